@@ -1,0 +1,2 @@
+// Placeholder until the math module lands.
+namespace Engine {}

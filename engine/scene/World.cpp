@@ -1,0 +1,2 @@
+// Placeholder: replaced by the scene graph.
+namespace Engine {}
