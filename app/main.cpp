@@ -1,1 +1,29 @@
-int main() { return 0; }
+// vantage: the game. Headless with --headless (or when no display player is built).
+#include "app/headless/Game.h"
+#include "app/headless/Options.h"
+#include "engine/platform/Log.h"
+
+#include <exception>
+#include <iostream>
+
+int main(int argc, char** argv) {
+    Vantage::Options options;
+    try {
+        options = Vantage::ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const Vantage::UsageError& e) {
+        std::cerr << "vantage: " << e.what() << "\n" << Vantage::UsageLine() << "\n";
+        return 2;
+    }
+    if (options.help) {
+        std::cout << Vantage::HelpText();
+        return 0;
+    }
+    if (options.quiet)
+        Engine::Log::SetConsoleEnabled(false);
+    try {
+        return Vantage::RunHeadless(options);
+    } catch (const std::exception& e) {
+        std::cerr << "vantage: " << e.what() << "\n";
+        return 1;
+    }
+}

@@ -1,2 +1,509 @@
-// Placeholder: replaced by the scene graph.
-namespace Engine {}
+#include "engine/scene/World.h"
+
+#include "engine/assets/AssetDatabase.h"
+#include "engine/assets/SceneBuilder.h"
+#include "engine/platform/Log.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace Engine {
+
+namespace {
+World* s_current = nullptr;
+}
+
+World::World(WorldOptions options) {
+    m_assets = options.assetsRoot.empty() ? std::make_unique<AssetDatabase>()
+                                          : std::make_unique<AssetDatabase>(options.assetsRoot);
+    m_activeScene = &MakeScene("Untitled");
+    m_activeScene->m_loaded = true;
+    m_persistentScene = &MakeScene("DontDestroyOnLoad");
+    m_persistentScene->m_loaded = true;
+    m_previousCurrent = s_current;
+    s_current = this;
+}
+
+World::~World() {
+    DestroyEverything();
+    m_routines.StopAll();
+    m_services.clear();
+    if (s_current == this)
+        s_current = m_previousCurrent;
+}
+
+World& World::Current() {
+    if (!s_current)
+        throw std::logic_error("no engine world exists");
+    return *s_current;
+}
+
+World* World::CurrentOrNull() {
+    return s_current;
+}
+
+Scene& World::MakeScene(std::string name) {
+    m_scenes.push_back(std::make_unique<Scene>(*this, std::move(name), m_nextSceneHandle++));
+    return *m_scenes.back();
+}
+
+// ---- Objects ----
+
+GameObject* World::CreateObject(std::string name, GameObject* parent) {
+    Scene& scene = parent ? *parent->m_scene : *m_activeScene;
+    auto obj = std::make_unique<GameObject>(*this, std::move(name));
+    GameObject* raw = obj.get();
+    raw->m_serial = ++m_nextSerial;
+    raw->m_scene = &scene;
+    m_objects.push_back(std::move(obj));
+    if (parent) {
+        raw->m_parent = parent;
+        parent->m_children.push_back(raw);
+    } else {
+        AddRoot(scene, raw);
+    }
+    return raw;
+}
+
+void World::AddRoot(Scene& scene, GameObject* object) {
+    object->m_scene = &scene;
+    scene.m_roots.push_back(object);
+}
+
+void World::RemoveRoot(GameObject* object) {
+    if (!object->m_scene)
+        return;
+    auto& roots = object->m_scene->m_roots;
+    roots.erase(std::remove(roots.begin(), roots.end(), object), roots.end());
+}
+
+void World::Destroy(GameObject* object, float delay) {
+    if (!object || !object->IsAlive() || object->m_pendingDestroy)
+        return;
+    if (delay <= 0)
+        object->m_pendingDestroy = true;
+    m_pendingDestroys.push_back(PendingDestroy{object, m_time + std::max(0.0f, delay)});
+}
+
+void World::DestroyComponent(Component* component) {
+    if (!component || !component->IsAlive() || component->m_destroying)
+        return;
+    DestroyComponentNow(component, true);
+}
+
+void World::DestroyComponentNow(Component* c, bool alone) {
+    c->m_destroying = true;
+    m_routines.StopAllOf(c);
+    if (c->m_created && c->m_onEnableCalled) {
+        c->m_onEnableCalled = false;
+        c->OnDisable();
+    }
+    if (c->m_created)
+        c->OnDestroy();
+    m_routines.StopAllOf(c); // routines the hooks may have started
+    for (WorldService* s : m_serviceOrder)
+        s->OnComponentDestroyed(c);
+    c->MarkDestroyed();
+    auto it = std::find(m_components.begin(), m_components.end(), c);
+    if (it != m_components.end())
+        *it = nullptr;
+    if (alone) {
+        // The memory goes at the end of the frame: the component may be running one of its own hooks.
+        auto& list = c->m_owner->m_components;
+        for (auto i = list.begin(); i != list.end(); ++i)
+            if (i->get() == c) {
+                m_graveyard.push_back(std::move(*i));
+                list.erase(i);
+                break;
+            }
+    }
+}
+
+void World::DontDestroyOnLoad(GameObject* object) {
+    if (!object || !object->IsAlive())
+        return;
+    GameObject* root = object->Root();
+    if (root->m_scene == m_persistentScene)
+        return;
+    RemoveRoot(root);
+    AddRoot(*m_persistentScene, root);
+    std::function<void(GameObject*)> set = [&](GameObject* o) {
+        o->m_scene = m_persistentScene;
+        for (GameObject* c : o->m_children)
+            set(c);
+    };
+    set(root);
+}
+
+std::vector<GameObject*> World::AllObjects() const {
+    std::vector<GameObject*> out;
+    out.reserve(m_objects.size());
+    for (auto& o : m_objects)
+        if (o->IsAlive())
+            out.push_back(o.get());
+    return out;
+}
+
+void World::VisitLoaded(bool includeInactive, const std::function<bool(const GameObject&)>& visit) const {
+    std::vector<Scene*> order;
+    for (auto& s : m_scenes)
+        if (s.get() != m_persistentScene && s->m_loaded)
+            order.push_back(s.get());
+    order.push_back(m_persistentScene);
+    for (Scene* s : order) {
+        std::vector<GameObject*> roots = s->m_roots;
+        for (GameObject* r : roots)
+            if (!r->VisitDepthFirst(includeInactive, visit))
+                return;
+    }
+}
+
+GameObject* World::FindObject(std::string_view name, bool includeInactive) const {
+    GameObject* found = nullptr;
+    VisitLoaded(includeInactive, [&](const GameObject& o) {
+        if (o.Name() == name) {
+            found = const_cast<GameObject*>(&o);
+            return false;
+        }
+        return true;
+    });
+    return found;
+}
+
+void World::RegisterComponent(Component* c) {
+    m_components.push_back(c);
+}
+
+void World::RunCreateHooks(Component* c) {
+    if (c->m_created)
+        return;
+    c->m_created = true;
+    c->OnCreate();
+    if (c->IsAlive() && !c->m_destroying && c->m_enabled && !c->m_onEnableCalled &&
+        c->m_owner->ActiveInHierarchy()) {
+        c->m_onEnableCalled = true;
+        c->OnEnable();
+    }
+}
+
+// ---- Scenes ----
+
+std::vector<Scene*> World::LoadedScenes() const {
+    std::vector<Scene*> out;
+    for (auto& s : m_scenes)
+        if (s.get() != m_persistentScene && s->m_loaded)
+            out.push_back(s.get());
+    return out;
+}
+
+Scene* World::FindScene(std::string_view name) const {
+    for (auto& s : m_scenes)
+        if (s.get() != m_persistentScene && s->m_loaded && !s->m_unloading && s->m_name == name)
+            return s.get();
+    return nullptr;
+}
+
+void World::SetActiveScene(Scene& scene) {
+    m_activeScene = &scene;
+}
+
+bool World::CanLoadScene(std::string_view name) const {
+    return m_assets->HasScene(name);
+}
+
+bool World::LoadScene(std::string_view name, LoadSceneMode mode) {
+    if (!CanLoadScene(name)) {
+        Log::Error("Scene '" + std::string(name) + "' couldn't be loaded: it is not in the asset index");
+        return false;
+    }
+    try {
+        m_assets->LoadScene(name); // parses and checks the file now, so a malformed one is refused at once
+    } catch (const DataError& e) {
+        Log::Error(std::string("Scene '") + std::string(name) + "' couldn't be loaded: " + e.what());
+        return false;
+    }
+    m_pendingLoads.push_back(PendingLoad{std::string(name), mode});
+    return true;
+}
+
+Scene& World::CreateScene(std::string name) {
+    Scene& s = MakeScene(std::move(name));
+    s.m_loaded = true;
+    return s;
+}
+
+Scene& World::LoadSceneNow(std::string_view name) {
+    auto doc = m_assets->LoadScene(name);
+    Scene& scene = MakeScene(std::string(name));
+    try {
+        SceneBuilder::Build(*this, scene, *doc, nullptr, nullptr);
+    } catch (...) {
+        m_scenes.erase(
+            std::find_if(m_scenes.begin(), m_scenes.end(), [&](auto& p) { return p.get() == &scene; }));
+        throw;
+    }
+    scene.m_loaded = true;
+    return scene;
+}
+
+void World::CompleteSceneLoads() {
+    auto loads = std::move(m_pendingLoads);
+    m_pendingLoads.clear();
+    for (auto& load : loads) {
+        if (load.mode == LoadSceneMode::Single) {
+            for (Scene* s : LoadedScenes())
+                UnloadNow(*s);
+        }
+        try {
+            Scene& scene = LoadSceneNow(load.name);
+            if (load.mode == LoadSceneMode::Single || m_activeScene == nullptr)
+                m_activeScene = &scene;
+        } catch (const DataError& e) {
+            Log::Error(std::string("Scene '") + load.name + "' couldn't be loaded: " + e.what());
+        }
+        if (!m_activeScene || !m_activeScene->m_loaded) {
+            auto loaded = LoadedScenes();
+            m_activeScene = loaded.empty() ? &CreateScene("Untitled") : loaded.front();
+        }
+    }
+}
+
+bool World::UnloadSceneAsync(std::string_view name) {
+    Scene* s = FindScene(name);
+    if (!s)
+        return false;
+    s->m_unloading = true;
+    m_pendingUnloads.push_back(s);
+    return true;
+}
+
+void World::UnloadNow(Scene& scene) {
+    scene.m_unloading = true;
+    std::vector<GameObject*> roots = scene.m_roots;
+    for (GameObject* r : roots)
+        if (r->IsAlive())
+            DestroyNow(r);
+    // Objects created into the scene by destroy hooks go too.
+    while (!scene.m_roots.empty()) {
+        GameObject* r = scene.m_roots.front();
+        if (r->IsAlive())
+            DestroyNow(r);
+        else
+            scene.m_roots.erase(scene.m_roots.begin());
+    }
+    scene.m_loaded = false;
+    if (m_activeScene == &scene) {
+        m_activeScene = nullptr;
+        for (auto& s : m_scenes)
+            if (s.get() != m_persistentScene && s->m_loaded) {
+                m_activeScene = s.get();
+                break;
+            }
+        if (!m_activeScene)
+            m_activeScene = &CreateScene("Untitled");
+    }
+    std::erase(m_pendingUnloads, &scene);
+    std::erase(m_unloadingNow, &scene);
+    m_scenes.erase(
+        std::find_if(m_scenes.begin(), m_scenes.end(), [&](auto& p) { return p.get() == &scene; }));
+}
+
+// ---- Destruction ----
+
+void World::DestroyNow(GameObject* object) {
+    if (!object->IsAlive())
+        return;
+    Ref<GameObject> ref(object);
+    object->m_pendingDestroy = true;
+    if (object->ActiveInHierarchy()) {
+        object->m_activeSelf = false; // the tree is switched off first: disable hooks run, routines end
+        object->DeactivateTree();
+    }
+    DestroyTree(object);
+    object->RemoveFromParent();
+    object->m_scene = nullptr;
+}
+
+void World::DestroyTree(GameObject* object) {
+    object->m_pendingDestroy = true;
+    std::vector<Component*> comps;
+    for (auto& c : object->m_components)
+        comps.push_back(c.get());
+    for (Component* c : comps)
+        if (c->IsAlive() && !c->m_destroying)
+            DestroyComponentNow(c, false);
+    std::vector<GameObject*> children = object->m_children;
+    for (GameObject* child : children)
+        DestroyTree(child);
+    object->MarkDestroyed();
+    m_deadObjects = true;
+}
+
+void World::RunDestructionPhase() {
+    auto due = std::move(m_pendingDestroys);
+    m_pendingDestroys.clear();
+    for (auto& p : due) {
+        if (p.at > m_time + 1e-6) {
+            m_pendingDestroys.push_back(p);
+            continue;
+        }
+        if (p.object->IsAlive())
+            DestroyNow(p.object);
+    }
+    auto unloads = m_unloadingNow;
+    m_unloadingNow = std::move(m_pendingUnloads);
+    m_pendingUnloads.clear();
+    for (Scene* s : unloads)
+        UnloadNow(*s);
+    ReleaseDead();
+}
+
+void World::ReleaseDead() {
+    if (m_deadObjects) {
+        m_deadObjects = false;
+        // Children are owned through the flat list too; release in one pass.
+        std::erase_if(m_objects, [](const std::unique_ptr<GameObject>& o) { return !o->IsAlive(); });
+    }
+    std::erase(m_components, nullptr);
+    m_graveyard.clear();
+}
+
+void World::DestroyEverything() {
+    for (int pass = 0; pass < 16 && !m_objects.empty(); ++pass) {
+        std::vector<Scene*> scenes;
+        for (auto& s : m_scenes)
+            scenes.push_back(s.get());
+        for (Scene* s : scenes) {
+            std::vector<GameObject*> roots = s->m_roots;
+            for (GameObject* r : roots)
+                if (r->IsAlive())
+                    DestroyNow(r);
+        }
+        ReleaseDead();
+    }
+    m_pendingDestroys.clear();
+    m_pendingLoads.clear();
+    m_pendingUnloads.clear();
+    m_unloadingNow.clear();
+}
+
+// ---- The frame ----
+
+void World::SetTimeScale(float scale) {
+    if (!(scale >= 0))
+        throw std::invalid_argument("time scale must be zero or more, not " + std::to_string(scale));
+    m_timeScale = scale;
+}
+
+void World::RunServices(FramePhase phase) {
+    m_phase = phase;
+    for (size_t i = 0; i < m_serviceOrder.size(); ++i)
+        m_serviceOrder[i]->OnPhase(phase, m_deltaTime);
+}
+
+void World::RunStartPhase() {
+    m_phase = FramePhase::Start;
+    for (size_t i = 0; i < m_components.size(); ++i) {
+        Component* c = m_components[i];
+        if (!c || c->m_started || !c->m_created || !c->m_enabled || c->m_destroying)
+            continue;
+        if (!c->m_owner->ActiveInHierarchy())
+            continue;
+        c->m_started = true;
+        c->OnStart();
+    }
+}
+
+void World::RunUpdatePhase(bool late) {
+    m_phase = late ? FramePhase::LateUpdate : FramePhase::Update;
+    const size_t n = m_components.size();
+    for (size_t i = 0; i < n && i < m_components.size(); ++i) {
+        Component* c = m_components[i];
+        if (!c || !c->m_started || !c->m_enabled || c->m_destroying || !c->m_owner->ActiveInHierarchy())
+            continue;
+        if (late)
+            c->OnLateUpdate();
+        else
+            c->OnUpdate();
+    }
+}
+
+void World::Step(double unscaledDeltaTime) {
+    if (m_inFrame)
+        throw std::logic_error("World::Step called from inside a frame");
+    if (!(unscaledDeltaTime >= 0))
+        throw std::invalid_argument("frame duration must be zero or more");
+    struct FrameGuard {
+        bool& flag;
+        ~FrameGuard() { flag = false; }
+    } guard{m_inFrame};
+    m_inFrame = true;
+    ++m_frame;
+    m_unscaledDeltaTime = static_cast<float>(unscaledDeltaTime);
+    m_deltaTime = static_cast<float>(unscaledDeltaTime * m_timeScale);
+    m_unscaledTime += unscaledDeltaTime;
+    m_time += unscaledDeltaTime * m_timeScale;
+    m_routines.BeginFrame(m_frame, m_time);
+
+    m_phase = FramePhase::SceneLoads; // 1
+    CompleteSceneLoads();
+    RunServices(FramePhase::SceneLoads);
+    RunServices(FramePhase::Physics); // 2
+    RunStartPhase();                  // 3
+    RunServices(FramePhase::Update);  // 4: services first (input, event system), then components
+    RunUpdatePhase(false);
+    m_phase = FramePhase::Routines; // 5
+    m_routines.ResumeFramePhase();
+    RunServices(FramePhase::Animation); // 6
+    RunUpdatePhase(true);               // 7
+    RunServices(FramePhase::LateUpdate);
+    RunServices(FramePhase::Draw);    // 8
+    m_phase = FramePhase::EndOfFrame; // 9
+    m_routines.ResumeEndOfFramePhase();
+    m_phase = FramePhase::Destruction; // 10
+    RunDestructionPhase();
+    RunServices(FramePhase::Destruction);
+}
+
+// ---- Application life ----
+
+void World::SendApplicationPause(bool paused) {
+    std::vector<Ref<Component>> comps(m_components.begin(), m_components.end());
+    for (auto& c : comps)
+        if (c && c->m_created && !c->m_destroying)
+            c->OnApplicationPause(paused);
+}
+
+void World::Quit() {
+    if (m_quit)
+        return;
+    m_quit = true;
+    std::vector<Ref<Component>> comps;
+    for (Component* c : m_components)
+        if (c)
+            comps.emplace_back(c);
+    for (auto& c : comps)
+        if (c && c->m_created && !c->m_destroying)
+            c->OnApplicationQuit();
+    DestroyEverything();
+}
+
+// ---- Templates ----
+
+GameObject* World::Instantiate(const Template& tmpl, GameObject* parent) {
+    Scene& scene = parent ? *parent->m_scene : *m_activeScene;
+    auto roots = SceneBuilder::Build(*this, scene, tmpl, parent, nullptr);
+    if (roots.size() != 1)
+        throw DataError(tmpl.File(), "", 0, "objects", "a template must have exactly one root object");
+    // A copy is named apart from its template.
+    roots.front()->SetName(roots.front()->Name() + " (copy)");
+    return roots.front();
+}
+
+GameObject* World::Instantiate(const GameObject& original, GameObject* parent, bool worldPositionStays) {
+    if (!original.IsAlive())
+        throw DeadReferenceError("Instantiate of a destroyed object");
+    return SceneBuilder::Copy(*this, original, parent, worldPositionStays);
+}
+
+} // namespace Engine

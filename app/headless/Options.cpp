@@ -1,0 +1,81 @@
+#include "app/headless/Options.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace Vantage {
+
+namespace {
+
+long long ParseCount(const std::string& flag, const std::string& value) {
+    long long n = 0;
+    auto [p, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
+    if (ec != std::errc() || p != value.data() + value.size() || n < 0)
+        throw UsageError(flag + " needs a whole number of 0 or more, not '" + value + "'");
+    return n;
+}
+
+double ParsePositive(const std::string& flag, const std::string& value) {
+    double d = 0;
+    auto [p, ec] = std::from_chars(value.data(), value.data() + value.size(), d);
+    if (ec != std::errc() || p != value.data() + value.size() || !std::isfinite(d) || d <= 0 || d > 10000)
+        throw UsageError(flag + " needs a number above 0 (up to 10000), not '" + value + "'");
+    return d;
+}
+
+} // namespace
+
+Options ParseOptions(const std::vector<std::string>& args) {
+    Options o;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&]() -> const std::string& {
+            if (i + 1 >= args.size())
+                throw UsageError(a + " needs a value");
+            return args[++i];
+        };
+        if (a == "--help" || a == "-h")
+            o.help = true;
+        else if (a == "--headless")
+            o.headless = true;
+        else if (a == "--quiet")
+            o.quiet = true;
+        else if (a == "--frames")
+            o.frames = ParseCount(a, value());
+        else if (a == "--fps")
+            o.fps = ParsePositive(a, value());
+        else if (a == "--data-dir") {
+            const std::string& v = value();
+            if (v.empty())
+                throw UsageError("--data-dir needs a folder");
+            o.dataDir = v;
+        } else if (a == "--assets") {
+            const std::string& v = value();
+            if (v.empty())
+                throw UsageError("--assets needs a folder");
+            o.assetsDir = v;
+        } else
+            throw UsageError("unknown option '" + a + "'");
+    }
+    return o;
+}
+
+std::string UsageLine() {
+    return "usage: vantage [--headless] [--frames N] [--fps F] [--data-dir DIR] [--assets DIR] [--quiet] "
+           "[--help]";
+}
+
+std::string HelpText() {
+    return UsageLine() +
+           "\n\n"
+           "  --headless       run without a window or audio device, at a fixed frame duration\n"
+           "  --frames N       quit cleanly after N frames\n"
+           "  --fps F          frames per second of game time when headless (default 60)\n"
+           "  --data-dir DIR   folder of saved progress and logs (default $XDG_DATA_HOME/vantage,\n"
+           "                   else ~/.local/share/vantage)\n"
+           "  --assets DIR     folder of the game's data files (default: the bundled assets)\n"
+           "  --quiet          do not copy the engine log to stderr\n"
+           "  --help           show this text\n";
+}
+
+} // namespace Vantage

@@ -1,0 +1,34 @@
+// The command line of the vantage executable.
+#pragma once
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace Vantage {
+
+struct Options {
+    bool help = false;
+    bool headless = false;
+    std::optional<long long> frames; // stop after this many frames
+    std::optional<std::string> dataDir;
+    std::string assetsDir; // empty: the assets folder next to the executable's source tree
+    double fps = 60;       // headless frame rate
+    bool quiet = false;    // no engine log on stderr
+};
+
+// A bad command line: the message is one line for stderr.
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Parses argv[1..]; throws UsageError naming the bad flag or value.
+Options ParseOptions(const std::vector<std::string>& args);
+
+// The one-line usage and the full help text.
+std::string UsageLine();
+std::string HelpText();
+
+} // namespace Vantage

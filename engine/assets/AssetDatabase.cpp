@@ -1,0 +1,321 @@
+#include "engine/assets/AssetDatabase.h"
+
+#include <fstream>
+#include <set>
+#include <sstream>
+
+namespace Engine {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool EndsWith(const std::string& s, const std::string& suffix) {
+    return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+bool Inside(const fs::path& root, const fs::path& p) {
+    auto r = root.begin(), re = root.end();
+    auto q = p.begin(), qe = p.end();
+    for (; r != re; ++r, ++q)
+        if (q == qe || *r != *q)
+            return false;
+    return true;
+}
+
+// Assets being loaded right now, to refuse reference cycles between them.
+thread_local std::set<std::string> t_loading;
+
+} // namespace
+
+std::string Template::RootName() const {
+    for (auto& o : m_document.at("objects"))
+        if (o.value("parent", 0LL) == 0)
+            return o.value("name", std::string());
+    return {};
+}
+
+AssetDatabase::AssetDatabase(const fs::path& root) {
+    std::error_code ec;
+    m_root = fs::canonical(root, ec);
+    if (ec || !fs::is_directory(m_root))
+        throw std::runtime_error("assets folder '" + root.string() + "' does not exist or is not a folder");
+    for (auto it =
+             fs::recursive_directory_iterator(m_root, fs::directory_options::skip_permission_denied, ec);
+         it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        if (ec)
+            break;
+        if (!it->is_regular_file())
+            continue;
+        fs::path real = fs::canonical(it->path(), ec);
+        if (ec || !Inside(m_root, real))
+            continue; // a link leading outside the assets folder
+        const std::string rel = fs::relative(it->path(), m_root).generic_string();
+        const std::string name = it->path().filename().string();
+        if (EndsWith(name, ".scene.json")) {
+            std::string scene = name.substr(0, name.size() - std::string(".scene.json").size());
+            if (m_scenes.count(scene))
+                throw std::runtime_error("two scene files are named '" + scene +
+                                         "': " + m_scenes[scene].string() + " and " + real.string());
+            m_scenes[scene] = real;
+        } else if (EndsWith(rel, ".prefab.json") && rel.rfind("resources/", 0) == 0) {
+            std::string path = rel.substr(std::string("resources/").size());
+            path = path.substr(0, path.size() - std::string(".prefab.json").size());
+            m_templates[path] = real;
+        } else if (EndsWith(rel, ".asset.json")) {
+            m_assets[rel.substr(0, rel.size() - std::string(".asset.json").size())] = real;
+        }
+    }
+}
+
+std::vector<std::string> AssetDatabase::SceneNames() const {
+    std::vector<std::string> out;
+    for (auto& [k, _] : m_scenes)
+        out.push_back(k);
+    for (auto& [k, _] : m_sceneCache)
+        if (!m_scenes.count(k))
+            out.push_back(k);
+    return out;
+}
+
+std::vector<std::string> AssetDatabase::TemplatePaths() const {
+    std::vector<std::string> out;
+    for (auto& [k, _] : m_templates)
+        out.push_back(k);
+    return out;
+}
+
+std::vector<std::string> AssetDatabase::AssetPaths() const {
+    std::vector<std::string> out;
+    for (auto& [k, _] : m_assets)
+        out.push_back(k);
+    return out;
+}
+
+Json AssetDatabase::ReadJsonFile(const fs::path& file, const std::string& displayName) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        throw DataError(displayName, "", 0, "", "cannot be read");
+    std::stringstream ss;
+    ss << in.rdbuf();
+    try {
+        return Json::parse(ss.str());
+    } catch (const nlohmann::json::parse_error& e) {
+        throw DataError(displayName, "", 0, "", std::string("is not valid JSON: ") + e.what());
+    }
+}
+
+void AssetDatabase::ValidateDocument(const Json& doc, const std::string& file) {
+    auto fail = [&](const std::string& obj, long long id, const std::string& field, const std::string& what) {
+        throw DataError(file, obj, id, field, what);
+    };
+    if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array())
+        fail("", 0, "objects", "the file must be an object with a list \"objects\"");
+    static const std::set<std::string> objectKeys{"id",       "name",     "active", "parent",    "tag",
+                                                  "position", "rotation", "scale",  "components"};
+    static const std::set<std::string> componentKeys{"type", "enabled", "fields"};
+    std::map<long long, long long> parentOf;
+    std::map<long long, std::string> names;
+    size_t index = 0;
+    for (const Json& o : doc["objects"]) {
+        const std::string where = "objects[" + std::to_string(index++) + "]";
+        if (!o.is_object())
+            fail(where, 0, "", "each object must be a JSON object");
+        std::string name = o.contains("name") && o["name"].is_string() ? o["name"].get<std::string>() : where;
+        if (!o.contains("id") || !o["id"].is_number_integer() || o["id"].get<long long>() <= 0)
+            fail(name, 0, "id", "each object needs a positive integer id");
+        long long id = o["id"].get<long long>();
+        if (names.count(id))
+            fail(name, id, "id", "the id is used twice");
+        names[id] = name;
+        for (auto& [k, v] : o.items()) {
+            if (!objectKeys.count(k))
+                fail(name, id, k, "unknown member");
+            (void)v;
+        }
+        if (o.contains("name") && !o["name"].is_string())
+            fail(name, id, "name", "expected a string");
+        if (o.contains("tag") && !o["tag"].is_string())
+            fail(name, id, "tag", "expected a string");
+        if (o.contains("active") && !o["active"].is_boolean())
+            fail(name, id, "active", "expected true or false");
+        if (o.contains("parent") && !o["parent"].is_number_integer())
+            fail(name, id, "parent", "expected an object id or 0");
+        parentOf[id] = o.value("parent", 0LL);
+        if (o.contains("components")) {
+            if (!o["components"].is_array())
+                fail(name, id, "components", "expected a list");
+            size_t ci = 0;
+            for (const Json& c : o["components"]) {
+                const std::string field = "components[" + std::to_string(ci++) + "]";
+                if (!c.is_object() || !c.contains("type") || !c["type"].is_string())
+                    fail(name, id, field, "each component needs a \"type\" name");
+                for (auto& [k, v] : c.items()) {
+                    if (!componentKeys.count(k))
+                        fail(name, id, field + "." + k, "unknown member");
+                    (void)v;
+                }
+                const TypeInfo* info = TypeRegistry::Global().Find(c["type"].get<std::string>());
+                if (!info || info->kind != TypeKind::Component)
+                    fail(name, id, field, "unknown component type '" + c["type"].get<std::string>() + "'");
+                if (c.contains("enabled") && !c["enabled"].is_boolean())
+                    fail(name, id, field + ".enabled", "expected true or false");
+                if (c.contains("fields")) {
+                    if (!c["fields"].is_object())
+                        fail(name, id, field + ".fields", "expected an object");
+                    for (auto& [k, v] : c["fields"].items()) {
+                        if (!info->FindField(k))
+                            fail(name, id, info->name + "." + k,
+                                 "component '" + info->name + "' has no such field");
+                        (void)v;
+                    }
+                }
+            }
+        }
+    }
+    for (auto& [id, parent] : parentOf) {
+        if (parent != 0 && !names.count(parent))
+            fail(names[id], id, "parent", "references missing object " + std::to_string(parent));
+        // A parent chain longer than the object count is a cycle.
+        long long at = id;
+        for (size_t steps = 0; at != 0; ++steps) {
+            if (steps > parentOf.size())
+                fail(names[id], id, "parent", "the parents form a cycle");
+            at = parentOf.count(at) ? parentOf[at] : 0;
+        }
+    }
+}
+
+std::shared_ptr<const Template> AssetDatabase::LoadScene(std::string_view name) {
+    const std::string key(name);
+    if (auto it = m_sceneCache.find(key); it != m_sceneCache.end())
+        return it->second;
+    auto it = m_scenes.find(key);
+    if (it == m_scenes.end())
+        throw DataError(key, "", 0, "", "no such scene");
+    const std::string display = fs::relative(it->second, m_root).generic_string();
+    Json doc = ReadJsonFile(it->second, display);
+    ValidateDocument(doc, display);
+    auto t = std::make_shared<Template>(display, std::move(doc));
+    m_sceneCache[key] = t;
+    return t;
+}
+
+std::shared_ptr<const Template> AssetDatabase::LoadTemplate(std::string_view path) {
+    const std::string key(path);
+    if (auto it = m_templateCache.find(key); it != m_templateCache.end())
+        return it->second;
+    auto it = m_templates.find(key);
+    if (it == m_templates.end())
+        return nullptr;
+    const std::string display = fs::relative(it->second, m_root).generic_string();
+    Json doc = ReadJsonFile(it->second, display);
+    ValidateDocument(doc, display);
+    size_t roots = 0;
+    for (auto& o : doc["objects"])
+        roots += o.value("parent", 0LL) == 0 ? 1 : 0;
+    if (roots != 1)
+        throw DataError(display, "", 0, "objects",
+                        "a template must have exactly one root object, not " + std::to_string(roots));
+    auto t = std::make_shared<Template>(display, std::move(doc));
+    const_cast<Template&>(*t).m_assetPath = key;
+    m_templateCache[key] = t;
+    return t;
+}
+
+std::shared_ptr<Asset> AssetDatabase::LoadAsset(std::string_view path) {
+    const std::string key(path);
+    if (auto it = m_assetCache.find(key); it != m_assetCache.end())
+        return it->second;
+    auto it = m_assets.find(key);
+    if (it == m_assets.end())
+        throw DataError(key, "", 0, "", "no such asset");
+    const std::string display = fs::relative(it->second, m_root).generic_string();
+    if (t_loading.count(key))
+        throw DataError(display, "", 0, "", "assets refer to each other in a cycle");
+    t_loading.insert(key);
+    struct Unmark {
+        std::string k;
+        ~Unmark() { t_loading.erase(k); }
+    } unmark{key};
+
+    Json doc = ReadJsonFile(it->second, display);
+    if (!doc.is_object() || !doc.contains("type") || !doc["type"].is_string())
+        throw DataError(display, "", 0, "type", "an asset file must be an object with a \"type\" name");
+    for (auto& [k, v] : doc.items()) {
+        if (k != "type" && k != "fields")
+            throw DataError(display, "", 0, k, "unknown member");
+        (void)v;
+    }
+    const std::string type = doc["type"].get<std::string>();
+    const TypeInfo* info = TypeRegistry::Global().Find(type);
+    if (!info || info->kind != TypeKind::Asset || !info->create)
+        throw DataError(display, "", 0, "type", "unknown asset type '" + type + "'");
+    std::unique_ptr<Object> made = info->create();
+    std::shared_ptr<Asset> asset(static_cast<Asset*>(made.release()));
+    LoadContext ctx;
+    ctx.file = display;
+    ctx.assets = this;
+    if (doc.contains("fields")) {
+        if (!doc["fields"].is_object())
+            throw DataError(display, "", 0, "fields", "expected an object");
+        void* target = info->fromObject(asset.get());
+        for (auto& [name, value] : doc["fields"].items()) {
+            ctx.field = type + "." + name;
+            const FieldInfo* fi = info->FindField(name);
+            if (!fi)
+                ctx.Fail("asset type '" + type + "' has no such field");
+            fi->read(target, value, ctx);
+        }
+    }
+    asset->m_assetPath = key;
+    m_assetCache[key] = asset;
+    return asset;
+}
+
+void AssetDatabase::Add(std::string path, std::shared_ptr<Asset> asset) {
+    asset->m_assetPath = path;
+    m_assets.erase(path);
+    m_assetCache[std::move(path)] = std::move(asset);
+}
+
+void AssetDatabase::AddSceneDocument(std::string name, Json document) {
+    ValidateDocument(document, name);
+    m_sceneCache[name] = std::make_shared<Template>(name, std::move(document));
+    m_scenes[name] = fs::path();
+}
+
+void AssetDatabase::AddTemplateDocument(std::string path, Json document) {
+    ValidateDocument(document, path);
+    auto t = std::make_shared<Template>(path, std::move(document));
+    const_cast<Template&>(*t).m_assetPath = path;
+    m_templateCache[path] = t;
+    m_templates[path] = fs::path();
+}
+
+void FieldCodec<std::shared_ptr<const Template>>::Read(const Json& j, std::shared_ptr<const Template>& v,
+                                                       const LoadContext& ctx) {
+    v.reset();
+    if (j.is_null())
+        return;
+    if (!j.is_string())
+        detail::FailType(ctx, "a resource path", j);
+    if (!ctx.assets)
+        ctx.Fail("no asset database");
+    try {
+        v = ctx.assets->LoadTemplate(j.get<std::string>());
+    } catch (const DataError& e) {
+        ctx.Fail(std::string("cannot load template: ") + e.what());
+    }
+    if (!v)
+        ctx.Fail("no template " + j.dump());
+}
+
+Json FieldCodec<std::shared_ptr<const Template>>::Write(const std::shared_ptr<const Template>& v,
+                                                        const SaveContext&) {
+    if (!v)
+        return nullptr;
+    return v->AssetPath();
+}
+
+} // namespace Engine

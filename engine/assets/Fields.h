@@ -1,0 +1,442 @@
+// Field descriptions: each component or data-asset type lists its editor fields and callable operations
+// once, and the scene loader, the object copier, the level checker and the state dump all use that one
+// description.
+//
+//     struct Spinner : Engine::Component {
+//         float m_speed = 1;
+//         Engine::Ref<Engine::GameObject> m_target;
+//         void Spin();
+//         static void Describe(Engine::Fields<Spinner>& f) {
+//             f.Field("m_speed", &Spinner::m_speed).Field("m_target", &Spinner::m_target);
+//             f.Method("Spin", &Spinner::Spin);
+//         }
+//     };
+//     Engine::TypeRegistry::Global().RegisterComponent<Spinner>("Spinner");
+//
+// A field's value in a data file is read by FieldCodec<F>; add a specialisation for a new field type.
+#pragma once
+
+#include "engine/assets/DataError.h"
+#include "engine/math/Curve.h"
+#include "engine/math/Quat.h"
+#include "engine/math/Rgba.h"
+#include "engine/math/Vec2.h"
+#include "engine/math/Vec3.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Object.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <typeindex>
+#include <utility>
+#include <vector>
+
+namespace Engine {
+
+using Json = nlohmann::json;
+
+class AssetDatabase;
+class GameObject;
+class Component;
+class World;
+struct TypeInfo;
+
+// Where a value is being read from, for error messages and for references that are wired after every
+// object of the file exists.
+struct LoadContext {
+    std::string file;
+    std::string objectName;
+    long long objectId = 0;
+    std::string field;
+    AssetDatabase* assets = nullptr;
+    // Objects of the file by id; objects outside the file by index (copies of live objects).
+    std::map<long long, GameObject*>* objectsById = nullptr;
+    std::vector<std::shared_ptr<LifeToken>>* externalTokens = nullptr;
+    std::vector<Object*>* externalObjects = nullptr;
+    std::vector<std::function<void()>>* fixups = nullptr;
+
+    [[noreturn]] void Fail(const std::string& what) const {
+        throw DataError(file, objectName, objectId, field, what);
+    }
+    // Runs `fn` once every object of the file exists (with this context's names for errors).
+    void Defer(std::function<void(const LoadContext&)> fn) const;
+};
+
+// How a live object's fields are written, for copies: references inside the copied tree by id, others
+// as external indices.
+struct SaveContext {
+    std::function<Json(const Object*)> writeReference;
+};
+
+template <class F, class Enable = void> struct FieldCodec; // Read(const Json&, F&, const LoadContext&), Write
+
+// Names of an enumeration's values, so data files may name them. Define with VANTAGE_ENUM_NAMES.
+template <class E> struct EnumNames { static constexpr bool defined = false; };
+
+#define VANTAGE_ENUM_NAMES(E, ...)                                                                           \
+    template <> struct Engine::EnumNames<E> {                                                                \
+        static constexpr bool defined = true;                                                                \
+        static const std::vector<std::pair<const char*, E>>& List() {                                        \
+            static const std::vector<std::pair<const char*, E>> list = __VA_ARGS__;                          \
+            return list;                                                                                     \
+        }                                                                                                    \
+    };
+
+// The functions take a pointer to the exact described type (see TypeInfo::fromObject).
+struct FieldInfo {
+    std::string name;
+    std::function<void(void*, const Json&, const LoadContext&)> read;
+    std::function<Json(const void*, const SaveContext&)> write;
+};
+
+struct MethodInfo {
+    std::string name;
+    std::function<void(void*)> call;
+};
+
+enum class TypeKind { Component, Asset };
+
+struct TypeInfo {
+    std::string name;
+    std::type_index type = std::type_index(typeid(void));
+    TypeKind kind = TypeKind::Component;
+    std::function<std::unique_ptr<Object>()> create;
+    // An object of this type as the pointer the field functions expect.
+    std::function<void*(Object*)> fromObject;
+    std::vector<FieldInfo> fields;
+    std::vector<MethodInfo> methods;
+
+    const FieldInfo* FindField(std::string_view n) const;
+    const MethodInfo* FindMethod(std::string_view n) const;
+};
+
+template <class T> class Fields {
+public:
+    explicit Fields(TypeInfo& info) : m_info(&info) {}
+
+    template <class F> Fields& Field(std::string name, F T::*member) {
+        FieldInfo fi;
+        fi.name = std::move(name);
+        fi.read = [member](void* o, const Json& j, const LoadContext& ctx) {
+            FieldCodec<F>::Read(j, static_cast<T*>(o)->*member, ctx);
+        };
+        fi.write = [member](const void* o, const SaveContext& ctx) {
+            return FieldCodec<F>::Write(static_cast<const T*>(o)->*member, ctx);
+        };
+        Replace(std::move(fi));
+        return *this;
+    }
+    Fields& Method(std::string name, void (T::*fn)()) {
+        MethodInfo mi{std::move(name), [fn](void* o) { (static_cast<T*>(o)->*fn)(); }};
+        for (auto& m : m_info->methods)
+            if (m.name == mi.name) {
+                m = std::move(mi);
+                return *this;
+            }
+        m_info->methods.push_back(std::move(mi));
+        return *this;
+    }
+    // Includes the description of a base class (its fields come first).
+    template <class B> Fields& Base() {
+        static_assert(std::is_base_of_v<B, T>);
+        TypeInfo baseInfo;
+        Fields<B> base(baseInfo);
+        B::Describe(base);
+        for (auto& f : baseInfo.fields) {
+            FieldInfo wrapped;
+            wrapped.name = f.name;
+            wrapped.read = [r = f.read](void* o, const Json& j, const LoadContext& ctx) {
+                r(static_cast<B*>(static_cast<T*>(o)), j, ctx);
+            };
+            wrapped.write = [w = f.write](const void* o, const SaveContext& ctx) {
+                return w(static_cast<const B*>(static_cast<const T*>(o)), ctx);
+            };
+            Replace(std::move(wrapped));
+        }
+        for (auto& m : baseInfo.methods)
+            m_info->methods.push_back(
+                MethodInfo{m.name, [c = m.call](void* o) { c(static_cast<B*>(static_cast<T*>(o))); }});
+        return *this;
+    }
+
+private:
+    void Replace(FieldInfo fi) {
+        for (auto& f : m_info->fields)
+            if (f.name == fi.name) {
+                f = std::move(fi);
+                return;
+            }
+        m_info->fields.push_back(std::move(fi));
+    }
+    TypeInfo* m_info;
+};
+
+template <class T, class = void> struct HasDescribe : std::false_type {};
+template <class T>
+struct HasDescribe<T, std::void_t<decltype(T::Describe(std::declval<Fields<T>&>()))>> : std::true_type {};
+
+// Every type that data files can name. Registration is explicit (each module has a function that
+// registers its types) so that nothing depends on static initialisation order.
+class TypeRegistry {
+public:
+    static TypeRegistry& Global();
+
+    template <class T> TypeInfo& RegisterComponent(std::string name) {
+        return Register<T>(std::move(name), TypeKind::Component);
+    }
+    template <class T> TypeInfo& RegisterAsset(std::string name) {
+        return Register<T>(std::move(name), TypeKind::Asset);
+    }
+
+    const TypeInfo* Find(std::string_view name) const;
+    const TypeInfo* Find(std::type_index type) const;
+    // Registered name of a type, or its qualified C++ name with "::" written as ".".
+    std::string NameOf(std::type_index type) const;
+    std::vector<std::string> Names() const;
+
+private:
+    template <class T> TypeInfo& Register(std::string name, TypeKind kind) {
+        auto key = std::type_index(typeid(T));
+        if (auto* existing = FindMutable(key))
+            return *existing;
+        auto info = std::make_unique<TypeInfo>();
+        info->name = std::move(name);
+        info->type = key;
+        info->kind = kind;
+        if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>)
+            info->create = [] { return std::unique_ptr<Object>(new T()); };
+        info->fromObject = [](Object* o) -> void* { return static_cast<T*>(o); };
+        if constexpr (HasDescribe<T>::value) {
+            Fields<T> f(*info);
+            T::Describe(f);
+        }
+        return Add(std::move(info));
+    }
+    TypeInfo* FindMutable(std::type_index type);
+    TypeInfo& Add(std::unique_ptr<TypeInfo> info);
+
+    std::vector<std::unique_ptr<TypeInfo>> m_types;
+    std::map<std::string, TypeInfo*, std::less<>> m_byName;
+    std::map<std::type_index, TypeInfo*> m_byType;
+};
+
+// Qualified C++ name of a type with "::" written as "." ("GVGameplay.ScoreManager").
+std::string QualifiedTypeName(const std::type_info& type);
+
+// ---- Codecs of the common field types ----
+
+namespace detail {
+[[noreturn]] void FailType(const LoadContext& ctx, const char* expected, const Json& got);
+float ReadFloat(const Json& j, const LoadContext& ctx);
+std::vector<float> ReadFloats(const Json& j, size_t n, const LoadContext& ctx);
+// Resolves a reference value (null, 0, id, or {"id":..} / {"external":..}) to an object of the file.
+Object* ResolveReference(const Json& j, const LoadContext& ctx, const std::type_info& wanted,
+                         const std::function<Object*(GameObject*)>& pick);
+} // namespace detail
+
+template <> struct FieldCodec<bool> {
+    static void Read(const Json& j, bool& v, const LoadContext& ctx) {
+        if (!j.is_boolean())
+            detail::FailType(ctx, "true or false", j);
+        v = j.get<bool>();
+    }
+    static Json Write(bool v, const SaveContext&) { return v; }
+};
+
+template <class I> struct FieldCodec<I, std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<I, bool>>> {
+    static void Read(const Json& j, I& v, const LoadContext& ctx) {
+        if (!j.is_number_integer())
+            detail::FailType(ctx, "an integer", j);
+        if (j.is_number_unsigned()) {
+            auto u = j.get<std::uint64_t>();
+            if (u > static_cast<std::uint64_t>(std::numeric_limits<I>::max()))
+                ctx.Fail("integer " + j.dump() + " is out of range");
+            v = static_cast<I>(u);
+            return;
+        }
+        auto s = j.get<std::int64_t>();
+        if (s < static_cast<std::int64_t>(std::numeric_limits<I>::min()) ||
+            (s > 0 &&
+             static_cast<std::uint64_t>(s) > static_cast<std::uint64_t>(std::numeric_limits<I>::max())))
+            ctx.Fail("integer " + j.dump() + " is out of range");
+        v = static_cast<I>(s);
+    }
+    static Json Write(I v, const SaveContext&) { return v; }
+};
+
+template <class F> struct FieldCodec<F, std::enable_if_t<std::is_floating_point_v<F>>> {
+    static void Read(const Json& j, F& v, const LoadContext& ctx) {
+        v = static_cast<F>(detail::ReadFloat(j, ctx));
+    }
+    static Json Write(F v, const SaveContext&) { return v; }
+};
+
+template <> struct FieldCodec<std::string> {
+    static void Read(const Json& j, std::string& v, const LoadContext& ctx) {
+        if (!j.is_string())
+            detail::FailType(ctx, "a string", j);
+        v = j.get<std::string>();
+    }
+    static Json Write(const std::string& v, const SaveContext&) { return v; }
+};
+
+template <> struct FieldCodec<Vec2> {
+    static void Read(const Json& j, Vec2& v, const LoadContext& ctx) {
+        auto f = detail::ReadFloats(j, 2, ctx);
+        v = Vec2{f[0], f[1]};
+    }
+    static Json Write(const Vec2& v, const SaveContext&) { return Json::array({v.x, v.y}); }
+};
+
+template <> struct FieldCodec<Vec3> {
+    static void Read(const Json& j, Vec3& v, const LoadContext& ctx) {
+        auto f = detail::ReadFloats(j, 3, ctx);
+        v = Vec3{f[0], f[1], f[2]};
+    }
+    static Json Write(const Vec3& v, const SaveContext&) { return Json::array({v.x, v.y, v.z}); }
+};
+
+template <> struct FieldCodec<Rgba> {
+    static void Read(const Json& j, Rgba& v, const LoadContext& ctx);
+    static Json Write(const Rgba& v, const SaveContext&) { return Json::array({v.r, v.g, v.b, v.a}); }
+};
+
+// Orientations are written as Euler angles [x, y, z] in degrees, or a quaternion [x, y, z, w].
+template <> struct FieldCodec<Quat> {
+    static void Read(const Json& j, Quat& v, const LoadContext& ctx);
+    static Json Write(const Quat& v, const SaveContext&) { return Json::array({v.x, v.y, v.z, v.w}); }
+};
+
+// Curves: a name ("linear", "easeInOut") or {"keys": [[time, value, inTangent, outTangent], ...]}.
+template <> struct FieldCodec<Curve> {
+    static void Read(const Json& j, Curve& v, const LoadContext& ctx);
+    static Json Write(const Curve& v, const SaveContext&);
+};
+
+template <class E> struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
+    static void Read(const Json& j, E& v, const LoadContext& ctx) {
+        using U = std::underlying_type_t<E>;
+        if constexpr (EnumNames<E>::defined) {
+            if (j.is_string()) {
+                for (auto& [name, value] : EnumNames<E>::List())
+                    if (j.get<std::string>() == name) {
+                        v = value;
+                        return;
+                    }
+                ctx.Fail("unknown value " + j.dump());
+            }
+        }
+        if (!j.is_number_integer())
+            detail::FailType(ctx, "an enumeration value", j);
+        U u{};
+        FieldCodec<U>::Read(j, u, ctx);
+        v = static_cast<E>(u);
+    }
+    static Json Write(E v, const SaveContext&) {
+        if constexpr (EnumNames<E>::defined) {
+            for (auto& [name, value] : EnumNames<E>::List())
+                if (value == v)
+                    return name;
+        }
+        return static_cast<std::underlying_type_t<E>>(v);
+    }
+};
+
+template <class F> struct FieldCodec<std::vector<F>> {
+    static void Read(const Json& j, std::vector<F>& v, const LoadContext& ctx) {
+        if (!j.is_array())
+            detail::FailType(ctx, "a list", j);
+        // Elements are read into place; references among them are wired later, so the vector must not
+        // reallocate after this point.
+        v.clear();
+        v.resize(j.size());
+        std::string base = ctx.field;
+        for (size_t i = 0; i < j.size(); ++i) {
+            LoadContext elem = ctx;
+            elem.field = base + "[" + std::to_string(i) + "]";
+            FieldCodec<F>::Read(j[i], v[i], elem);
+        }
+    }
+    static Json Write(const std::vector<F>& v, const SaveContext& ctx) {
+        Json out = Json::array();
+        for (auto& e : v)
+            out.push_back(FieldCodec<F>::Write(e, ctx));
+        return out;
+    }
+};
+
+// Plain data structs with their own Describe(Fields<S>&) are written as objects.
+template <class S>
+struct FieldCodec<S, std::enable_if_t<HasDescribe<S>::value && !std::is_base_of_v<Object, S>>> {
+    static void Read(const Json& j, S& v, const LoadContext& ctx);
+    static Json Write(const S& v, const SaveContext& ctx);
+};
+
+// References to scene objects and components of the same file: an object id (0 or null for none).
+template <class T> struct FieldCodec<Ref<T>> {
+    static void Read(const Json& j, Ref<T>& v, const LoadContext& ctx) {
+        v.Reset();
+        if (j.is_null() || (j.is_number_integer() && j.get<long long>() == 0))
+            return;
+        Ref<T>* target = &v;
+        Json copy = j;
+        ctx.Defer([target, copy](const LoadContext& c) {
+            Object* o = detail::ResolveReference(copy, c, typeid(T), [](GameObject* go) -> Object* {
+                if constexpr (std::is_same_v<T, GameObject>)
+                    return go;
+                else
+                    return PickComponent<T>(go);
+            });
+            T* t = dynamic_cast<T*>(o);
+            if (!t)
+                c.Fail("reference " + copy.dump() + " is not a " + QualifiedTypeName(typeid(T)));
+            *target = Ref<T>(t);
+        });
+    }
+    static Json Write(const Ref<T>& v, const SaveContext& ctx) {
+        if (!v)
+            return nullptr;
+        return ctx.writeReference(v.Get());
+    }
+    template <class C> static Object* PickComponent(GameObject* go) {
+        return go ? go->GetComponent<C>() : nullptr;
+    }
+};
+
+// Describes a plain struct's fields into a TypeInfo of its own (cached per type).
+template <class S> const TypeInfo& DescribeStruct() {
+    static const TypeInfo info = [] {
+        TypeInfo i;
+        i.name = QualifiedTypeName(typeid(S));
+        Fields<S> f(i);
+        S::Describe(f);
+        return i;
+    }();
+    return info;
+}
+
+namespace detail {
+void ReadStruct(const TypeInfo& info, void* target, const Json& j, const LoadContext& ctx);
+Json WriteStruct(const TypeInfo& info, const void* source, const SaveContext& ctx);
+} // namespace detail
+
+template <class S>
+void FieldCodec<S, std::enable_if_t<HasDescribe<S>::value && !std::is_base_of_v<Object, S>>>::Read(
+    const Json& j, S& v, const LoadContext& ctx) {
+    detail::ReadStruct(DescribeStruct<S>(), &v, j, ctx);
+}
+template <class S>
+Json FieldCodec<S, std::enable_if_t<HasDescribe<S>::value && !std::is_base_of_v<Object, S>>>::Write(
+    const S& v, const SaveContext& ctx) {
+    return detail::WriteStruct(DescribeStruct<S>(), &v, ctx);
+}
+
+} // namespace Engine

@@ -1,2 +1,0 @@
-// Placeholder until the math module lands.
-namespace Engine {}

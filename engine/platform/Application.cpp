@@ -1,0 +1,148 @@
+#include "engine/platform/Application.h"
+
+#include "engine/platform/DataDir.h"
+
+#include <map>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <utility>
+
+namespace Engine {
+
+namespace {
+
+struct AppState {
+    std::string platform = "Linux";
+    std::optional<std::filesystem::path> dataPath;
+    int targetFrameRate = -1;
+    bool playing = true;
+    std::string version = "1.0";
+    int unloadCount = 0;
+    std::map<std::string, bool, std::less<>> answers;
+    std::map<std::string, int, std::less<>> requests;
+    std::set<std::string, std::less<>> granted;
+};
+
+std::mutex s_mutex;
+
+AppState& State() {
+    static AppState s_state;
+    return s_state;
+}
+
+} // namespace
+
+std::string Application::Platform() {
+    std::lock_guard lock(s_mutex);
+    return State().platform;
+}
+
+void Application::SetPlatform(std::string platform) {
+    std::lock_guard lock(s_mutex);
+    State().platform = std::move(platform);
+}
+
+bool Application::IsAndroid() {
+    return Platform() == "Android";
+}
+
+std::filesystem::path Application::PersistentDataPath() {
+    {
+        std::lock_guard lock(s_mutex);
+        if (State().dataPath) {
+            return *State().dataPath;
+        }
+    }
+    return DefaultDataDir();
+}
+
+void Application::SetPersistentDataPath(std::filesystem::path path) {
+    std::lock_guard lock(s_mutex);
+    State().dataPath = std::move(path);
+}
+
+int Application::TargetFrameRate() {
+    std::lock_guard lock(s_mutex);
+    return State().targetFrameRate;
+}
+
+void Application::SetTargetFrameRate(int framesPerSecond) {
+    std::lock_guard lock(s_mutex);
+    State().targetFrameRate = framesPerSecond;
+}
+
+bool Application::IsPlaying() {
+    std::lock_guard lock(s_mutex);
+    return State().playing;
+}
+
+void Application::SetPlaying(bool playing) {
+    std::lock_guard lock(s_mutex);
+    State().playing = playing;
+}
+
+std::string Application::Version() {
+    std::lock_guard lock(s_mutex);
+    return State().version;
+}
+
+void Application::SetVersion(std::string version) {
+    std::lock_guard lock(s_mutex);
+    State().version = std::move(version);
+}
+
+void Application::UnloadUnusedAssets() {
+    std::lock_guard lock(s_mutex);
+    ++State().unloadCount;
+}
+
+int Application::UnloadUnusedAssetsCount() {
+    std::lock_guard lock(s_mutex);
+    return State().unloadCount;
+}
+
+bool Application::HasUserAuthorizedPermission(std::string_view permission) {
+    std::lock_guard lock(s_mutex);
+    const AppState& state = State();
+    if (state.granted.find(permission) != state.granted.end()) {
+        return true;
+    }
+    return state.platform != "Android" && state.answers.find(permission) == state.answers.end();
+}
+
+void Application::RequestUserPermission(std::string_view permission) {
+    std::lock_guard lock(s_mutex);
+    AppState& state = State();
+    auto count = state.requests.find(permission);
+    if (count == state.requests.end()) {
+        count = state.requests.emplace(std::string(permission), 0).first;
+    }
+    ++count->second;
+    const auto answer = state.answers.find(permission);
+    const bool yes = answer == state.answers.end() || answer->second;
+    if (yes) {
+        state.granted.emplace(permission);
+    } else if (auto it = state.granted.find(permission); it != state.granted.end()) {
+        state.granted.erase(it);
+    }
+}
+
+void Application::SetPermissionAnswer(std::string_view permission, bool granted) {
+    std::lock_guard lock(s_mutex);
+    State().answers.insert_or_assign(std::string(permission), granted);
+}
+
+int Application::RequestCount(std::string_view permission) {
+    std::lock_guard lock(s_mutex);
+    const AppState& state = State();
+    const auto it = state.requests.find(permission);
+    return it == state.requests.end() ? 0 : it->second;
+}
+
+void Application::Reset() {
+    std::lock_guard lock(s_mutex);
+    State() = AppState{};
+}
+
+} // namespace Engine

@@ -1,0 +1,141 @@
+#include "engine/platform/Files.h"
+
+#include <atomic>
+#include <cerrno>
+#include <fcntl.h>
+#include <fstream>
+#include <iterator>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace Engine::Files {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Writes all of data to fd, retrying after short writes and interruptions.
+bool WriteFully(int fd, std::string_view data) {
+    const char* cursor = data.data();
+    size_t left = data.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, cursor, left);
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        cursor += written;
+        left -= static_cast<size_t>(written);
+    }
+    return true;
+}
+
+std::atomic<unsigned> s_tempCounter{0};
+
+} // namespace
+
+bool Exists(const fs::path& path) {
+    std::error_code error;
+    return fs::exists(path, error);
+}
+
+bool Delete(const fs::path& path) {
+    std::error_code error;
+    return fs::remove(path, error) && !error;
+}
+
+bool Copy(const fs::path& from, const fs::path& to, bool overwrite) {
+    std::error_code error;
+    if (!fs::is_regular_file(from, error)) {
+        return false;
+    }
+    const auto options = overwrite ? fs::copy_options::overwrite_existing : fs::copy_options::none;
+    return fs::copy_file(from, to, options, error) && !error;
+}
+
+bool Move(const fs::path& from, const fs::path& to) {
+    std::error_code error;
+    fs::rename(from, to, error);
+    if (!error) {
+        return true;
+    }
+    if (error != std::errc::cross_device_link || !fs::is_regular_file(from, error)) {
+        return false;
+    }
+    if (!fs::copy_file(from, to, fs::copy_options::overwrite_existing, error) || error) {
+        return false;
+    }
+    return fs::remove(from, error) && !error;
+}
+
+bool AppendText(const fs::path& path, std::string_view utf8) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        return false;
+    }
+    const bool written = WriteFully(fd, utf8);
+    const bool closed = ::close(fd) == 0;
+    return written && closed;
+}
+
+std::optional<std::string> ReadAllText(const fs::path& path) {
+    std::error_code error;
+    if (!fs::is_regular_file(path, error)) {
+        return std::nullopt;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return std::nullopt;
+    }
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        return std::nullopt;
+    }
+    return text;
+}
+
+bool WriteAllText(const fs::path& path, std::string_view utf8) {
+    std::error_code error;
+    if (fs::is_directory(path, error)) {
+        return false;
+    }
+    // The temporary file sits beside the target so that the rename stays on one file system.
+    fs::path temp = path;
+    temp += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(s_tempCounter.fetch_add(1));
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        return false;
+    }
+    bool ok = WriteFully(fd, utf8);
+    ok = ::fsync(fd) == 0 && ok;
+    ok = ::close(fd) == 0 && ok;
+    if (ok) {
+        ok = ::rename(temp.c_str(), path.c_str()) == 0;
+    }
+    if (!ok) {
+        ::unlink(temp.c_str());
+        return false;
+    }
+    // Make the rename itself durable.
+    fs::path folder = path.parent_path();
+    if (folder.empty()) {
+        folder = ".";
+    }
+    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
+    }
+    return true;
+}
+
+bool CreateDirectories(const fs::path& path) {
+    std::error_code error;
+    fs::create_directories(path, error);
+    return fs::is_directory(path, error);
+}
+
+} // namespace Engine::Files

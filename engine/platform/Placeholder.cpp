@@ -1,2 +1,0 @@
-// Placeholder until the platform module lands.
-namespace Engine {}

@@ -1,0 +1,116 @@
+// The key-value preference store: typed entries (int, float, string) held in memory and written to one
+// SQLite database file by Save.
+//
+// Rules:
+// - Gets and sets work on memory; a set is visible to the next get at once. A get of an entry of
+//   another kind returns the caller's default; a set replaces an entry of another kind.
+// - Save writes every change since the last save (sets, deletes, DeleteAll) in one transaction, so a
+//   crash at any moment leaves the file with either the previous save or this one, never a mix. A
+//   failed save is logged, never thrown; the changes stay in memory, still dirty, and the next Save
+//   tries again.
+// - A database that cannot be opened or read (not a database, truncated, of another layout) is moved
+//   aside to "<name>.damaged-<UTC time>" and kept; the store starts empty and Save writes a fresh file.
+// - Keys are arbitrary text; they only ever reach SQL as bound parameters.
+// - Main thread only (the store itself is not locked).
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+struct sqlite3;
+
+namespace Engine {
+
+class PrefsStore {
+public:
+    // Stored in the database as these numbers.
+    enum class Kind { Int = 0, Float = 1, String = 2 };
+
+    // Loads every entry of the file. A missing file gives an empty store that creates the file on
+    // the first Save. A damaged file is moved aside as described above.
+    static std::unique_ptr<PrefsStore> Open(const std::filesystem::path& dbFile);
+    // A store that never touches the disk (Save only clears the dirty mark).
+    static std::unique_ptr<PrefsStore> InMemory();
+
+    ~PrefsStore();
+    PrefsStore(const PrefsStore&) = delete;
+    PrefsStore& operator=(const PrefsStore&) = delete;
+
+    int GetInt(std::string_view key, int def = 0) const;
+    float GetFloat(std::string_view key, float def = 0.0f) const;
+    std::string GetString(std::string_view key, std::string def = "") const;
+
+    void SetInt(std::string_view key, int value);
+    void SetFloat(std::string_view key, float value);
+    void SetString(std::string_view key, std::string_view value);
+
+    bool HasKey(std::string_view key) const;
+    std::optional<Kind> KindOf(std::string_view key) const;
+    void DeleteKey(std::string_view key);
+    void DeleteAll();
+    // All keys, sorted (byte order).
+    std::vector<std::string> Keys() const;
+
+    void Save();
+    // True while there are changes that Save has not yet written.
+    bool Dirty() const;
+    // The database file; empty for an in-memory store.
+    std::filesystem::path Path() const;
+    // False for InMemory() and for a store whose damaged file could not be moved aside.
+    bool OnDisk() const { return m_onDisk; }
+
+private:
+    using Value = std::variant<int, float, std::string>;
+    struct DbCloser {
+        void operator()(sqlite3* db) const;
+    };
+    using Db = std::unique_ptr<sqlite3, DbCloser>;
+
+    PrefsStore() = default;
+    void Load();
+    bool TryLoad(std::string& reason, bool& busy);
+    void MoveAside(const std::string& reason);
+    bool EnsureOpenForWrite(std::string& reason);
+    bool WriteChanges(std::string& reason);
+    void Set(std::string_view key, Value value);
+
+    std::filesystem::path m_path;
+    bool m_onDisk = false;
+    Db m_db;
+    std::map<std::string, Value, std::less<>> m_entries;
+    // Keys set or deleted since the last save; with m_clearAll, the table is emptied first.
+    std::set<std::string, std::less<>> m_changed;
+    bool m_clearAll = false;
+};
+
+// The process-wide store that game code uses. The app installs the store it opened; until one is
+// installed (tests, tools) an in-memory store is made on first use.
+class Prefs {
+public:
+    // Not owned; nullptr goes back to the in-memory store. The installed store must outlive its use.
+    static void Install(PrefsStore* store);
+    static PrefsStore& Store();
+
+    static int GetInt(std::string_view key, int def = 0) { return Store().GetInt(key, def); }
+    static float GetFloat(std::string_view key, float def = 0.0f) { return Store().GetFloat(key, def); }
+    static std::string GetString(std::string_view key, std::string def = "") {
+        return Store().GetString(key, std::move(def));
+    }
+    static void SetInt(std::string_view key, int value) { Store().SetInt(key, value); }
+    static void SetFloat(std::string_view key, float value) { Store().SetFloat(key, value); }
+    static void SetString(std::string_view key, std::string_view value) { Store().SetString(key, value); }
+    static bool HasKey(std::string_view key) { return Store().HasKey(key); }
+    static void DeleteKey(std::string_view key) { Store().DeleteKey(key); }
+    static void DeleteAll() { Store().DeleteAll(); }
+    static void Save() { Store().Save(); }
+};
+
+} // namespace Engine

@@ -1,0 +1,17 @@
+// Runs frame-stepped routines for code that is not itself a component.
+#pragma once
+
+#include "game/MonoSingleton.h"
+
+namespace GVCore::Utils {
+
+class RoutineHelper : public MonoSingleton<RoutineHelper> {
+public:
+    Engine::RoutineHandle Run(Engine::Routine routine) { return StartRoutine(std::move(routine)); }
+    void Stop(const Engine::RoutineHandle& routine) { StopRoutine(routine); }
+
+protected:
+    void Init() override {}
+};
+
+} // namespace GVCore::Utils

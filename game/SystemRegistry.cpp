@@ -1,2 +1,0 @@
-// Registers the component types of the game and its libraries with the engine.
-namespace Vantage {}
