@@ -51,7 +51,7 @@ public:
         if (!s_isInitialized && s_instance) {
             world.DontDestroyOnLoad(&s_instance->Owner());
             s_isInitialized = true;
-            s_instance->Init();
+            InitOnce(s_instance.Get());
         }
         return s_instance.Get();
     }
@@ -75,7 +75,7 @@ public:
             }
             if (!s_isInitialized) {
                 s_isInitialized = true;
-                s_instance->Init();
+                InitOnce(s_instance.Get());
             }
         }
         return Cast<D>();
@@ -101,7 +101,7 @@ public:
         if (!s_isInitialized) {
             GetWorld().DontDestroyOnLoad(&Owner());
             s_isInitialized = true;
-            s_instance->Init();
+            InitOnce(s_instance.Get());
         }
     }
 
@@ -120,6 +120,8 @@ protected:
     virtual void Init() = 0;
 
 private:
+    // Init is protected in T; call it through this base.
+    static void InitOnce(T* instance) { static_cast<MonoSingleton<T>*>(instance)->Init(); }
     static ApplicationQuitting& QuittingFlag() {
         static const std::shared_ptr<ApplicationQuitting> s_isQuitting =
             std::make_shared<ApplicationQuitting>();

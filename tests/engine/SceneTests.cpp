@@ -1,0 +1,364 @@
+// The engine core: hook order, the frame, routines, handles, scene files and templates.
+#include "engine/assets/AssetDatabase.h"
+#include "engine/platform/Log.h"
+#include "engine/scene/World.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace Engine;
+
+namespace {
+
+// Every hook and routine step is appended here as "label:hook", so tests can check the order.
+std::vector<std::string> g_trace;
+
+class Recorder : public Component {
+public:
+    std::string m_label = "r";
+    float m_speed = 1;
+    std::vector<int> m_values;
+    Ref<GameObject> m_target;
+
+    static void Describe(Fields<Recorder>& f) {
+        f.Field("m_label", &Recorder::m_label)
+            .Field("m_speed", &Recorder::m_speed)
+            .Field("m_values", &Recorder::m_values)
+            .Field("m_target", &Recorder::m_target);
+        f.Method("Ping", &Recorder::Ping);
+    }
+    void Ping() { Log("ping"); }
+    void Log(const std::string& what) { g_trace.push_back(m_label + ":" + what); }
+
+    void OnCreate() override { Log("create"); }
+    void OnEnable() override { Log("enable"); }
+    void OnStart() override { Log("start"); }
+    void OnUpdate() override {
+        if (m_logUpdates)
+            Log("update");
+    }
+    void OnLateUpdate() override {
+        if (m_logUpdates)
+            Log("late");
+    }
+    void OnDisable() override { Log("disable"); }
+    void OnDestroy() override { Log("destroy"); }
+    void OnApplicationQuit() override { Log("quit"); }
+    bool m_logUpdates = false;
+};
+
+class SceneTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TypeRegistry::Global().RegisterComponent<Recorder>("Recorder");
+        g_trace.clear();
+    }
+    static std::vector<std::string> Take() { return std::exchange(g_trace, {}); }
+};
+
+using Trace = std::vector<std::string>;
+
+TEST_F(SceneTest, HooksRunInOrderAroundTheFrame) {
+    World world;
+    GameObject* go = world.CreateObject("A");
+    auto* r = go->AddComponent<Recorder>();
+    r->m_label = "a";
+    // Creation and enable run inside AddComponent (the label was still the default then).
+    EXPECT_EQ(Take(), (Trace{"r:create", "r:enable"}));
+    r->m_logUpdates = true;
+    world.Step(1.0 / 60);
+    EXPECT_EQ(Take(), (Trace{"a:start", "a:update", "a:late"}));
+    go->SetActive(false);
+    EXPECT_EQ(Take(), (Trace{"a:disable"}));
+    world.Step(1.0 / 60);
+    EXPECT_TRUE(Take().empty());
+    go->SetActive(true);
+    EXPECT_EQ(Take(), (Trace{"a:enable"}));
+    world.Destroy(go);
+    EXPECT_TRUE(Take().empty()) << "destruction waits for the end of the frame";
+    Ref<Recorder> handle(r);
+    world.Step(1.0 / 60);
+    EXPECT_EQ(Take(), (Trace{"a:update", "a:late", "a:disable", "a:destroy"}));
+    EXPECT_EQ(handle, nullptr);
+    EXPECT_THROW(handle->Ping(), DeadReferenceError);
+}
+
+TEST_F(SceneTest, InactiveObjectWakesOnFirstActivation) {
+    World world;
+    GameObject* parent = world.CreateObject("P");
+    parent->SetActive(false);
+    GameObject* child = world.CreateObject("C", parent);
+    child->AddComponent<Recorder>();
+    EXPECT_TRUE(Take().empty());
+    parent->SetActive(true);
+    EXPECT_EQ(Take(), (Trace{"r:create", "r:enable"}));
+}
+
+TEST_F(SceneTest, DestroyingAComponentAloneIsImmediate) {
+    World world;
+    GameObject* go = world.CreateObject("A");
+    auto* r = go->AddComponent<Recorder>();
+    Ref<Recorder> ref(r);
+    Take();
+    world.DestroyComponent(r);
+    EXPECT_EQ(Take(), (Trace{"r:disable", "r:destroy"}));
+    EXPECT_EQ(ref, nullptr);
+    EXPECT_EQ(go->GetComponent<Recorder>(), nullptr);
+    EXPECT_TRUE(go->IsAlive());
+}
+
+Routine Steps(std::string name, int waitKind, bool* flag = nullptr) {
+    g_trace.push_back(name + ":first");
+    switch (waitKind) {
+    case 0:
+        co_await NextFrame{};
+        break;
+    case 1:
+        co_await EndOfFrame{};
+        break;
+    case 2:
+        co_await Seconds{0.05};
+        break;
+    case 3:
+        co_await Until{[flag] { return *flag; }};
+        break;
+    }
+    g_trace.push_back(name + ":second");
+}
+
+TEST_F(SceneTest, RoutineFirstStepRunsInsideTheStartCall) {
+    World world;
+    auto* r = world.CreateObject("A")->AddComponent<Recorder>();
+    Take();
+    RoutineHandle h = r->StartRoutine(Steps("x", 0));
+    EXPECT_EQ(Take(), (Trace{"x:first"}));
+    EXPECT_TRUE(h.IsRunning());
+    world.Step(1.0 / 60);
+    EXPECT_EQ(Take(), (Trace{"r:start", "x:second"}));
+    EXPECT_FALSE(h.IsRunning());
+}
+
+TEST_F(SceneTest, EachWaitKindResumesWhenDue) {
+    World world;
+    auto* r = world.CreateObject("A")->AddComponent<Recorder>();
+    r->m_label = "a";
+    r->m_logUpdates = true;
+    world.Step(1.0 / 60);
+    Take();
+
+    // End of frame: after the late update of the same frame.
+    r->StartRoutine(Steps("eof", 1));
+    world.Step(1.0 / 60);
+    EXPECT_EQ(Take(), (Trace{"eof:first", "a:update", "a:late", "eof:second"}));
+
+    // Scaled seconds: 0.05 s at 1/60 s a frame is the third frame; a time scale of 0 stops it.
+    r->StartRoutine(Steps("sec", 2));
+    Take();
+    world.SetTimeScale(0);
+    for (int i = 0; i < 5; ++i)
+        world.Step(1.0 / 60);
+    EXPECT_EQ(std::count(g_trace.begin(), g_trace.end(), "sec:second"), 0);
+    world.SetTimeScale(1);
+    world.Step(1.0 / 60);
+    world.Step(1.0 / 60);
+    EXPECT_EQ(std::count(g_trace.begin(), g_trace.end(), "sec:second"), 0);
+    world.Step(1.0 / 60);
+    EXPECT_EQ(std::count(g_trace.begin(), g_trace.end(), "sec:second"), 1);
+
+    // A condition: checked from the next frame, after the updates.
+    bool go = true;
+    r->StartRoutine(Steps("cond", 3, &go));
+    Take();
+    world.Step(1.0 / 60);
+    EXPECT_EQ(Take(), (Trace{"a:update", "cond:second", "a:late"}));
+}
+
+TEST_F(SceneTest, StoppedAndDeactivatedRoutinesNeverResume) {
+    World world;
+    GameObject* obj = world.CreateObject("A");
+    auto* r = obj->AddComponent<Recorder>();
+    Take();
+    RoutineHandle stopped = r->StartRoutine(Steps("stopped", 0));
+    r->StopRoutine(stopped);
+    r->StopRoutine(stopped); // harmless twice
+    RoutineHandle orphan = r->StartRoutine(Steps("orphan", 0));
+    obj->SetActive(false);
+    EXPECT_FALSE(orphan.IsRunning());
+    obj->SetActive(true);
+    for (int i = 0; i < 3; ++i)
+        world.Step(1.0 / 60);
+    for (auto& line : Take())
+        EXPECT_EQ(line.find(":second"), std::string::npos) << line;
+    EXPECT_THROW(r->StartRoutine(Routine{}), std::invalid_argument);
+}
+
+Routine Inner() {
+    g_trace.push_back("inner:first");
+    co_await NextFrame{};
+    g_trace.push_back("inner:second");
+}
+Routine Outer() {
+    g_trace.push_back("outer:first");
+    co_await Inner();
+    g_trace.push_back("outer:after");
+}
+
+TEST_F(SceneTest, NestedRoutineRunsToCompletionBeforeItsCaller) {
+    World world;
+    auto* r = world.CreateObject("A")->AddComponent<Recorder>();
+    Take();
+    r->StartRoutine(Outer());
+    EXPECT_EQ(Take(), (Trace{"outer:first", "inner:first"}));
+    world.Step(1.0 / 60);
+    EXPECT_EQ(Take(), (Trace{"r:start", "inner:second", "outer:after"}));
+}
+
+TEST_F(SceneTest, SceneRequestedInFrameNArrivesAtNPlusOneAndStartsBeforeRoutines) {
+    World world({.assetsRoot = "tests/fixtures/engine"});
+    auto* host = world.CreateObject("Host")->AddComponent<Recorder>();
+    host->m_label = "host";
+    world.Step(1.0 / 60);
+    Take();
+    ASSERT_TRUE(world.LoadScene("Two", LoadSceneMode::Additive));
+    host->StartRoutine(Steps("wait", 0));
+    EXPECT_EQ(world.FindObject("Root"), nullptr) << "nothing arrives before the next frame";
+    world.Step(1.0 / 60);
+    EXPECT_EQ(Take(), (Trace{"wait:first", "root:create", "root:enable", "child:create", "child:enable",
+                             "root:start", "child:start", "wait:second"}));
+    GameObject* child = world.FindObject("Child");
+    ASSERT_NE(child, nullptr);
+    auto* rc = child->GetComponent<Recorder>();
+    EXPECT_FLOAT_EQ(rc->m_speed, 2.5f);
+    EXPECT_EQ(rc->m_values, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(world.FindObject("Root")->GetComponent<Recorder>()->m_target.Get(), child);
+    EXPECT_EQ(child->Position(), (Vec3{1, 2, 3}));
+    EXPECT_EQ(world.FindObject("Sleeper"), nullptr);
+    EXPECT_NE(world.FindObject("Sleeper", true), nullptr);
+
+    ASSERT_TRUE(world.UnloadSceneAsync("Two"));
+    EXPECT_FALSE(world.UnloadSceneAsync("Two")) << "already unloading";
+    world.Step(1.0 / 60);
+    EXPECT_NE(world.FindObject("Root", true), nullptr) << "unloads complete over the following frames";
+    world.Step(1.0 / 60);
+    EXPECT_EQ(world.FindObject("Root", true), nullptr);
+}
+
+TEST_F(SceneTest, OnlyIndexedSceneNamesLoad) {
+    World world({.assetsRoot = "tests/fixtures/engine"});
+    for (std::string name : {"Missing", "../x", "/etc/passwd", "scenes/Two", "Two.scene.json", ""}) {
+        LogCapture log;
+        EXPECT_FALSE(world.CanLoadScene(name)) << name;
+        EXPECT_FALSE(world.LoadScene(name, LoadSceneMode::Additive)) << name;
+        EXPECT_TRUE(log.Contains(LogType::Error, "'" + name + "'")) << name;
+    }
+    world.Step(1.0 / 60);
+    EXPECT_EQ(world.LoadedScenes().size(), 1u);
+}
+
+TEST_F(SceneTest, MalformedFilesAreRejectedNamingFileObjectAndField) {
+    struct Case {
+        const char* scene;
+        std::vector<std::string> mentions;
+    };
+    const Case cases[] = {
+        {"BadField", {"BadField.scene.json", "'Broken'", "Recorder.m_speed", "a number"}},
+        {"BadRef", {"BadRef.scene.json", "'Pointer'", "m_target", "missing object 42"}},
+        {"Cycle", {"Cycle.scene.json", "parent", "cycle"}},
+        {"UnknownType", {"UnknownType.scene.json", "'Odd'", "components[0]", "NoSuchThing"}},
+        {"Truncated", {"Truncated.scene.json", "not valid JSON"}},
+    };
+    World world({.assetsRoot = "tests/fixtures/engine"});
+    for (const Case& c : cases) {
+        LogCapture log;
+        bool requested = world.LoadScene(c.scene, LoadSceneMode::Additive);
+        world.Step(1.0 / 60);
+        EXPECT_EQ(world.FindScene(c.scene), nullptr) << c.scene;
+        ASSERT_EQ(log.Count(LogType::Error), 1u) << c.scene << " requested=" << requested;
+        const std::string text = log.Entries().front().text;
+        for (auto& m : c.mentions)
+            EXPECT_NE(text.find(m), std::string::npos) << c.scene << ": '" << m << "' not in: " << text;
+    }
+    EXPECT_EQ(world.ObjectCount(), 0u) << "a rejected file leaves nothing behind";
+}
+
+TEST_F(SceneTest, TemplateCopiesKeepLocalLayoutAndInternalReferences) {
+    World world({.assetsRoot = "tests/fixtures/engine"});
+    GameObject* canvas = world.CreateObject("Canvas");
+    canvas->SetPosition({100, 0, 0});
+    auto tmpl = world.Assets().LoadTemplate("Prefabs/Panel");
+    ASSERT_NE(tmpl, nullptr);
+    EXPECT_EQ(world.Assets().LoadTemplate("Prefabs/../Prefabs/Panel"), nullptr);
+    Take();
+    GameObject* copy = world.Instantiate(*tmpl, canvas);
+    EXPECT_EQ(Take(), (Trace{"panel:create", "panel:enable"})) << "hooks run inside the call";
+    EXPECT_EQ(copy->Parent(), canvas);
+    EXPECT_EQ(copy->LocalPosition(), (Vec3{5, 0, 0}));
+    EXPECT_EQ(copy->Position(), (Vec3{105, 0, 0}));
+    EXPECT_NE(copy->Name(), "Panel");
+    auto* label = copy->GetComponent<Recorder>()->m_target.Get();
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->Parent(), copy);
+
+    // A copy of the live copy points at its own label, and the original is untouched.
+    copy->GetComponent<Recorder>()->m_speed = 9;
+    GameObject* second = world.Instantiate(*copy);
+    auto* rec = second->GetComponent<Recorder>();
+    EXPECT_FLOAT_EQ(rec->m_speed, 9);
+    EXPECT_EQ(rec->m_target->Parent(), second);
+    EXPECT_NE(rec->m_target.Get(), label);
+}
+
+TEST_F(SceneTest, QuitRunsQuitHooksBeforeTeardown) {
+    World world;
+    world.CreateObject("A")->AddComponent<Recorder>()->m_label = "a";
+    world.CreateObject("B")->AddComponent<Recorder>()->m_label = "b";
+    Take();
+    world.Quit();
+    EXPECT_EQ(Take(), (Trace{"a:quit", "b:quit", "a:disable", "a:destroy", "b:disable", "b:destroy"}));
+}
+
+TEST_F(SceneTest, SearchesFollowDepthFirstOrderAndActiveFlags) {
+    World world;
+    GameObject* root = world.CreateObject("root");
+    GameObject* a = world.CreateObject("a", root);
+    GameObject* a1 = world.CreateObject("a1", a);
+    GameObject* b = world.CreateObject("b", root);
+    for (GameObject* o : {a1, b})
+        o->AddComponent<Recorder>()->m_label = o->Name();
+    EXPECT_EQ(root->GetComponentInChildren<Recorder>()->m_label, "a1");
+    a->SetActive(false);
+    EXPECT_EQ(root->GetComponentInChildren<Recorder>()->m_label, "b");
+    EXPECT_EQ(root->GetComponentInChildren<Recorder>(true)->m_label, "a1");
+    EXPECT_EQ(world.FindComponent<Recorder>()->m_label, "b");
+    EXPECT_EQ(world.FindComponents<Recorder>(true).size(), 2u);
+    EXPECT_THROW(root->SetParent(a1), std::invalid_argument);
+    EXPECT_THROW(root->GetChild(5), std::out_of_range);
+}
+
+TEST_F(SceneTest, SetParentKeepsOrDropsTheWorldPosition) {
+    World world;
+    GameObject* p = world.CreateObject("p");
+    p->SetPosition({10, 0, 0});
+    p->SetEulerAngles({0, 90, 0});
+    GameObject* c = world.CreateObject("c");
+    c->SetPosition({0, 0, 5});
+    c->SetParent(p, true);
+    EXPECT_TRUE(ApproxEqual(c->Position(), Vec3{0, 0, 5}, 1e-4f));
+    GameObject* d = world.CreateObject("d");
+    d->SetPosition({0, 0, 5});
+    d->SetParent(p, false);
+    EXPECT_TRUE(ApproxEqual(d->Position(), Vec3{15, 0, 0}, 1e-4f)) << "a yaw of 90 turns +z to +x";
+}
+
+TEST_F(SceneTest, InvokeCallsRegisteredOperationsByName) {
+    World world;
+    auto* r = world.CreateObject("A")->AddComponent<Recorder>();
+    Take();
+    EXPECT_TRUE(r->Invoke("Ping"));
+    EXPECT_FALSE(r->Invoke("Pong"));
+    EXPECT_EQ(Take(), (Trace{"r:ping"}));
+}
+
+} // namespace
