@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
 # Fresh machine to playing: installs what is missing, builds, starts the game. With no display the
-# game plays itself headless (the autoplay bot) and prints its gameplay events.
+# game plays itself headless (the autoplay bot) and prints its gameplay events. Extra arguments go to
+# the game.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 bash scripts/build.sh
 BUILD_DIR="${VANTAGE_BUILD_DIR:-build}"
-if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -x "$BUILD_DIR/app/vantage" ] && [ "$#" -eq 0 ]; then
-  exec "$BUILD_DIR/app/vantage"
+GAME="$BUILD_DIR/app/vantage"
+if [ "$#" -gt 0 ]; then exec "$GAME" "$@"; fi
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && "$GAME" --help | grep -q -- "--window"; then
+  exec "$GAME" --window
 fi
-if [ "$#" -gt 0 ]; then exec "$BUILD_DIR/app/vantage" "$@"; fi
-exec "$BUILD_DIR/app/vantage" --headless --autoplay --levels 3 --events
+if "$GAME" --help | grep -q -- "--autoplay"; then
+  exec "$GAME" --headless --autoplay --levels 3 --events
+fi
+exec "$GAME" --headless --frames 600
