@@ -3,6 +3,10 @@
 #include "app/headless/Options.h"
 #include "engine/platform/Log.h"
 
+#ifdef VANTAGE_HAS_DESKTOP
+#include "app/desktop/DesktopPlayer.h"
+#endif
+
 #include <exception>
 #include <iostream>
 
@@ -21,6 +25,14 @@ int main(int argc, char** argv) {
     if (options.quiet)
         Engine::Log::SetConsoleEnabled(false);
     try {
+#ifdef VANTAGE_HAS_DESKTOP
+        if (!options.headless && (options.window || Vantage::DisplayAvailable()))
+            return Vantage::RunDesktop(options);
+#endif
+        if (options.window || !options.screenshot.empty()) {
+            std::cerr << "vantage: no display (or no desktop player in this build); use --headless\n";
+            return 1;
+        }
         return Vantage::RunHeadless(options);
     } catch (const std::exception& e) {
         std::cerr << "vantage: " << e.what() << "\n";

@@ -40,7 +40,14 @@ Options ParseOptions(const std::vector<std::string>& args) {
             o.headless = true;
         else if (a == "--quiet")
             o.quiet = true;
-        else if (a == "--frames")
+        else if (a == "--window")
+            o.window = true;
+        else if (a == "--screenshot") {
+            const std::string& v = value();
+            if (v.empty())
+                throw UsageError("--screenshot needs a file name");
+            o.screenshot = v;
+        } else if (a == "--frames")
             o.frames = ParseCount(a, value());
         else if (a == "--fps")
             o.fps = ParsePositive(a, value());
@@ -57,6 +64,10 @@ Options ParseOptions(const std::vector<std::string>& args) {
         } else
             throw UsageError("unknown option '" + a + "'");
     }
+    if (!o.screenshot.empty() && !o.frames)
+        throw UsageError("--screenshot needs --frames N (the frame after which the picture is taken)");
+    if (!o.screenshot.empty() && o.headless)
+        throw UsageError("--screenshot needs the window: it cannot be combined with --headless");
     return o;
 }
 

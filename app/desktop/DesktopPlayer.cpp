@@ -1,0 +1,189 @@
+#include "app/desktop/DesktopPlayer.h"
+
+#include "app/desktop/Screenshot.h"
+#include "app/desktop/WorldRenderer.h"
+#include "app/headless/Game.h"
+#include "engine/input/Input.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/Log.h"
+
+#include <GLES2/gl2.h>
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <stdexcept>
+#include <thread>
+
+namespace Vantage {
+
+bool DisplayAvailable() {
+    const char* x = std::getenv("DISPLAY");
+    const char* w = std::getenv("WAYLAND_DISPLAY");
+    return (x && *x) || (w && *w);
+}
+
+namespace {
+
+struct SdlSession {
+    SdlSession() {
+        SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0"); // fingers arrive as touches, not as a mouse too
+        SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+        SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+            throw std::runtime_error(std::string("cannot open the display: ") + SDL_GetError());
+    }
+    ~SdlSession() { SDL_Quit(); }
+};
+
+// Converts window coordinates (origin top-left, points) to screen pixels (origin bottom-left).
+Engine::Vec2 ToPixels(SDL_Window* window, float x, float y) {
+    int ww = 1, wh = 1, dw = 1, dh = 1;
+    SDL_GetWindowSize(window, &ww, &wh);
+    SDL_GL_GetDrawableSize(window, &dw, &dh);
+    const float px = x * static_cast<float>(dw) / static_cast<float>(std::max(ww, 1));
+    const float py =
+        static_cast<float>(dh) - y * static_cast<float>(dh) / static_cast<float>(std::max(wh, 1));
+    return {px, py};
+}
+
+} // namespace
+
+int RunDesktop(const Options& options) {
+    SdlSession sdl;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_Window* window = SDL_CreateWindow(
+        "Vantage", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.windowWidth, options.windowHeight,
+        SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window)
+        throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
+    SDL_GLContext context = SDL_GL_CreateContext(window);
+    if (!context) {
+        SDL_DestroyWindow(window);
+        throw std::runtime_error(std::string("cannot create an OpenGL ES 2 context: ") + SDL_GetError());
+    }
+    SDL_GL_SetSwapInterval(options.screenshot.empty() ? 1 : 0);
+
+    int exitCode = 0;
+    {
+        Game game(options);
+        Desktop::WorldRenderer renderer;
+        Engine::World& world = game.World();
+        Engine::Application::SetTargetFrameRate(60);
+
+        bool running = true, paused = false, mouseDown = false;
+        long long frame = 0;
+        auto last = std::chrono::steady_clock::now();
+        while (running) {
+            int dw = 0, dh = 0;
+            SDL_GL_GetDrawableSize(window, &dw, &dh);
+            Engine::InputState& input = world.Service<Engine::InputState>();
+            if (dw > 0 && dh > 0)
+                input.SetScreenSize(dw, dh);
+            SDL_Event e;
+            while (SDL_PollEvent(&e)) {
+                switch (e.type) {
+                case SDL_QUIT:
+                    running = false;
+                    break;
+                case SDL_WINDOWEVENT: {
+                    const bool away = e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+                                      e.window.event == SDL_WINDOWEVENT_MINIMIZED;
+                    const bool back = e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
+                                      e.window.event == SDL_WINDOWEVENT_RESTORED;
+                    if (away && !paused) {
+                        paused = true;
+                        world.SendApplicationPause(true);
+                    } else if (back && paused) {
+                        paused = false;
+                        world.SendApplicationPause(false);
+                    }
+                    break;
+                }
+                case SDL_MOUSEBUTTONDOWN:
+                    if (e.button.button == SDL_BUTTON_LEFT && !mouseDown) {
+                        mouseDown = true;
+                        const auto p =
+                            ToPixels(window, static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+                        input.SetPointer(p);
+                        input.BeginTouch(0, p);
+                        input.SetButton(true);
+                    }
+                    break;
+                case SDL_MOUSEBUTTONUP:
+                    if (e.button.button == SDL_BUTTON_LEFT && mouseDown) {
+                        mouseDown = false;
+                        input.EndTouch(0);
+                        input.SetButton(false);
+                    }
+                    break;
+                case SDL_MOUSEMOTION: {
+                    const auto p =
+                        ToPixels(window, static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
+                    input.SetPointer(p);
+                    if (mouseDown)
+                        input.MoveTouch(0, p);
+                    break;
+                }
+                case SDL_FINGERDOWN:
+                case SDL_FINGERMOTION:
+                case SDL_FINGERUP: {
+                    // Fingers are ids 1 and up; the mouse is touch 0.
+                    const int id = 1 + static_cast<int>(e.tfinger.fingerId % 1000);
+                    const Engine::Vec2 p{e.tfinger.x * static_cast<float>(dw),
+                                         (1 - e.tfinger.y) * static_cast<float>(dh)};
+                    try {
+                        if (e.type == SDL_FINGERDOWN)
+                            input.BeginTouch(id, p);
+                        else if (e.type == SDL_FINGERMOTION)
+                            input.MoveTouch(id, p);
+                        else
+                            input.EndTouch(id);
+                    } catch (const std::invalid_argument&) {
+                        // a finger the device reported twice or never began: ignore it
+                    }
+                    break;
+                }
+                default:
+                    break;
+                }
+            }
+            if (!running)
+                break;
+            auto now = std::chrono::steady_clock::now();
+            double dt = std::chrono::duration<double>(now - last).count();
+            last = now;
+            dt = std::min(dt, 1.0 / 3.0); // a long stall is not a jump in game time
+            if (!options.screenshot.empty())
+                dt = 1.0 / options.fps; // screenshots are repeatable
+            if (!paused)
+                game.Step(dt);
+            renderer.Draw(world, dw, dh);
+            ++frame;
+            if (options.frames && frame >= *options.frames) {
+                if (!options.screenshot.empty())
+                    Desktop::WriteScreenshot(options.screenshot, dw, dh);
+                running = false;
+            }
+            SDL_GL_SwapWindow(window);
+            // Keep to the target frame rate when the swap does not wait for the display.
+            const int target = std::max(
+                1, Engine::Application::TargetFrameRate() > 0 ? Engine::Application::TargetFrameRate() : 60);
+            auto spent = std::chrono::steady_clock::now() - now;
+            auto budget = std::chrono::duration<double>(1.0 / target);
+            if (options.screenshot.empty() && spent < budget)
+                std::this_thread::sleep_for(budget - spent);
+        }
+        game.Quit();
+    }
+    SDL_GL_DeleteContext(context);
+    SDL_DestroyWindow(window);
+    return exitCode;
+}
+
+} // namespace Vantage

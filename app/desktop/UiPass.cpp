@@ -1,0 +1,148 @@
+#include "app/desktop/UiPass.h"
+
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+
+#include <SDL2/SDL_ttf.h>
+
+#include <algorithm>
+
+#ifndef VANTAGE_FONT_FILE
+#define VANTAGE_FONT_FILE "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
+#endif
+
+namespace Vantage::Desktop {
+
+TextCache::TextCache() {
+    m_ok = TTF_WasInit() || TTF_Init() == 0;
+}
+
+TextCache::~TextCache() {
+    for (auto& [key, e] : m_entries)
+        glDeleteTextures(1, &e.texture);
+    for (auto& [size, font] : m_fonts)
+        TTF_CloseFont(static_cast<TTF_Font*>(font));
+    if (m_ok)
+        TTF_Quit();
+}
+
+const TextCache::Entry* TextCache::Get(const std::string& text, int pixelSize) {
+    if (!m_ok || text.empty())
+        return nullptr;
+    pixelSize = std::clamp(pixelSize, 6, 200);
+    auto key = std::make_pair(text, pixelSize);
+    if (auto it = m_entries.find(key); it != m_entries.end()) {
+        it->second.lastUse = m_frame;
+        return &it->second;
+    }
+    auto& font = m_fonts[pixelSize];
+    if (!font)
+        font = TTF_OpenFont(VANTAGE_FONT_FILE, pixelSize);
+    if (!font)
+        return nullptr;
+    SDL_Surface* s =
+        TTF_RenderUTF8_Blended(static_cast<TTF_Font*>(font), text.c_str(), SDL_Color{255, 255, 255, 255});
+    if (!s)
+        return nullptr;
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ABGR8888, 0);
+    SDL_FreeSurface(s);
+    if (!rgba)
+        return nullptr;
+    Entry e;
+    e.width = rgba->w;
+    e.height = rgba->h;
+    e.lastUse = m_frame;
+    glGenTextures(1, &e.texture);
+    glBindTexture(GL_TEXTURE_2D, e.texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    // Rows of the surface may be padded; upload row by row into a tight buffer.
+    std::vector<unsigned char> tight(static_cast<size_t>(e.width) * static_cast<size_t>(e.height) * 4);
+    for (int y = 0; y < e.height; ++y)
+        std::copy_n(static_cast<unsigned char*>(rgba->pixels) +
+                        static_cast<size_t>(y) * static_cast<size_t>(rgba->pitch),
+                    static_cast<size_t>(e.width) * 4,
+                    tight.data() + static_cast<size_t>(y) * static_cast<size_t>(e.width) * 4);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, e.width, e.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, tight.data());
+    SDL_FreeSurface(rgba);
+    return &m_entries.emplace(key, e).first->second;
+}
+
+void TextCache::EndFrame() {
+    ++m_frame;
+    for (auto it = m_entries.begin(); it != m_entries.end();) {
+        if (m_frame - it->second.lastUse > 120) {
+            glDeleteTextures(1, &it->second.texture);
+            it = m_entries.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+namespace {
+
+float GroupAlpha(const Engine::GameObject& o) {
+    float a = 1;
+    for (const Engine::GameObject* p = &o; p; p = p->Parent())
+        if (auto* g = p->GetComponent<Engine::CanvasGroup>())
+            a *= g->m_alpha;
+    return a;
+}
+
+void DrawElement(const Engine::GameObject& o, GlDevice& device, TextCache& text, int width, int height) {
+    auto* rt = o.GetComponent<Engine::RectTransform>();
+    if (rt) {
+        const Engine::Rect r = rt->ScreenRect();
+        const float alpha = GroupAlpha(o);
+        if (auto* img = o.GetComponent<Engine::Image>(); img && img->IsActiveAndEnabled()) {
+            Engine::Rgba c = img->m_color;
+            c.a *= alpha;
+            // A filled image shows the part of its width that its fill amount says.
+            device.DrawQuad(r.x, r.y, r.width * std::clamp(img->m_fillAmount, 0.0f, 1.0f), r.height, width,
+                            height, c);
+        }
+        if (auto* t = o.GetComponent<Engine::Text>(); t && t->IsActiveAndEnabled()) {
+            auto* canvas = rt->RootCanvas();
+            const float scale = canvas ? canvas->ScaleFactor() : 1.0f;
+            const int px = static_cast<int>(static_cast<float>(t->m_fontSize) * scale);
+            if (const TextCache::Entry* e = text.Get(t->m_text, px)) {
+                Engine::Rgba c = t->m_color;
+                c.a *= alpha;
+                const float w = static_cast<float>(e->width), h = static_cast<float>(e->height);
+                const float x = r.x + (r.width - w) / 2, y = r.y + (r.height - h) / 2; // centred
+                device.DrawQuad(x, y, w, h, width, height, c, e->texture);
+            }
+        }
+    }
+    for (const Engine::GameObject* child : o.Children())
+        if (child->ActiveSelf())
+            DrawElement(*child, device, text, width, height);
+}
+
+} // namespace
+
+void DrawUi(Engine::World& world, GlDevice& device, TextCache& text, int width, int height) {
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    auto canvases = world.FindComponents<Engine::Canvas>();
+    std::stable_sort(canvases.begin(), canvases.end(), [](const Engine::Canvas* a, const Engine::Canvas* b) {
+        return a->m_sortingOrder < b->m_sortingOrder;
+    });
+    for (Engine::Canvas* c : canvases) {
+        // Nested canvases are drawn with their root.
+        if (c->Owner().Parent() && c->Owner().Parent()->GetComponentInParent<Engine::Canvas>())
+            continue;
+        DrawElement(c->Owner(), device, text, width, height);
+    }
+    text.EndFrame();
+}
+
+} // namespace Vantage::Desktop

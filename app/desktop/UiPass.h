@@ -1,0 +1,37 @@
+// The user-interface pass of the desktop player: canvases drawn over the cameras' pictures, elements in
+// drawing order (sibling order, later children on top), texts through SDL_ttf.
+#pragma once
+
+#include "app/desktop/GlDevice.h"
+#include "engine/scene/World.h"
+
+#include <map>
+#include <memory>
+#include <string>
+
+namespace Vantage::Desktop {
+
+// Text rendered once per (string, size, colour) into a texture; dropped when not used for a while.
+class TextCache {
+public:
+    TextCache();
+    ~TextCache();
+    struct Entry {
+        GLuint texture = 0;
+        int width = 0, height = 0;
+        long long lastUse = 0;
+    };
+    // The texture of the text, or null when no font is available.
+    const Entry* Get(const std::string& text, int pixelSize);
+    void EndFrame();
+
+private:
+    std::map<std::pair<std::string, int>, Entry> m_entries;
+    std::map<int, void*> m_fonts; // TTF_Font* by size
+    long long m_frame = 0;
+    bool m_ok = false;
+};
+
+void DrawUi(Engine::World& world, GlDevice& device, TextCache& text, int width, int height);
+
+} // namespace Vantage::Desktop
