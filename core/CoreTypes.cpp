@@ -1,11 +1,23 @@
 // Registers the component and asset types of this folder with the type registry.
+#include "core/Bootstrap.h"
+#include "core/debugging/AssertDialog.h"
+#include "core/interface/CoreUIInterface.h"
+#include "core/platform/AppDelegateLoudspeaker.h"
+#include "core/platform/DeviceSettingsManager.h"
 #include "engine/assets/Fields.h"
 #include "game/SystemTypes.h"
 
 namespace Vantage {
 
 void RegisterCoreTypes() {
-    [[maybe_unused]] auto& registry = Engine::TypeRegistry::Global();
+    auto& registry = Engine::TypeRegistry::Global();
+    registry.RegisterComponent<GVCore::Bootstrap>("GVCore.Bootstrap");
+    registry.RegisterComponent<GVCore::Interface::CoreUIInterface>("GVCore.Interface.CoreUIInterface");
+    registry.RegisterComponent<GVCore::Platform::AppDelegateLoudspeaker>(
+        "GVCore.Platform.AppDelegateLoudspeaker");
+    registry.RegisterComponent<GVCore::Platform::DeviceSettingsManager>(
+        "GVCore.Platform.DeviceSettingsManager");
+    registry.RegisterComponent<GVCore::Debugging::AssertDialog>("GVCore.Debugging.AssertDialog");
 }
 
 } // namespace Vantage

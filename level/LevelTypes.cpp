@@ -1,11 +1,19 @@
 // Registers the component and asset types of this folder with the type registry.
 #include "engine/assets/Fields.h"
 #include "game/SystemTypes.h"
+#include "level/Chunk.h"
+#include "level/ChunkCamera.h"
+#include "level/ScenarioDifficulty.h"
+#include "level/ScenarioManager.h"
 
 namespace Vantage {
 
 void RegisterLevelTypes() {
-    [[maybe_unused]] auto& registry = Engine::TypeRegistry::Global();
+    auto& registry = Engine::TypeRegistry::Global();
+    registry.RegisterAsset<ScenarioDifficulty>("ScenarioDifficulty");
+    registry.RegisterComponent<GVGameplay::ScenarioManager>("GVGameplay.ScenarioManager");
+    registry.RegisterComponent<GVGameplay::Chunk>("GVGameplay.Chunk");
+    registry.RegisterComponent<ChunkCamera>("ChunkCamera");
 }
 
 } // namespace Vantage

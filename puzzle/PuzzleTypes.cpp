@@ -1,11 +1,33 @@
 // Registers the component and asset types of this folder with the type registry.
 #include "engine/assets/Fields.h"
 #include "game/SystemTypes.h"
+#include "puzzle/Cube.h"
+#include "puzzle/Navigator.h"
+#include "puzzle/PathPoint.h"
+#include "puzzle/PathRoute.h"
+#include "puzzle/PathRoutes.h"
+#include "puzzle/PlayerRotator.h"
+#include "puzzle/ProjectPaletteManager.h"
+#include "puzzle/Recolour.h"
+#include "puzzle/SimplePaletteManager.h"
+#include "puzzle/SnapToGrid.h"
 
 namespace Vantage {
 
 void RegisterPuzzleTypes() {
-    [[maybe_unused]] auto& registry = Engine::TypeRegistry::Global();
+    auto& registry = Engine::TypeRegistry::Global();
+    registry.RegisterComponent<PlayerRotator>("PlayerRotator");
+    registry.RegisterComponent<PathPoint>("PathPoint");
+    registry.RegisterComponent<PathRoute>("PathRoute");
+    registry.RegisterComponent<PathRoutes>("PathRoutes");
+    registry.RegisterComponent<Navigator>("Navigator");
+    registry.RegisterComponent<Cube>("Cube");
+    registry.RegisterComponent<SnapToGrid>("SnapToGrid");
+    registry.RegisterComponent<Recolour>("Recolour");
+    registry.RegisterComponent<GVGameplay::SimplePaletteManager>("GVGameplay.SimplePaletteManager");
+    registry.RegisterComponent<ProjectPaletteManager>("ProjectPaletteManager");
+    registry.RegisterAsset<GVGameplay::SimplePaletteScriptable>("GVGameplay.SimplePaletteScriptable");
+    registry.RegisterAsset<ProjectPalette>("ProjectPalette");
 }
 
 } // namespace Vantage

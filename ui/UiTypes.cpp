@@ -1,11 +1,27 @@
 // Registers the component and asset types of this folder with the type registry.
 #include "engine/assets/Fields.h"
 #include "game/SystemTypes.h"
+#include "ui/GameOverScreen.h"
+#include "ui/GameScreen.h"
+#include "ui/LevelCompleteScreen.h"
+#include "ui/LevelSelectScreen.h"
+#include "ui/Screen.h"
+#include "ui/ScreenManager.h"
+#include "ui/StartScreen.h"
+#include "ui/UIAnimator.h"
 
 namespace Vantage {
 
 void RegisterUiTypes() {
-    [[maybe_unused]] auto& registry = Engine::TypeRegistry::Global();
+    auto& registry = Engine::TypeRegistry::Global();
+    registry.RegisterComponent<GVCore::UI::UIAnimator>("GVCore.UI.UIAnimator");
+    registry.RegisterComponent<UI::Screen>("UI.Screen");
+    registry.RegisterComponent<UI::ScreenManager>("UI.ScreenManager");
+    registry.RegisterComponent<StartScreen>("StartScreen");
+    registry.RegisterComponent<GameScreen>("GameScreen");
+    registry.RegisterComponent<LevelCompleteScreen>("LevelCompleteScreen");
+    registry.RegisterComponent<GameOverScreen>("GameOverScreen");
+    registry.RegisterComponent<LevelSelectScreen>("LevelSelectScreen");
 }
 
 } // namespace Vantage

@@ -1,11 +1,17 @@
 // Registers the component and asset types of this folder with the type registry.
+#include "core/adapters/Analytics.h"
+#include "core/adapters/AnalyticsSettings.h"
+#include "core/adapters/GorvanCanvas.h"
 #include "engine/assets/Fields.h"
 #include "game/SystemTypes.h"
 
 namespace Vantage {
 
 void RegisterAdapterTypes() {
-    [[maybe_unused]] auto& registry = Engine::TypeRegistry::Global();
+    auto& registry = Engine::TypeRegistry::Global();
+    registry.RegisterComponent<GVGameplay::Analytics>("GVGameplay.Analytics");
+    registry.RegisterComponent<GVCore::UI::GorvanCanvas>("GVCore.UI.GorvanCanvas");
+    registry.RegisterAsset<GVCore::Adapters::AnalyticsSettings>("GVCore.Adapters.AnalyticsSettings");
 }
 
 } // namespace Vantage

@@ -1,0 +1,187 @@
+#include "core/Bootstrap.h"
+
+#include "audio/AudioManager.h"
+#include "core/AudioAccess.h"
+#include "core/CoreAccess.h"
+#include "core/debugging/Debugger.h"
+#include "core/debugging/SharedSystems.h"
+#include "core/events/CoreEvents.h"
+#include "core/platform/AppDelegateLoudspeaker.h"
+#include "core/platform/CoreUI.h"
+#include "core/platform/DeviceSettingsManager.h"
+#include "core/platform/LocalPushNotification.h"
+#include "core/platform/NetworkSettingsManager.h"
+#include "core/savedata/SaveDataManager.h"
+#include "core/stats/UseStatsManager.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/Log.h"
+#include "engine/platform/Prefs.h"
+#include "engine/scene/World.h"
+
+#include <exception>
+
+namespace GVCore {
+
+Engine::Ref<Bootstrap> Bootstrap::s_instance;
+
+Bootstrap::Bootstrap() = default;
+Bootstrap::~Bootstrap() = default;
+
+void Bootstrap::OnCreate() {
+    if (s_instance != nullptr && s_instance.Get() != this) {
+        // A bootstrap of an earlier scene lives on: this one goes, and nothing changes.
+        GetWorld().Destroy(&Owner());
+        return;
+    }
+    s_instance = this;
+    GetWorld().DontDestroyOnLoad(&Owner());
+    InitOnce();
+}
+
+void Bootstrap::InitOnce() {
+    // Each step names itself so that a failure says where start-up stopped.
+    const char* step = "the debug log";
+    try {
+        InitDebugger();
+        step = "the core services";
+        InitCore();
+        step = "the audio manager";
+        InitAudio();
+        step = "the scene's waiting objects";
+        InitSceneExecutionOrder();
+    } catch (const std::exception& e) {
+        Engine::Log::Error(std::string("Bootstrap: start-up stopped at ") + step + ": " + e.what());
+    }
+}
+
+void Bootstrap::InitDebugger() {
+    Debugging::Debugger::Init(SharedSystems::SystemNames());
+    // A project may carry a class of this name; one instance of it is made and dropped.
+    const Engine::TypeInfo* unversioned = Engine::TypeRegistry::Global().Find(UNVERSIONED_CLASS);
+    if (unversioned != nullptr && unversioned->create)
+        (void)unversioned->create();
+}
+
+void Bootstrap::InitCore() {
+    InitSaveData();
+    InitAppDelegateLoudspeaker();
+    InitDeviceSettingsManager();
+    InitLocalPushNotification();
+    InitCoreUI();
+    InitNetworkManager();
+    Umbrella::Instance()->InitialiseCoreUmbrella(m_saveDataManager, m_useStatsManager,
+                                                 m_deviceSettingsManager.Get(), m_localPushNotification,
+                                                 m_coreUI, m_networkSettingsManager);
+}
+
+void Bootstrap::InitSaveData() {
+    m_saveDataManager = std::make_shared<SaveData::SaveDataManager>();
+    m_saveDataManager->Initialise(m_saveDataInterface.Get());
+    m_useStatsManager = std::make_shared<Stats::UseStatsManager>();
+    m_useStatsManager->Initialise(*m_saveDataManager);
+}
+
+void Bootstrap::InitAppDelegateLoudspeaker() {
+    Engine::World& world = GetWorld();
+    Engine::GameObject* object = world.CreateObject("AppDelegateLoudspeaker");
+    world.DontDestroyOnLoad(object);
+    m_appDelegateLoudspeaker = object->AddComponent<Platform::AppDelegateLoudspeaker>();
+    m_appDelegateLoudspeaker->SetReadyForMessages();
+    Platform::AppDelegateLoudspeaker::ReceivedMemoryWarning.Subscribe(
+        this, &Bootstrap::HandleRecievedMemoryWarning);
+    m_subscribedToMemoryWarning = true;
+}
+
+void Bootstrap::InitDeviceSettingsManager() {
+    Engine::World& world = GetWorld();
+    Engine::GameObject* object = world.CreateObject("DeviceSettingsManager");
+    world.DontDestroyOnLoad(object);
+    if (Engine::GameObject* parent = Owner().Parent())
+        object->SetParent(parent);
+    m_deviceSettingsManager = object->AddComponent<Platform::DeviceSettingsManager>();
+}
+
+void Bootstrap::InitLocalPushNotification() {
+    m_localPushNotification = std::make_shared<Platform::LocalPushNotification>();
+    m_localPushNotification->Initialise();
+}
+
+void Bootstrap::InitCoreUI() {
+    m_coreUI = std::make_shared<Platform::CoreUI>(m_coreUIInterface.Get());
+}
+
+void Bootstrap::InitNetworkManager() {
+    m_networkSettingsManager = std::make_shared<Platform::NetworkSettingsManager>(
+        m_coreUIInterface.Get(), std::make_shared<Platform::NetworkSettingsQuery>());
+}
+
+void Bootstrap::InitAudio() {
+    m_audioManager = std::make_shared<GVAudio::AudioManager>();
+    m_audioManager->Initialise(m_audioInterface.Get());
+    Umbrella::Instance()->InitialiseAudioUmbrella(m_audioManager);
+}
+
+void Bootstrap::InitSceneExecutionOrder() {
+    for (size_t i = 0; i < m_sceneExecutionOrder.size(); ++i) {
+        Engine::GameObject* object = m_sceneExecutionOrder[i].Get();
+        if (object == nullptr) {
+            Engine::Log::Error("Bootstrap: entry " + std::to_string(i) +
+                                   " of the scene execution order is empty",
+                               Owner().Name());
+            continue;
+        }
+        object->SetActive(true);
+    }
+}
+
+void Bootstrap::OnStart() {
+    if (s_instance.Get() == this)
+        AskAndroidPermissions();
+}
+
+void Bootstrap::AskAndroidPermissions() {
+    if (Engine::Prefs::GetInt(PERMISSIONS_ASKED_KEY, 0) != 0)
+        return;
+    Platform::DeviceSettingsManager* device = m_deviceSettingsManager.Get();
+    if (device != nullptr && device->HasStoragePermission())
+        return;
+    Engine::Prefs::SetInt(PERMISSIONS_ASKED_KEY, 1);
+    if (!Engine::Application::HasUserAuthorizedPermission(STORAGE_PERMISSION))
+        Engine::Application::RequestUserPermission(STORAGE_PERMISSION);
+}
+
+void Bootstrap::OnApplicationPause(bool paused) {
+    if (s_instance.Get() != this)
+        return;
+    Events::CoreEvents::SendHighPriorityOnPauseEvent(paused);
+    if (m_useStatsManager)
+        m_useStatsManager->DoOnPause(paused);
+    if (m_saveDataManager)
+        m_saveDataManager->DoOnPause(paused);
+    if (m_localPushNotification)
+        m_localPushNotification->OnApplicationPause(paused);
+    Events::CoreEvents::SendLowPriorityOnPauseEvent(paused);
+}
+
+void Bootstrap::OnApplicationQuit() {
+    if (s_instance.Get() != this)
+        return;
+    Events::CoreEvents::SendHighPriorityOnQuitEvent();
+    if (m_saveDataManager)
+        m_saveDataManager->DoOnQuit();
+    Events::CoreEvents::SendLowPriorityOnQuitEvent();
+}
+
+void Bootstrap::OnDestroy() {
+    if (m_subscribedToMemoryWarning) {
+        Platform::AppDelegateLoudspeaker::ReceivedMemoryWarning.Unsubscribe(
+            this, &Bootstrap::HandleRecievedMemoryWarning);
+        m_subscribedToMemoryWarning = false;
+    }
+}
+
+void Bootstrap::HandleRecievedMemoryWarning() {
+    Engine::Application::UnloadUnusedAssets();
+}
+
+} // namespace GVCore

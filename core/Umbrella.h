@@ -1,0 +1,64 @@
+// The global facade through which game code reaches the services that the bootstrap creates: the core
+// half (storage and platform adapters, Core()) and the audio half (Audio()).
+//
+// Both halves are none until the bootstrap fills them: Core() after the core start-up step, Audio()
+// after the audio step. Include core/CoreAccess.h or core/AudioAccess.h to use a half.
+#pragma once
+
+#include <memory>
+
+namespace GVAudio {
+class AudioManager;
+}
+
+namespace GVCore {
+
+namespace SaveData {
+class SaveDataManager;
+}
+namespace Stats {
+class UseStatsManager;
+}
+namespace Platform {
+class DeviceSettingsManager;
+class LocalPushNotification;
+class CoreUI;
+class NetworkSettingsManager;
+} // namespace Platform
+
+class Umbrella {
+public:
+    class CoreAccess;
+    class AudioAccess;
+
+    // The one umbrella, created with both halves empty on first access.
+    static Umbrella* Instance();
+
+    CoreAccess* Core() const { return m_coreAccess.get(); }
+    AudioAccess* Audio() const { return m_audioAccess.get(); }
+
+    // Creates the core half from the six services, unless one exists already (then nothing changes).
+    void InitialiseCoreUmbrella(std::shared_ptr<SaveData::SaveDataManager> saveDataManager,
+                                std::shared_ptr<Stats::UseStatsManager> useStatsManager,
+                                Platform::DeviceSettingsManager* deviceSettingsManager,
+                                std::shared_ptr<Platform::LocalPushNotification> localPushNotification,
+                                std::shared_ptr<Platform::CoreUI> coreUI,
+                                std::shared_ptr<Platform::NetworkSettingsManager> networkSettingsManager);
+    // Creates a new audio half for the manager, replacing any earlier one.
+    void InitialiseAudioUmbrella(std::shared_ptr<GVAudio::AudioManager> audioManager);
+
+    // Tests: drops the umbrella (both halves) so that the next Instance() starts empty.
+    static void ResetForTests();
+
+    Umbrella();
+    ~Umbrella();
+    Umbrella(const Umbrella&) = delete;
+    Umbrella& operator=(const Umbrella&) = delete;
+
+private:
+    static std::unique_ptr<Umbrella> s_instance;
+    std::unique_ptr<AudioAccess> m_audioAccess;
+    std::unique_ptr<CoreAccess> m_coreAccess;
+};
+
+} // namespace GVCore

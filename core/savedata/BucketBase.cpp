@@ -1,0 +1,152 @@
+#include "core/savedata/BucketBase.h"
+
+#include "core/EmbededVersion.h"
+#include "core/utils/Compression.h"
+#include "core/utils/JsonSerializer.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/Clock.h"
+#include "engine/platform/Files.h"
+#include "engine/platform/Log.h"
+#include "engine/platform/Prefs.h"
+
+#include <stdexcept>
+
+namespace GVCore::SaveData {
+
+using Utils::Compression;
+using Utils::JsonSerializer;
+
+const Value& BucketBase::GetValue(std::string_view storedName, const Value& defaultValue,
+                                  bool& hasKey) const {
+    if (const Value* v = m_data.Find(storedName)) {
+        hasKey = true;
+        return *v;
+    }
+    return defaultValue;
+}
+
+void BucketBase::SetValue(std::string storedName, Value value) {
+    m_data.Set(std::move(storedName), std::move(value));
+    m_needsSaveToDisk = true;
+}
+
+void BucketBase::DeleteKey(std::string_view storedName) {
+    if (m_data.Erase(storedName))
+        m_needsSaveToDisk = true;
+}
+
+void BucketBase::DeleteAll() {
+    m_data.Clear();
+    Engine::Prefs::DeleteKey(GetBucketKey());
+    m_needsSaveToDisk = true;
+}
+
+void BucketBase::Register(KeyRegistry& registry, const char* name) {
+    auto [it, inserted] = registry.emplace(name, this);
+    if (!inserted)
+        throw std::logic_error("save data: the key \"" + std::string(name) + "\" of bucket \"" +
+                               GetBucketKey() + "\" is already registered by bucket \"" +
+                               it->second->GetBucketKey() + "\"");
+}
+
+Table BucketBase::BuildCompressedData() const {
+    std::optional<std::string> table = JsonSerializer::JsonEncode(m_data);
+    if (!table)
+        throw std::runtime_error("the table cannot be written as JSON");
+    Table record;
+    record.Set(KEY_VERSION, Value(EmbededVersion::Version));
+    record.Set(KEY_COMPRESSED, Value(true));
+    record.Set(KEY_DATA, Value(Compression::CompressStringGZip(*table)));
+    return record;
+}
+
+std::optional<std::string> BucketBase::BuildRecordText() const {
+    try {
+        if (auto text = JsonSerializer::JsonEncode(BuildCompressedData()))
+            return text;
+    } catch (const std::exception&) {
+        // Fall through to the plain form.
+    }
+    return JsonSerializer::JsonEncode(m_data);
+}
+
+void BucketBase::SaveToDisk() {
+    if (m_needsSaveToDisk) {
+        if (std::optional<std::string> text = BuildRecordText())
+            Engine::Prefs::SetString(GetBucketKey(), *text);
+        else
+            Engine::Log::Error("save data: bucket \"" + GetBucketKey() +
+                               "\" holds a value that cannot be written (not a finite number?); its record "
+                               "was left as it was");
+    }
+    m_needsSaveToDisk = false;
+}
+
+Table BucketBase::BuildDecompressedData(const Table& record) {
+    const Value* compressed = record.Find(KEY_COMPRESSED);
+    if (compressed == nullptr)
+        return record;
+    if (!compressed->IsBool())
+        throw TypeError(std::string("the member \"compressed\" is ") + Describe(*compressed) +
+                        ", not a boolean");
+    if (!compressed->AsBool())
+        return record;
+    const Value* data = record.Find(KEY_DATA);
+    if (data == nullptr || !data->IsString())
+        throw std::runtime_error("the member \"data\" is missing or not a string");
+    std::string unpacked;
+    try {
+        unpacked = Compression::DecompressStringGZip(data->AsString());
+    } catch (const Utils::CompressionError& e) {
+        throw std::runtime_error(std::string("the member \"data\" does not unpack: ") + e.what());
+    }
+    bool ok = true;
+    Value table = JsonSerializer::JsonDecode(unpacked, ok);
+    if (!ok || !table.IsTable())
+        throw std::runtime_error("the member \"data\" does not unpack to a JSON object");
+    return std::move(table.AsTable());
+}
+
+Table BucketBase::DecodeRecordText(std::string_view text) {
+    bool ok = true;
+    Value record = JsonSerializer::JsonDecode(text, ok);
+    if (!ok || !record.IsTable())
+        throw std::runtime_error("the record is not a JSON object");
+    return BuildDecompressedData(record.AsTable());
+}
+
+std::filesystem::path BucketBase::DamagedRecordPath(std::string_view bucketKey) {
+    std::string safe;
+    for (char c : bucketKey) {
+        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                           c == '_' || c == '-';
+        safe.push_back(plain ? c : '_');
+    }
+    return Engine::Application::PersistentDataPath() /
+           ("damaged_record_" + safe + "_" + std::to_string(Engine::Clock::UtcNowMs()) + ".txt");
+}
+
+void BucketBase::LoadFromDisk() {
+    const std::string key = GetBucketKey();
+    const std::string text = Engine::Prefs::GetString(key, "");
+    if (!text.empty()) {
+        try {
+            m_data = DecodeRecordText(text);
+        } catch (const std::exception& e) {
+            // Keep the unreadable text so that nothing is lost, start empty, and let the next save
+            // replace the damaged record.
+            const std::filesystem::path keep = DamagedRecordPath(key);
+            const bool kept = Engine::Files::CreateDirectories(keep.parent_path()) &&
+                              Engine::Files::WriteAllText(keep, text);
+            Engine::Log::Error("save data: the record of bucket \"" + key + "\" cannot be read (" + e.what() +
+                               "); the bucket starts empty" +
+                               (kept ? "; the record was kept in " + keep.string()
+                                     : "; the record could not be kept in " + keep.string()));
+            m_data.Clear();
+            m_needsSaveToDisk = true;
+        }
+    }
+    ProcessDataFromDisk();
+}
+
+} // namespace GVCore::SaveData

@@ -1,0 +1,66 @@
+// The object-to-JSON serializer for saved lists and dictionaries: holder types with named fields
+// become JSON objects ({"savedList": [...]}, {"key": [...], "value": [...]}) and back.
+//
+// Elements are anything nlohmann-json converts (numbers, strings, bools, nested vectors, and structs
+// with to_json/from_json). Parse gives a holder or none: text that is not JSON, not an object, or whose
+// fields have the wrong shape gives none. A member that is absent keeps its default (an empty list).
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace GVCore::SaveData {
+
+// The JSON form of a saved list.
+template <class T> struct ListSaveHolder {
+    std::vector<T> savedList;
+
+    friend void to_json(nlohmann::json& j, const ListSaveHolder& h) {
+        j = nlohmann::json{{"savedList", h.savedList}};
+    }
+    friend void from_json(const nlohmann::json& j, ListSaveHolder& h) {
+        if (auto it = j.find("savedList"); it != j.end())
+            it->get_to(h.savedList);
+    }
+};
+
+// The JSON form of a saved dictionary: the i-th key belongs to the i-th value.
+template <class K, class V> struct TemplateDictionary {
+    std::vector<K> key;
+    std::vector<V> value;
+
+    friend void to_json(nlohmann::json& j, const TemplateDictionary& d) {
+        j = nlohmann::json{{"key", d.key}, {"value", d.value}};
+    }
+    friend void from_json(const nlohmann::json& j, TemplateDictionary& d) {
+        if (auto it = j.find("key"); it != j.end())
+            it->get_to(d.key);
+        if (auto it = j.find("value"); it != j.end())
+            it->get_to(d.value);
+    }
+};
+
+struct ObjectJson {
+    template <class Holder> static std::string ToJson(const Holder& holder) {
+        return nlohmann::json(holder).dump();
+    }
+
+    template <class Holder> static std::optional<Holder> FromJson(std::string_view text) {
+        nlohmann::json j = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
+        if (j.is_discarded() || !j.is_object())
+            return std::nullopt;
+        try {
+            Holder holder{};
+            from_json(j, holder);
+            return holder;
+        } catch (const nlohmann::json::exception&) {
+            return std::nullopt;
+        }
+    }
+};
+
+} // namespace GVCore::SaveData

@@ -1,0 +1,84 @@
+// Audio clips: decoded sample data shared by every source that plays it.
+//
+// A clip is a data asset ("AudioClip") whose one field, `m_file`, names a WAV file relative to the
+// assets folder ("sounds/click.wav"). The file is resolved inside the assets folder only: an absolute
+// path, a path that climbs out with "..", or a link that leads outside is refused with a DataError
+// naming the asset file and the field, exactly like any other malformed field. The WAV must be
+// uncompressed 16-bit PCM with one or two channels; it is decoded once, at load, into floats in
+// [-1, 1). The clip's length is computed from the decoded frames.
+//
+// Tests and tools make clips in code: Create (given samples) or Tone (a sine wave).
+#pragma once
+
+#include "engine/assets/AssetDatabase.h"
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace Engine {
+
+// The output format of the engine's mixer: interleaved stereo floats at 44 100 frames a second.
+inline constexpr int AUDIO_OUTPUT_RATE = 44100;
+inline constexpr int AUDIO_OUTPUT_CHANNELS = 2;
+
+// Decoded sample data: interleaved floats, `channels` per frame.
+struct PcmData {
+    int channels = 1;
+    int frequency = AUDIO_OUTPUT_RATE;
+    std::vector<float> samples;
+
+    size_t Frames() const { return channels > 0 ? samples.size() / static_cast<size_t>(channels) : 0; }
+};
+
+// Decodes a RIFF/WAVE image holding 16-bit PCM (1 or 2 channels, any rate from 1 Hz to 384 kHz).
+// Throws std::invalid_argument with a message naming `displayName` and the problem for anything else
+// (truncated chunks, another sample format, no data chunk).
+PcmData DecodeWav(std::span<const std::uint8_t> bytes, const std::string& displayName);
+// Encodes 16-bit PCM WAV (samples clamped to [-1, 1]); the tests' and tools' way to make fixtures.
+std::vector<std::uint8_t> EncodeWav(const PcmData& pcm);
+
+// The `m_file` field of a clip: the path as written in the data file and the samples it decoded to.
+struct AudioClipFile {
+    std::string path;
+    std::shared_ptr<const PcmData> data;
+};
+
+class AudioClip : public Asset {
+public:
+    AudioClipFile m_file;
+
+    // A clip made in code from interleaved samples. Throws std::invalid_argument for a channel count
+    // other than 1 or 2, a frequency <= 0, or a sample count that is not a whole number of frames.
+    static std::shared_ptr<AudioClip> Create(std::string name, std::vector<float> samples, int channels,
+                                             int frequency = AUDIO_OUTPUT_RATE);
+    // A mono sine wave of `hz` at `amplitude`, `seconds` long.
+    static std::shared_ptr<AudioClip> Tone(float hz, float seconds, float amplitude = 1.0f,
+                                           int frequency = AUDIO_OUTPUT_RATE);
+
+    // The name given in code, else the asset path.
+    const std::string& Name() const { return m_name.empty() ? AssetPath() : m_name; }
+    // Length in seconds (frames / frequency); 0 for a clip without data.
+    float Length() const;
+    int Channels() const { return m_file.data ? m_file.data->channels : 1; }
+    int Frequency() const { return m_file.data ? m_file.data->frequency : AUDIO_OUTPUT_RATE; }
+    size_t Frames() const { return m_file.data ? m_file.data->Frames() : 0; }
+    // Interleaved samples (empty without data).
+    std::span<const float> Samples() const;
+
+    static void Describe(Fields<AudioClip>& f) { f.Field("m_file", &AudioClip::m_file); }
+
+private:
+    std::string m_name;
+};
+
+// Reads `m_file`: the path, resolved inside the assets folder of the database that loads the asset,
+// and decodes the file.
+template <> struct FieldCodec<AudioClipFile> {
+    static void Read(const Json& j, AudioClipFile& v, const LoadContext& ctx);
+    static Json Write(const AudioClipFile& v, const SaveContext&) { return v.path; }
+};
+
+} // namespace Engine

@@ -1,0 +1,4 @@
+// LineRenderer: see Renderer.h.
+#pragma once
+
+#include "engine/render/Renderer.h"

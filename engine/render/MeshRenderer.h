@@ -1,0 +1,4 @@
+// MeshRenderer: see Renderer.h.
+#pragma once
+
+#include "engine/render/Renderer.h"

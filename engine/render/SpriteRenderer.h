@@ -1,0 +1,4 @@
+// SpriteRenderer: see Renderer.h.
+#pragma once
+
+#include "engine/render/Renderer.h"

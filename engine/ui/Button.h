@@ -1,0 +1,4 @@
+// Button: see Selectable.h.
+#pragma once
+
+#include "engine/ui/Selectable.h"

@@ -1,0 +1,4 @@
+// CanvasGroup: see Canvas.h.
+#pragma once
+
+#include "engine/ui/Canvas.h"

@@ -1,0 +1,4 @@
+// CanvasScaler: see Canvas.h.
+#pragma once
+
+#include "engine/ui/Canvas.h"

@@ -1,0 +1,151 @@
+#include "engine/ui/EventSystem.h"
+
+#include "engine/input/Input.h"
+#include "engine/scene/GameObject.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Selectable.h"
+
+#include <algorithm>
+
+namespace Engine {
+
+namespace {
+
+// The first object from `start` up through its parents with an active, enabled component that is an I.
+template <class I> GameObject* FindHandler(GameObject* start) {
+    for (GameObject* o = start; o; o = o->Parent())
+        for (auto& c : o->Components())
+            if (dynamic_cast<I*>(c.get()) && c->IsActiveAndEnabled())
+                return o;
+    return nullptr;
+}
+
+template <class I, class Call> void SendTo(GameObject* target, Call call) {
+    if (!target)
+        return;
+    std::vector<Ref<Component>> receivers;
+    for (auto& c : target->Components())
+        if (dynamic_cast<I*>(c.get()))
+            receivers.emplace_back(c.get());
+    for (auto& r : receivers)
+        if (Component* c = r.Get(); c && c->IsActiveAndEnabled())
+            call(*dynamic_cast<I*>(c));
+}
+
+} // namespace
+
+EventSystem::EventSystem(World& world) : m_world(&world) {
+    world.Service<InputState>();
+}
+
+EventSystem& EventSystem::Current(World& world) {
+    return world.Service<EventSystem>();
+}
+
+EventSystem& EventSystem::Current() {
+    return World::Current().Service<EventSystem>();
+}
+
+std::vector<Graphic*> EventSystem::RaycastAll(Vec2 screenPoint) const {
+    // Drawing order: root canvases (others before overlays, then by sorting order, then scene order),
+    // each tree depth first with a parent before its children.
+    std::vector<Canvas*> roots;
+    for (Canvas* c : m_world->FindComponents<Canvas>(false))
+        if (c->IsRootCanvas() && c->IsActiveAndEnabled())
+            roots.push_back(c);
+    std::stable_sort(roots.begin(), roots.end(), [](const Canvas* a, const Canvas* b) {
+        const bool ao = a->m_renderMode == RenderMode::ScreenSpaceOverlay;
+        const bool bo = b->m_renderMode == RenderMode::ScreenSpaceOverlay;
+        if (ao != bo)
+            return !ao;
+        return a->m_sortingOrder < b->m_sortingOrder;
+    });
+    std::vector<Graphic*> drawn;
+    for (Canvas* root : roots)
+        root->Owner().VisitDepthFirst(false, [&](const GameObject& o) {
+            for (Graphic* g : o.GetComponents<Graphic>())
+                drawn.push_back(g);
+            return true;
+        });
+    std::vector<Graphic*> hits;
+    for (auto it = drawn.rbegin(); it != drawn.rend(); ++it) {
+        Graphic* g = *it;
+        if (!g->IsActiveAndEnabled() || !g->m_raycastTarget || !GroupsAllowRaycasts(g->Owner()))
+            continue;
+        const RectTransform* rt = g->Rect();
+        if (rt && rt->ScreenRect().Contains(screenPoint))
+            hits.push_back(g);
+    }
+    return hits;
+}
+
+Graphic* EventSystem::RaycastTop(Vec2 screenPoint) const {
+    auto hits = RaycastAll(screenPoint);
+    return hits.empty() ? nullptr : hits.front();
+}
+
+void EventSystem::PointerDown(Vec2 screenPoint) {
+    Graphic* g = RaycastTop(screenPoint);
+    GameObject* hit = g ? g->OwnerPtr() : nullptr;
+    const Ref<GameObject> hitRef(hit);
+
+    // The selection goes unless the press lands on the selected control again; a pressed selectable
+    // selects itself in its own handler.
+    GameObject* selectable = nullptr;
+    for (GameObject* o = hit; o && !selectable; o = o->Parent())
+        if (o->GetComponent<Selectable>())
+            selectable = o;
+    if (selectable != m_selected.Get())
+        m_selected.Reset();
+
+    PointerEventData e;
+    e.pointerId = Input::State().TouchCount() > 0 ? Input::State().GetTouch(0).fingerId : -1;
+    e.position = screenPoint;
+    e.pressPosition = screenPoint;
+    e.delta = Input::State().PointerDelta();
+    e.pointerCurrentRaycast = hit;
+    e.eligibleForClick = true;
+
+    GameObject* downTarget = FindHandler<IPointerDownHandler>(hit);
+    GameObject* pressed = downTarget ? downTarget : FindHandler<IPointerClickHandler>(hit);
+    m_pressed = Ref<GameObject>(pressed);
+    m_pressPosition = screenPoint;
+    m_eligibleForClick = pressed != nullptr;
+    e.pointerPress = pressed;
+    SendTo<IPointerDownHandler>(downTarget, [&](IPointerDownHandler& h) { h.OnPointerDown(e); });
+}
+
+void EventSystem::PointerUp(Vec2 screenPoint) {
+    const Ref<GameObject> pressed = m_pressed;
+    m_pressed.Reset();
+    Graphic* g = RaycastTop(screenPoint);
+    GameObject* hit = g ? g->OwnerPtr() : nullptr;
+
+    PointerEventData e;
+    e.pointerId = Input::State().TouchCount() > 0 ? Input::State().GetTouch(0).fingerId : -1;
+    e.position = screenPoint;
+    e.pressPosition = m_pressPosition;
+    e.delta = Input::State().PointerDelta();
+    e.pointerCurrentRaycast = hit;
+    e.pointerPress = pressed.Get();
+    e.eligibleForClick = m_eligibleForClick;
+    e.clickCount = 1;
+    GameObject* clickTarget = FindHandler<IPointerClickHandler>(hit);
+    SendTo<IPointerUpHandler>(pressed.Get(), [&](IPointerUpHandler& h) { h.OnPointerUp(e); });
+    if (pressed && clickTarget == pressed.Get() && m_eligibleForClick)
+        SendTo<IPointerClickHandler>(pressed.Get(), [&](IPointerClickHandler& h) { h.OnPointerClick(e); });
+    m_eligibleForClick = false;
+}
+
+void EventSystem::OnPhase(FramePhase phase, float) {
+    if (phase != FramePhase::Update)
+        return;
+    InputState& in = m_world->Service<InputState>();
+    if (in.GetMouseButtonDown(0))
+        PointerDown(in.MousePosition());
+    if (in.GetMouseButtonUp(0))
+        PointerUp(in.MousePosition());
+}
+
+} // namespace Engine

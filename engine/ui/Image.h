@@ -1,0 +1,4 @@
+// Image: see Graphic.h.
+#pragma once
+
+#include "engine/ui/Graphic.h"

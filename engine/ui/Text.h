@@ -1,0 +1,4 @@
+// Text: see Graphic.h.
+#pragma once
+
+#include "engine/ui/Graphic.h"

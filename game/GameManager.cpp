@@ -1,0 +1,193 @@
+#include "game/GameManager.h"
+
+#include "engine/assets/Fields.h"
+#include "engine/math/MathUtil.h"
+#include "engine/platform/Log.h"
+#include "engine/render/Camera.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/World.h"
+#include "engine/ui/Canvas.h"
+#include "game/GameProgressManager.h"
+#include "game/GameplayEvents.h"
+#include "level/ScenarioManager.h"
+#include "puzzle/Navigator.h"
+#include "puzzle/PathPoint.h"
+#include "puzzle/PathRoute.h"
+#include "puzzle/PathRoutes.h"
+#include "ui/GameScreenManager.h"
+#include "ui/ScreenManager.h"
+
+#include <stdexcept>
+#include <string>
+
+void GameManager::Describe(Engine::Fields<GameManager>& f) {
+    f.Field("m_canvas", &GameManager::m_canvas)
+        .Field("m_playerModel", &GameManager::m_playerModel)
+        .Field("m_camera", &GameManager::m_camera);
+}
+
+// ---- Lifecycle ----
+
+void GameManager::OnCreate() {
+    GameplayEvents::CameraAligned.Subscribe(this, &GameManager::GameplayEvents_CameraAligned);
+    GameplayEvents::RoutingFinished.Subscribe(this, &GameManager::GameplayEvents_RoutingFinished);
+}
+
+void GameManager::OnDestroy() {
+    GameplayEvents::CameraAligned.Unsubscribe(this, &GameManager::GameplayEvents_CameraAligned);
+    GameplayEvents::RoutingFinished.Unsubscribe(this, &GameManager::GameplayEvents_RoutingFinished);
+}
+
+void GameManager::OnStart() {
+    // 1. The screens live under the root canvas; 2. the start screen shows first.
+    UI::ScreenManager::Instance()->SetRootCanvas(m_canvas.Get());
+    GameScreenManager::PushScreen(GameScreenManager::ScreenID::START_SCREEN, false);
+    // 3.
+    LoadCurrentLevel();
+}
+
+// ---- Levels ----
+
+void GameManager::LoadCurrentLevel() {
+    const int level = GVGameplay::GameProgressManager::Level();
+    // Each level is placed after the previous one. The callback holds a handle, so a controller that
+    // is gone by then is not called.
+    GVGameplay::ScenarioManager::Instance()->GenerateScenario(
+        level,
+        [self = Engine::Ref<GameManager>(this)] {
+            if (GameManager* live = self.Get())
+                live->ScenarioLoaded();
+        },
+        false);
+    m_loadedLevel = level;
+    // Receivers see the new number, but none of the new level's objects yet.
+    GameplayEvents::SendLevelLoaded();
+}
+
+void GameManager::ScenarioLoaded() {
+    if (Engine::GameObject* camera = m_camera.Get())
+        camera->SetActive(false);
+    if (!m_player) {
+        if (!m_playerModel)
+            throw std::logic_error("GameManager: no player model is set, so there is no player character");
+        Engine::GameObject* copy = GetWorld().Instantiate(*m_playerModel);
+        Navigator* player = copy ? copy->GetComponent<Navigator>() : nullptr;
+        if (!player)
+            throw std::logic_error("GameManager: the player model has no Navigator");
+        m_player = player;
+    }
+    // Hidden until the intro.
+    m_player->Owner().SetActive(false);
+    if (m_firstBoot) {
+        // The start screen calls CallStartGame when the player taps it.
+        m_firstBoot = false;
+        return;
+    }
+    CallStartGame();
+}
+
+void GameManager::CallStartGame() {
+    GameplayEvents::SendGameStartedEvent();
+    StartRoutine(PlayerIntro());
+}
+
+Engine::Routine GameManager::PlayerIntro() {
+    if (!m_player)
+        throw std::logic_error("GameManager::PlayerIntro: there is no player character");
+    // 1.
+    m_player->Owner().SetActive(true);
+    // 2. The landing point: the first point of the first route.
+    PathRoutes* routes = m_currentRoutes.Get();
+    if (!routes || routes->Routes().empty() || !routes->Routes().front() ||
+        routes->Routes().front()->Path().empty() || !routes->Routes().front()->Path().front())
+        throw std::logic_error(
+            "GameManager::PlayerIntro: the level has no route with a first point to land on");
+    const Engine::Vec3 pot = routes->Routes().front()->Path().front()->Owner().Position();
+    const Engine::Vec3 topPot = pot + Engine::Vec3{0, 30, 0};
+    const float time = 1.0f;
+    float timer = 0;
+    // 3, 4. One step per frame, the first in this frame, until the summed frame times reach `time`.
+    do {
+        timer += Engine::Time::DeltaTime();
+        Navigator* player = m_player.Get();
+        if (!player)
+            co_return;
+        player->Owner().SetPosition(Engine::Vec3::Lerp(topPot, pot, Engine::Clamp01(timer / time)));
+        co_await Engine::NextFrame{};
+    } while (timer < time);
+    Navigator* player = m_player.Get();
+    if (!player)
+        co_return;
+    player->Owner().SetPosition(pot);
+    player->PlayBounceAnim();
+}
+
+void GameManager::GameplayEvents_CameraAligned() {
+    PathRoutes* routes = m_currentRoutes.Get();
+    const int count = routes ? static_cast<int>(routes->Routes().size()) : 0;
+    if (m_currentRoute >= count || m_currentRoute < 0) {
+        // More puzzle stages than routes: there is nothing left to walk.
+        Engine::Log::Error("GameManager: CameraAligned with no route left to walk (route " +
+                               std::to_string(m_currentRoute) + " of " + std::to_string(count) + ")",
+                           Owner().Name());
+        return;
+    }
+    PathRoute* route = routes->Routes()[static_cast<size_t>(m_currentRoute)].Get();
+    if (!m_player)
+        throw std::logic_error("GameManager: CameraAligned before the player character exists");
+    m_player->NavigatePath(route);
+    m_currentRoute += 1;
+}
+
+void GameManager::GameplayEvents_RoutingFinished() {
+    PathRoutes* routes = m_currentRoutes.Get();
+    if (!routes) {
+        Engine::Log::Error("GameManager: RoutingFinished while the level has no route set", Owner().Name());
+        return;
+    }
+    if (m_currentRoute < static_cast<int>(routes->Routes().size()))
+        return; // the rotation puzzle sets up its next stage on the same event
+    GameplayEvents::SendLevelCompleteEvent();
+    GVGameplay::GameProgressManager::Instance()->LevelCompleted();
+    StartRoutine(ShowLevelCompleteScreen());
+}
+
+Engine::Routine GameManager::ShowLevelCompleteScreen() {
+    co_await Engine::Seconds{LEVEL_COMPLETE_SCREEN_DELAY};
+    GameScreenManager::ReplaceScreen(GameScreenManager::ScreenID::LEVEL_COMPLETE, false);
+}
+
+void GameManager::LoadNextLevel() {
+    if (Engine::GameObject* camera = m_camera.Get())
+        camera->SetActive(true);
+    UnloadCurrentLevel();
+}
+
+void GameManager::UnloadCurrentLevel() {
+    GVGameplay::ScenarioManager::Instance()->CleanScenario(m_loadedLevel,
+                                                           [self = Engine::Ref<GameManager>(this)] {
+                                                               if (GameManager* live = self.Get())
+                                                                   live->ScenarioUnloaded();
+                                                           });
+}
+
+void GameManager::ScenarioUnloaded() {
+    // The level progress now holds the next number.
+    LoadCurrentLevel();
+}
+
+void GameManager::SetRoutes(PathRoutes* routes) {
+    m_currentRoute = 0;
+    m_currentRoutes = routes;
+}
+
+void GameManager::UpdateCanvasCamera(Engine::Camera* newCam) {
+    Engine::Canvas* canvas = m_canvas.Get();
+    if (!canvas) {
+        Engine::Log::Error("GameManager: no canvas is set, so the chunk camera cannot show the screens",
+                           Owner().Name());
+        return;
+    }
+    canvas->SetWorldCamera(newCam);
+    canvas->SetPlaneDistance(CANVAS_PLANE_DIST);
+}

@@ -1,0 +1,51 @@
+#include "puzzle/ProjectPaletteManager.h"
+
+#include "engine/math/MathUtil.h"
+#include "game/GameManager.h"
+
+#include <stdexcept>
+#include <string>
+
+void ProjectPalette::Describe(Engine::Fields<ProjectPalette>& f) {
+    f.Field("background", &ProjectPalette::background).Field("gradient", &ProjectPalette::gradient);
+}
+
+void ProjectPaletteManager::Describe(Engine::Fields<ProjectPaletteManager>& f) {
+    f.Base<GVGameplay::SimplePaletteManager>().Field("m_numPalettes", &ProjectPaletteManager::m_numPalettes);
+}
+
+ProjectPaletteManager* ProjectPaletteManager::Instance() {
+    return GetTypedInstance<ProjectPaletteManager>();
+}
+
+int ProjectPaletteManager::PaletteNumberFor(int loadedLevel, int numPalettes) {
+    if (loadedLevel > numPalettes) {
+        const float tenth = static_cast<float>(loadedLevel) / 10.0f;
+        return loadedLevel - static_cast<int>(Engine::RoundHalfEven(tenth));
+    }
+    return 0;
+}
+
+int ProjectPaletteManager::GetNewIndex() const {
+    return PaletteNumberFor(GameManager::Instance()->m_LoadedLevel(), m_numPalettes);
+}
+
+std::shared_ptr<ProjectPalette> ProjectPaletteManager::GetPalette(int index) {
+    std::shared_ptr<GVGameplay::SimplePaletteScriptable> entry = GetPaletteForLevel(index);
+    auto palette = std::dynamic_pointer_cast<ProjectPalette>(entry);
+    if (!palette)
+        throw std::logic_error(std::string("ProjectPaletteManager: the palette for ") +
+                               std::to_string(index) + (entry ? " is not a ProjectPalette" : " is none"));
+    return palette;
+}
+
+Engine::Rgba ProjectPaletteManager::GetColourForlocation(Location location) {
+    const std::shared_ptr<ProjectPalette> palette = GetPalette(GetNewIndex());
+    switch (location) {
+    case Location::BACKGROUND_COLOR:
+        return palette->background;
+    case Location::GRADIANT_COLOR:
+        return palette->gradient;
+    }
+    return MISSING_COLOUR;
+}

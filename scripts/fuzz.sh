@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Builds one libFuzzer target and runs it for a given time:
+#
+#   bash scripts/fuzz.sh TARGET SECONDS [libFuzzer options...]
+#
+# TARGET is one of: data_file options json bucket_record compression. The build (clang 14, with
+# AddressSanitizer, UndefinedBehaviorSanitizer and leak checking) goes to build-fuzz/ (or
+# $VANTAGE_FUZZ_BUILD_DIR). The corpus grows in build-fuzz/corpus/TARGET, seeded from our own files
+# (assets/, tests/fixtures/, fuzz/seeds/). Findings are written to build-fuzz/findings/TARGET/; the
+# exit code is non-zero when the fuzzer found a crash, a hang, a leak or undefined behaviour.
+# $VANTAGE_JOBS limits the build jobs (default: the number of cores).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+TARGETS="data_file options json bucket_record compression"
+if [ "$#" -lt 2 ] || ! [[ " $TARGETS " == *" $1 "* ]] || ! [[ "$2" =~ ^[0-9]+$ ]]; then
+  echo "usage: scripts/fuzz.sh TARGET SECONDS [libFuzzer options...]; TARGET: ${TARGETS// /, }" >&2
+  exit 2
+fi
+target="$1"
+seconds="$2"
+shift 2
+
+VANTAGE_FUZZ=1 bash scripts/setup.sh
+BUILD_DIR="${VANTAGE_FUZZ_BUILD_DIR:-build-fuzz}"
+jobs="${VANTAGE_JOBS:-$(nproc 2>/dev/null || echo 2)}"
+if [ ! -f "$BUILD_DIR/CMakeCache.txt" ]; then
+  CC=clang-14 CXX=clang++-14 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DVANTAGE_FUZZ=ON -DVANTAGE_BENCH=OFF -DVANTAGE_DESKTOP=OFF
+fi
+cmake --build "$BUILD_DIR" -j "$jobs" --target "fuzz_$target"
+
+# Seeds: our own files, in the form each target reads.
+seeds="$BUILD_DIR/seeds/$target"
+rm -rf "$seeds"
+mkdir -p "$seeds"
+data_files() { find assets tests/fixtures -type f \( -name '*.scene.json' -o -name '*.prefab.json' \); }
+json_files() { find assets tests/fixtures -type f -name '*.json'; }
+# A bucket record as the store writes it: the table packed with gzip and Base64.
+record() { printf '{"version":"0.0.1.0", "compressed":true, "data":"%s"}' "$(printf '%s' "$1" | gzip -c | base64 -w0)"; }
+tables=('{"MUSIC_ENABLED":1, "SFX_ENABLED":0}' '{"stats_boot_count":3, "stats_install_time":"1700000000000", "x":1.5}'
+        '{"vendor_id":"a\u00e9\ud83d\ude00\"b", "n":null, "t":true, "l":[1, 2147483648, 123456789012]}' '{}')
+case "$target" in
+  data_file) i=0; while read -r f; do cp "$f" "$seeds/$((i++)).json"; done < <(data_files) ;;
+  options) cp fuzz/seeds/options/* "$seeds/" ;;
+  json | bucket_record)
+    i=0
+    for t in "${tables[@]}"; do
+      printf '%s' "$t" > "$seeds/table$i"; record "$t" > "$seeds/record$i"; i=$((i + 1))
+    done
+    if [ "$target" = json ]; then i=0; while read -r f; do cp "$f" "$seeds/$((i++)).json"; done < <(json_files); fi ;;
+  compression)
+    i=0
+    for t in "${tables[@]}"; do
+      { printf '\000'; printf '%s' "$t" | gzip -c | base64 -w0; } > "$seeds/b64_$i"
+      { printf '\001'; printf '%s' "$t" | gzip -c; } > "$seeds/gz_$i"
+      { printf '\002'; printf '%s' "$t"; } > "$seeds/raw_$i"
+      i=$((i + 1))
+    done ;;
+esac
+
+corpus="$BUILD_DIR/corpus/$target"
+findings="$BUILD_DIR/findings/$target"
+mkdir -p "$corpus" "$findings"
+export ASAN_OPTIONS="detect_leaks=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
+exec "$BUILD_DIR/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  -print_final_stats=1 -artifact_prefix="$findings/" "$@" "$corpus" "$seeds"

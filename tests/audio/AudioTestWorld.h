@@ -1,0 +1,117 @@
+// A test world with the fixture mixer, its snapshots and sound list, an in-memory preference store and
+// the core facade, with sound rendered only on request.
+#pragma once
+
+#include "audio/AudioInterface.h"
+#include "audio/AudioManager.h"
+#include "audio/AudioSettings.h"
+#include "core/AudioAccess.h"
+#include "core/CoreAccess.h"
+#include "core/savedata/SaveDataManager.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/platform/Prefs.h"
+#include "engine/scene/World.h"
+#include "game/RoutineHelper.h"
+#include "game/SystemTypes.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+// The fixture host, counting how often the sound list is asked for.
+class CountingInterface : public GVAudio::Interface::AudioInterface {
+public:
+    int soundListCalls = 0;
+    std::shared_ptr<GVAudio::AudioSoundList> GetAudioSoundList() override {
+        ++soundListCalls;
+        return AudioInterface::GetAudioSoundList();
+    }
+};
+
+class AudioTestWorld : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Vantage::RegisterSystemTypes();
+        Engine::Prefs::Install(store.get());
+        GVCore::Utils::RoutineHelper::ResetForTests();
+        // The core facade over a fresh save store, as the bootstrap leaves it before audio starts.
+        GVCore::Umbrella::ResetForTests();
+        saveData = std::make_shared<GVCore::SaveData::SaveDataManager>();
+        saveData->Initialise(nullptr);
+        GVCore::Umbrella::Instance()->InitialiseCoreUmbrella(saveData, nullptr, nullptr, nullptr, nullptr,
+                                                             nullptr);
+        world = std::make_unique<Engine::World>(Engine::WorldOptions{.assetsRoot = "tests/fixtures/audio"});
+        Engine::AudioSystem::Of(*world).SetDriveMode(Engine::AudioDriveMode::Manual);
+        auto& assets = world->Assets();
+        host = world->CreateObject("Boot")->AddComponent<CountingInterface>();
+        host->m_audioMixer = assets.Load<Engine::AudioMixer>("audio/Main");
+        host->m_allSnapshot = assets.Load<Engine::AudioMixerSnapshot>("audio/All");
+        host->m_noneSnapshot = assets.Load<Engine::AudioMixerSnapshot>("audio/None");
+        host->m_musicSnapshot = assets.Load<Engine::AudioMixerSnapshot>("audio/Music");
+        host->m_sfxSnapshot = assets.Load<Engine::AudioMixerSnapshot>("audio/SFX");
+        host->m_audioSoundList = assets.Load<GVAudio::AudioSoundList>("audio/Sounds");
+        world->Step(1.0 / 60); // frames of 1/60 s from here on
+    }
+    void TearDown() override {
+        world.reset();
+        GVCore::Umbrella::ResetForTests();
+        GVCore::Utils::RoutineHelper::ResetForTests();
+        Engine::Prefs::Install(nullptr);
+    }
+
+    // A mono clip holding one level throughout.
+    static std::shared_ptr<Engine::AudioClip> Clip(float level, float seconds) {
+        const auto frames = static_cast<size_t>(std::lround(seconds * Engine::AUDIO_OUTPUT_RATE));
+        return Engine::AudioClip::Create("level", std::vector<float>(frames, level), 1);
+    }
+    static GVAudio::AudioClipReference Click() {
+        return GVAudio::AudioClipReference{Clip(0.5f, 0.05f), 1.0f};
+    }
+
+    std::vector<float> Render(size_t frames) {
+        std::vector<float> out(frames * 2);
+        Engine::AudioSystem::Of(*world).Render(out);
+        return out;
+    }
+    static float Peak(const std::vector<float>& buf, size_t from = 0, size_t to = SIZE_MAX) {
+        float peak = 0;
+        for (size_t i = from; i < std::min(to, buf.size()); ++i)
+            peak = std::max(peak, std::fabs(buf[i]));
+        return peak;
+    }
+    void StepSeconds(double seconds) {
+        for (long i = std::lround(seconds * 60); i > 0; --i)
+            world->Step(1.0 / 60);
+    }
+    size_t OneOffs() const {
+        size_t n = 0;
+        for (auto* obj : world->AllObjects())
+            n += obj->Name() == "One shot audio" && obj->IsAlive();
+        return n;
+    }
+
+    // The audio half of the facade around the fixture's manager.
+    void StartAudioFacade() { GVCore::Umbrella::Instance()->InitialiseAudioUmbrella(managerPtr); }
+    // Names in the save store's "Audio" bucket, in the order they were first written.
+    std::vector<std::string> AudioBucketOrder() const {
+        std::vector<std::string> names;
+        for (auto& entry : saveData->GetBucketForKey("MUSIC_ENABLED")->GetData())
+            names.push_back(entry.first);
+        return names;
+    }
+    // The saved switches, as the audio manager reads them.
+    static bool SavedSwitch(const std::string& key) { return GVAudio::AudioSettings::ReadSwitch(key, true); }
+    static void SaveSwitch(const std::string& key, bool value) {
+        GVAudio::AudioSettings::WriteSwitch(key, value);
+    }
+
+    std::unique_ptr<Engine::PrefsStore> store = Engine::PrefsStore::InMemory();
+    std::unique_ptr<Engine::World> world;
+    CountingInterface* host = nullptr;
+    std::shared_ptr<GVCore::SaveData::SaveDataManager> saveData;
+    std::shared_ptr<GVAudio::AudioManager> managerPtr = std::make_shared<GVAudio::AudioManager>();
+    GVAudio::AudioManager& manager = *managerPtr;
+};
