@@ -3,6 +3,7 @@
 #include "app/desktop/Screenshot.h"
 #include "app/desktop/WorldRenderer.h"
 #include "app/headless/Game.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Log.h"
@@ -15,6 +16,7 @@
 #include <cstdlib>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 namespace Vantage {
 
@@ -48,6 +50,51 @@ Engine::Vec2 ToPixels(SDL_Window* window, float x, float y) {
     return {px, py};
 }
 
+// The sound device: the world's software mixer queues its frames here. With no device the game goes on
+// silent and says so once.
+class SoundOut {
+public:
+    explicit SoundOut(Engine::World& world) : m_world(&world) {
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            Engine::Log::Warning(std::string("No audio device: the game goes on silent (") + SDL_GetError() +
+                                 ")");
+            return;
+        }
+        SDL_AudioSpec want{}, have{};
+        want.freq = 44100;
+        want.format = AUDIO_F32SYS;
+        want.channels = 2;
+        want.samples = 1024;
+        m_device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+        if (m_device == 0) {
+            Engine::Log::Warning(std::string("No audio device: the game goes on silent (") + SDL_GetError() +
+                                 ")");
+            return;
+        }
+        SDL_PauseAudioDevice(m_device, 0);
+        Engine::AudioSystem::Of(world).SetSink([this](std::span<const float> frames) {
+            // Keep the queue short so that sound follows the game closely; drop what would lag.
+            if (SDL_GetQueuedAudioSize(m_device) > 44100 * 2 * sizeof(float) / 5)
+                return;
+            m_buffer.assign(frames.begin(), frames.end());
+            for (float& f : m_buffer)
+                f = std::clamp(f, -1.0f, 1.0f);
+            SDL_QueueAudio(m_device, m_buffer.data(), static_cast<Uint32>(m_buffer.size() * sizeof(float)));
+        });
+    }
+    ~SoundOut() {
+        if (m_device) {
+            Engine::AudioSystem::Of(*m_world).SetSink(nullptr);
+            SDL_CloseAudioDevice(m_device);
+        }
+    }
+
+private:
+    Engine::World* m_world;
+    SDL_AudioDeviceID m_device = 0;
+    std::vector<float> m_buffer;
+};
+
 } // namespace
 
 int RunDesktop(const Options& options) {
@@ -74,6 +121,7 @@ int RunDesktop(const Options& options) {
         Game game(options);
         Desktop::WorldRenderer renderer;
         Engine::World& world = game.World();
+        SoundOut sound(world);
         Engine::Application::SetTargetFrameRate(60);
 
         bool running = true, paused = false, mouseDown = false;

@@ -2,6 +2,7 @@
 
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/ImmediateGui.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 
@@ -141,6 +142,21 @@ void DrawUi(Engine::World& world, GlDevice& device, TextCache& text, int width, 
         if (c->Owner().Parent() && c->Owner().Parent()->GetComponentInParent<Engine::Canvas>())
             continue;
         DrawElement(c->Owner(), device, text, width, height);
+    }
+    // Immediate-mode boxes, labels and buttons (the assert dialog) go over everything.
+    if (auto* gui = world.FindService<Engine::GuiSystem>()) {
+        for (const Engine::GuiCommand& cmd : gui->LastCommands()) {
+            const Engine::Rect& r = cmd.rect;
+            if (cmd.kind != Engine::GuiCommandKind::Label)
+                device.DrawQuad(r.x, r.y, r.width, r.height, width, height, cmd.style.background);
+            if (const TextCache::Entry* e = text.Get(cmd.text, cmd.style.fontSize)) {
+                const float w = static_cast<float>(e->width), h = static_cast<float>(e->height);
+                const bool centred = cmd.kind == Engine::GuiCommandKind::Button;
+                const float x = centred ? r.x + (r.width - w) / 2 : r.x + 4;
+                const float y = centred ? r.y + (r.height - h) / 2 : r.y + r.height - h - 4;
+                device.DrawQuad(x, y, w, h, width, height, cmd.style.textColor, e->texture);
+            }
+        }
     }
     text.EndFrame();
 }
