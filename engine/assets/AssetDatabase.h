@@ -52,7 +52,10 @@ public:
     const std::filesystem::path& Root() const { return m_root; }
     bool HasScene(std::string_view name) const { return m_scenes.count(std::string(name)) != 0; }
     bool HasTemplate(std::string_view path) const { return m_templates.count(std::string(path)) != 0; }
-    bool HasAsset(std::string_view path) const { return m_assets.count(std::string(path)) != 0; }
+    bool HasAsset(std::string_view path) const {
+        const std::string key(path);
+        return m_assets.count(key) != 0 || m_assetCache.count(key) != 0;
+    }
     std::vector<std::string> SceneNames() const;
     std::vector<std::string> TemplatePaths() const;
     std::vector<std::string> AssetPaths() const;
