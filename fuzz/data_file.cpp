@@ -6,16 +6,23 @@
 // reach real files. Every registered component type of the game can be named.
 #include "engine/assets/DataError.h"
 #include "engine/assets/SceneBuilder.h"
+#include "engine/platform/Application.h"
 #include "engine/platform/Log.h"
 #include "engine/scene/World.h"
 #include "game/SystemTypes.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <string>
+#include <unistd.h>
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     Engine::Log::SetConsoleEnabled(false);
+    // Components that keep files (the debug log of the bootstrap) keep them in a folder of this run.
+    const auto data = std::filesystem::temp_directory_path() / ("vantage_fuzz_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(data);
+    Engine::Application::SetPersistentDataPath(data);
     Vantage::RegisterSystemTypes();
     return 0;
 }

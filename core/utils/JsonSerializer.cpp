@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <limits>
 
@@ -133,6 +132,69 @@ template <class I> void WriteInteger(std::string& out, I v) {
     out.append(buf, r.ptr);
 }
 
+// 15 significant digits, trailing zeros dropped; exponent form (E, sign, two or more digits) when the
+// decimal exponent is 15 or more or below -4, with at least one digit after the point.
+void AppendFloat(std::string& out, double value) {
+    if (value == 0.0) {
+        out.push_back('0');
+        return;
+    }
+    // d.dddddddddddddde[+-]X, correctly rounded.
+    char buf[40];
+    const auto written = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14);
+    const char* p = buf;
+    const char* end = written.ptr;
+    if (*p == '-') {
+        out.push_back('-');
+        ++p;
+    }
+    const char* e = p;
+    while (e < end && *e != 'e')
+        ++e;
+    char digits[16];
+    size_t count = 0;
+    digits[count++] = p[0];
+    for (const char* q = p + 2; q < e; ++q)
+        digits[count++] = *q;
+    while (count > 1 && digits[count - 1] == '0')
+        --count;
+    int exponent = 0;
+    const char* expStart = e + 1;
+    if (expStart < end && *expStart == '+')
+        ++expStart;
+    std::from_chars(expStart, end, exponent);
+
+    if (exponent >= 15 || exponent < -4) {
+        out.push_back(digits[0]);
+        out.push_back('.');
+        // A single digit keeps ".0" so that the reader takes the number back as a float.
+        if (count > 1)
+            out.append(digits + 1, count - 1);
+        else
+            out.push_back('0');
+        out.push_back('E');
+        out.push_back(exponent < 0 ? '-' : '+');
+        const int a = exponent < 0 ? -exponent : exponent;
+        if (a < 10)
+            out.push_back('0');
+        WriteInteger(out, a);
+    } else if (exponent < 0) {
+        out.append("0.");
+        out.append(static_cast<size_t>(-exponent - 1), '0');
+        out.append(digits, count);
+    } else {
+        const size_t intDigits = static_cast<size_t>(exponent) + 1;
+        if (count <= intDigits) {
+            out.append(digits, count);
+            out.append(intDigits - count, '0');
+        } else {
+            out.append(digits, intDigits);
+            out.push_back('.');
+            out.append(digits + intDigits, count - intDigits);
+        }
+    }
+}
+
 bool WriteValue(std::string& out, const Value& v);
 
 bool WriteTable(std::string& out, const Table& t) {
@@ -184,7 +246,7 @@ bool WriteValue(std::string& out, const Value& v) {
         const float f = v.AsFloat();
         if (!std::isfinite(f))
             return false;
-        out.append(JsonSerializer::FormatFloat(static_cast<double>(f)));
+        AppendFloat(out, static_cast<double>(f));
         return true;
     }
     case Value::Kind::None:
@@ -599,54 +661,8 @@ private:
 } // namespace
 
 std::string JsonSerializer::FormatFloat(double value) {
-    if (value == 0.0)
-        return "0";
-    // 15 significant digits, correctly rounded: d.dddddddddddddde±X
-    char buf[40];
-    int n = std::snprintf(buf, sizeof buf, "%.14e", value);
-    std::string_view text(buf, static_cast<size_t>(n));
-    const bool negative = text.front() == '-';
-    if (negative)
-        text.remove_prefix(1);
-    const size_t ePos = text.find('e');
-    std::string digits;
-    digits.push_back(text[0]);
-    digits.append(text.substr(2, ePos - 2));
-    int exponent = 0;
-    std::from_chars(text.data() + ePos + 1 + (text[ePos + 1] == '+' ? 1 : 0), text.data() + text.size(),
-                    exponent);
-    while (digits.size() > 1 && digits.back() == '0')
-        digits.pop_back();
-
     std::string out;
-    if (negative)
-        out.push_back('-');
-    if (exponent >= 15 || exponent < -4) {
-        out.push_back(digits[0]);
-        out.push_back('.');
-        // A single digit keeps ".0" so that the reader takes the number back as a float.
-        out.append(digits.size() > 1 ? std::string_view(digits).substr(1) : std::string_view("0"));
-        out.push_back('E');
-        out.push_back(exponent < 0 ? '-' : '+');
-        const int a = exponent < 0 ? -exponent : exponent;
-        if (a < 10)
-            out.push_back('0');
-        out.append(std::to_string(a));
-    } else if (exponent < 0) {
-        out.append("0.");
-        out.append(static_cast<size_t>(-exponent - 1), '0');
-        out.append(digits);
-    } else {
-        const size_t intDigits = static_cast<size_t>(exponent) + 1;
-        if (digits.size() <= intDigits) {
-            out.append(digits);
-            out.append(intDigits - digits.size(), '0');
-        } else {
-            out.append(digits, 0, intDigits);
-            out.push_back('.');
-            out.append(digits, intDigits, std::string::npos);
-        }
-    }
+    AppendFloat(out, value);
     return out;
 }
 

@@ -249,8 +249,18 @@ void UiSystem::Add(RectTransform* rect) {
     m_rects.emplace_back(rect);
 }
 
+void UiSystem::Add(VerticalLayoutGroup* layout) {
+    for (auto& r : m_layouts)
+        if (r.Get() == layout)
+            return;
+    m_layouts.emplace_back(layout);
+}
+
 void UiSystem::OnComponentDestroyed(Component* component) {
     for (auto& r : m_rects)
+        if (static_cast<Component*>(r.Get()) == component)
+            r.Reset();
+    for (auto& r : m_layouts)
         if (static_cast<Component*>(r.Get()) == component)
             r.Reset();
 }
@@ -268,8 +278,12 @@ void UiSystem::Refresh() {
     for (auto& r : rects)
         if (RectTransform* rt = r.Get(); rt && rt->Owner().ActiveInHierarchy())
             rt->Sync(); // creation order puts parents before children
-    for (VerticalLayoutGroup* g : m_world->FindComponents<VerticalLayoutGroup>(false))
-        if (g->IsActiveAndEnabled())
+    m_layouts.erase(std::remove_if(m_layouts.begin(), m_layouts.end(),
+                                   [](const Ref<VerticalLayoutGroup>& r) { return r.Get() == nullptr; }),
+                    m_layouts.end());
+    const auto layouts = m_layouts;
+    for (auto& r : layouts)
+        if (VerticalLayoutGroup* g = r.Get(); g && g->IsActiveAndEnabled())
             g->SetLayout();
     for (auto& r : rects) {
         RectTransform* rt = r.Get();

@@ -28,6 +28,7 @@ namespace Engine {
 
 class Canvas;
 class Camera;
+class VerticalLayoutGroup;
 
 // Components that want to hear when their rectangle's size or place in the canvas hierarchy changes
 // (a new screen size, a new parent) derive from this as well as from Component.
@@ -121,6 +122,7 @@ class UiSystem : public WorldService {
 public:
     explicit UiSystem(World& world) : m_world(&world) {}
     void Add(RectTransform* rect);
+    void Add(VerticalLayoutGroup* layout);
     void OnPhase(FramePhase phase, float deltaTime) override;
     void OnComponentDestroyed(Component* component) override;
     // Places every rectangle, applies layouts and sends change notifications now.
@@ -129,6 +131,7 @@ public:
 private:
     World* m_world;
     std::vector<Ref<RectTransform>> m_rects;
+    std::vector<Ref<VerticalLayoutGroup>> m_layouts;
 };
 
 } // namespace Engine

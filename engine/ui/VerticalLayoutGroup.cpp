@@ -77,6 +77,11 @@ float VerticalLayoutGroup::PreferredHeight() const {
 
 void VerticalLayoutGroup::OnCreate() {
     EnsureRectTransform(Owner());
+    GetWorld().Service<UiSystem>().Add(this);
+}
+
+void VerticalLayoutGroup::OnEnable() {
+    GetWorld().Service<UiSystem>().Add(this);
 }
 
 void VerticalLayoutGroup::Describe(Fields<VerticalLayoutGroup>& f) {

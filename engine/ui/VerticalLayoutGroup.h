@@ -28,6 +28,7 @@ public:
     float PreferredHeight() const;
 
     void OnCreate() override;
+    void OnEnable() override;
     static void Describe(Fields<VerticalLayoutGroup>& f);
 };
 

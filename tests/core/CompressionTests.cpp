@@ -1,5 +1,6 @@
 #include "CoreTestSupport.h"
 #include "core/utils/Compression.h"
+#include "core/utils/FileUtils.h"
 
 #include <zlib.h>
 
@@ -97,4 +98,16 @@ TEST(CompressionTest, RejectsDataThatIsNotGzip) {
     truncated.resize(truncated.size() / 2);
     EXPECT_THROW(Compression::GUnzip(truncated), CompressionError);
     EXPECT_THROW(Compression::DecompressStringGZip(""), CompressionError);
+}
+
+TEST(FileUtilsTest, ReadsWithTheTxtFallbackAndWritesALineBreak) {
+    using GVCore::Utils::FileUtils;
+    const auto dir = CoreTest::MakeTempDir();
+    const std::string base = (dir / "notes").string();
+    EXPECT_FALSE(FileUtils::ReadTextFile(base));
+    ASSERT_TRUE(FileUtils::WriteTextFile(base + ".txt", "from the txt"));
+    EXPECT_EQ(FileUtils::ReadTextFile(base), "from the txt\n");
+    ASSERT_TRUE(FileUtils::WriteTextFile(base, "exact name"));
+    EXPECT_EQ(FileUtils::ReadTextFile(base), "exact name\n");
+    std::filesystem::remove_all(dir);
 }

@@ -1,5 +1,6 @@
 #include "CoreTestSupport.h"
 #include "core/savedata/Buckets.h"
+#include "core/savedata/PrefsDump.h"
 #include "core/savedata/SaveDataManager.h"
 #include "core/utils/Compression.h"
 #include "engine/platform/Log.h"
@@ -332,4 +333,14 @@ TEST_F(SaveDataTest, AValueThatCannotBeWrittenLeavesTheRecordAsItWas) {
     store->Save();
     EXPECT_TRUE(log.Contains(Engine::LogType::Error, "\"Audio\""));
     EXPECT_EQ(m_prefs->GetString("Audio"), before);
+}
+
+TEST_F(SaveDataTest, TheDumpShowsRecordsAsTheirTables) {
+    auto store = NewStore();
+    store->SetInt("MUSIC_ENABLED", {}, 1);
+    store->Save();
+    Engine::Prefs::SetInt("CurrentLevel", 7);
+    Engine::Prefs::SetString("BUCKET_DEVICE", "damaged");
+    EXPECT_EQ(DumpPreferenceStore(*m_prefs),
+              R"({"Audio":{"MUSIC_ENABLED":1}, "BUCKET_DEVICE":"damaged", "CurrentLevel":7})");
 }

@@ -393,3 +393,34 @@ TEST_F(UiTest, ImagesClampTheirFillAndGraphicsFadeWithTheirGroups) {
     img->SetColor({1, 1, 1, 0.8f});
     EXPECT_FLOAT_EQ(img->EffectiveColor().a, 0.2f);
 }
+
+namespace {
+struct Dialog : GuiBehaviour {
+    int clicks = 0;
+    void OnGUI(Gui& gui) override {
+        gui.Box({54, 144, 972, 1632}, "ASSERT", GuiStyle{70});
+        if (gui.Button({54, 144, 486, 163}, "IGNORE", GuiStyle{60}))
+            ++clicks;
+    }
+};
+} // namespace
+
+TEST_F(UiTest, TheImmediatePassDrawsEveryFrameAndReportsButtonClicks) {
+    auto* dialog = world.CreateObject("Assert")->AddComponent<Dialog>();
+    world.SetTimeScale(0); // the pass runs while the clock is stopped
+    world.Step(FRAME);
+    const auto& commands = world.Service<GuiSystem>().LastCommands();
+    ASSERT_EQ(commands.size(), 2u);
+    EXPECT_EQ(commands[0].text, "ASSERT");
+    EXPECT_EQ(commands[0].style.fontSize, 70);
+    EXPECT_EQ(commands[1].kind, GuiCommandKind::Button);
+    Press({100, 200});
+    EXPECT_EQ(dialog->clicks, 0);
+    Release({120, 210});
+    EXPECT_EQ(dialog->clicks, 1);
+    Press({100, 200});
+    Release({900, 900}); // released outside
+    Press({900, 900});
+    Release({100, 200}); // pressed outside
+    EXPECT_EQ(dialog->clicks, 1);
+}

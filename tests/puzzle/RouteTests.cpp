@@ -17,7 +17,7 @@ namespace {
 
 using Engine::Vec3;
 
-struct PointSpec {
+struct PointDef {
     Vec3 position;
     bool breakPoint = false;
 };
@@ -26,7 +26,7 @@ class RouteTest : public PuzzleFixture {
 protected:
     static constexpr double QUARTER = 0.25; // exact frame steps
 
-    PathRoute* MakeRoute(const std::vector<PointSpec>& points, Engine::GameObject* parent = nullptr) {
+    PathRoute* MakeRoute(const std::vector<PointDef>& points, Engine::GameObject* parent = nullptr) {
         Engine::GameObject* routeObj = World().CreateObject("Route", parent);
         PathRoute* route = routeObj->AddComponent<PathRoute>();
         for (size_t i = 0; i < points.size(); ++i) {
@@ -116,7 +116,7 @@ TEST_F(RouteTest, RoutesAndPointsFollowTheHierarchyAndSkipInactiveObjects) {
 
 TEST_F(RouteTest, RoutesOfZeroOrOnePointFinishInsideTheCall) {
     for (size_t n : {0u, 1u}) {
-        std::vector<PointSpec> points(n, PointSpec{{3, 3, 3}});
+        std::vector<PointDef> points(n, PointDef{{3, 3, 3}});
         PathRoute* route = MakeRoute(points);
         Navigator* nav = MakeCharacter();
         nav->Owner().SetPosition({7, 7, 7});
@@ -169,7 +169,7 @@ TEST_F(RouteTest, AZeroLengthSegmentTakesNoFrame) {
 
 struct BreakCase {
     const char* name;
-    std::vector<PointSpec> points;
+    std::vector<PointDef> points;
     Vec3 afterCall;     // where the call leaves the character
     int finishedInCall; // RoutingFinished raised inside the call
     int framesToFinish; // further frames until RoutingFinished (0 when it came in the call)

@@ -48,12 +48,15 @@ const std::vector<RecordDamage>& RecordDamages() {
         {"data is missing", "BUCKET_USE_STATS", "{\"version\": \"0.0.1.0\", \"compressed\": true}"},
         {"truncated record", "Audio", GOOD_AUDIO.substr(0, GOOD_AUDIO.size() / 2)},
         {"truncated plain record", "BUCKET_USE_STATS", "{\"stats_boot_count\": 3, \"stats_sess"},
-        {"bad Base64", "Audio", PackedRecord("@@@@ not Base64 @@@@")},
-        {"Base64 of the wrong length", "Audio", PackedRecord("QUJD" "QQ")},
+        {"bad Base64", "Audio", PackedRecord("@@@@ not Base64 @@@")},
+        {"Base64 of the wrong length", "Audio",
+         PackedRecord("QUJD"
+                      "QQ")},
         {"not gzip", "BUCKET_USE_STATS", PackedRecord(Base64("plain bytes, not a gzip stream"))},
         {"truncated gzip", "Audio",
          PackedRecord(Base64(GZipped(AUDIO_TABLE).substr(0, GZipped(AUDIO_TABLE).size() - 9)))},
-        {"data unpacks to text that is not JSON", "Audio", PackedRecord(Compression::CompressStringGZip("no json"))},
+        {"data unpacks to text that is not JSON", "Audio",
+         PackedRecord(Compression::CompressStringGZip("no json"))},
         {"data unpacks to JSON that is not an object", "BUCKET_USE_STATS",
          PackedRecord(Compression::CompressStringGZip("[1, 2]"))},
         {"data unpacks to an empty text", "Audio", PackedRecord(Compression::CompressStringGZip(""))},
@@ -79,7 +82,6 @@ TEST_P(DamagedRecords, GameStartsLogsTheBucketAndKeepsTheBytes) {
     // The damaged text is kept byte for byte.
     auto kept = FilesStartingWith(m_dir, std::string("damaged_record_") + c.bucket + "_");
     ASSERT_EQ(kept.size(), 1u);
-    std::cerr << "DEBUG\n" << run.Errors();
     EXPECT_EQ(ReadBytes(kept[0]), c.record);
 
     // The save at quit replaced the damaged record with a readable one; the neighbour is untouched.
@@ -104,16 +106,38 @@ INSTANTIATE_TEST_SUITE_P(EveryDamage, DamagedRecords, ::testing::Range<size_t>(0
                          });
 
 // A readable record whose values are of kinds no writer stores under those names (a hand-edited or
-// foreign save): start-up goes on and the log names the key.
-TEST_F(DataFolderTest, RecordWithValuesOfTheWrongKindStillStarts) {
-    WriteStrings(Db(), {{"Audio", "{\"MUSIC_ENABLED\": \"yes\", \"SFX_ENABLED\": [1]}"},
-                        {"BUCKET_USE_STATS", "{\"stats_boot_count\": \"many\", \"stats_install_time\": 1.5}"}});
+// foreign save): start-up must go on past the save store, the log must name each key, and the record
+// as it was must be kept before the next save replaces it.
+//
+// Disabled while the readers of these values (the use statistics and the audio manager) let the type
+// error of the store stop the bootstrap: today the log says "start-up stopped at the core services:
+// SaveDataManager::GetInt: "stats_boot_count" holds string "many"", and the core facade and the audio
+// manager are never made.
+TEST_F(DataFolderTest, DISABLED_RecordWithValuesOfTheWrongKindStillStartsEverything) {
+    const std::string stats = "{\"stats_boot_count\": \"many\", \"stats_install_time\": 1.5}";
+    WriteStrings(
+        Db(), {{"Audio", "{\"MUSIC_ENABLED\": \"yes\", \"SFX_ENABLED\": [1]}"}, {"BUCKET_USE_STATS", stats}});
     GameRun run = PlayGame(m_dir, CORE_ASSETS);
     ASSERT_TRUE(run.started) << run.failure;
-    EXPECT_TRUE(run.ErrorMentions({"MUSIC_ENABLED"}) || run.ErrorMentions({"stats_boot_count"})) << run.Errors();
-    std::cerr << "DEBUG\n" << run.Errors();
-    GameRun second = PlayGame(m_dir, CORE_ASSETS);
-    EXPECT_TRUE(second.started) << second.failure;
+    EXPECT_FALSE(run.ErrorMentions({"start-up stopped"})) << run.Errors();
+    EXPECT_TRUE(run.ErrorMentions({"stats_boot_count"})) << run.Errors();
+    EXPECT_TRUE(run.ErrorMentions({"MUSIC_ENABLED"})) << run.Errors();
+    auto kept = FilesStartingWith(m_dir, "damaged_record_BUCKET_USE_STATS_");
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(ReadBytes(kept[0]), stats);
+}
+
+// What the game does today with such a record: no crash, and the log names the key.
+TEST_F(DataFolderTest, RecordWithValuesOfTheWrongKindDoesNotCrash) {
+    WriteStrings(Db(),
+                 {{"Audio", "{\"MUSIC_ENABLED\": \"yes\", \"SFX_ENABLED\": [1]}"},
+                  {"BUCKET_USE_STATS", "{\"stats_boot_count\": \"many\", \"stats_install_time\": 1.5}"}});
+    for (int start = 0; start < 2; ++start) {
+        GameRun run = PlayGame(m_dir, CORE_ASSETS);
+        ASSERT_TRUE(run.started) << run.failure;
+        EXPECT_TRUE(run.ErrorMentions({"stats_boot_count"}) || run.ErrorMentions({"MUSIC_ENABLED"}))
+            << run.Errors();
+    }
 }
 
 // ---- The preference database ----
@@ -123,7 +147,8 @@ namespace {
 // A database as the game leaves it, with enough in it to span several pages.
 std::string SavedDatabase(const fs::path& dir) {
     const fs::path db = dir / "seed.sqlite3";
-    WriteStrings(db, {{"Audio", GOOD_AUDIO}, {"BUCKET_DEVICE", GOOD_DEVICE}, {"filler", std::string(20000, 'x')}});
+    WriteStrings(
+        db, {{"Audio", GOOD_AUDIO}, {"BUCKET_DEVICE", GOOD_DEVICE}, {"filler", std::string(20000, 'x')}});
     std::string bytes = ReadBytes(db);
     fs::remove(db);
     return bytes;

@@ -30,13 +30,15 @@ const std::vector<HostileFile> HOSTILE_SCENES = {
     {"id of the wrong type", R"({"objects": [{"id": "one", "name": "BadA"}]})", "BadA", "id"},
     {"id used twice", R"({"objects": [{"id": 1, "name": "BadA"}, {"id": 1, "name": "BadB"}]})", "BadB", "id"},
     {"name of the wrong type", R"({"objects": [{"id": 1, "name": 5}]})", "objects[0]", "name"},
-    {"active of the wrong type", R"({"objects": [{"id": 1, "name": "BadA", "active": "yes"}]})", "BadA", "active"},
+    {"active of the wrong type", R"({"objects": [{"id": 1, "name": "BadA", "active": "yes"}]})", "BadA",
+     "active"},
     {"unknown member", R"({"objects": [{"id": 1, "name": "BadA", "colour": 3}]})", "BadA", "colour"},
     {"position of the wrong type", R"({"objects": [{"id": 1, "name": "BadA", "position": "here"}]})", "BadA",
      "position"},
-    {"position too short", R"({"objects": [{"id": 1, "name": "BadA", "position": [1, 2]}]})", "BadA", "position"},
-    {"rotation of the wrong type", R"({"objects": [{"id": 1, "name": "BadA", "rotation": {"x": 1}}]})", "BadA",
-     "rotation"},
+    {"position too short", R"({"objects": [{"id": 1, "name": "BadA", "position": [1, 2]}]})", "BadA",
+     "position"},
+    {"rotation of the wrong type", R"({"objects": [{"id": 1, "name": "BadA", "rotation": {"x": 1}}]})",
+     "BadA", "rotation"},
     {"component without a type",
      R"({"objects": [{"id": 1, "name": "BadA", "components": [{"fields": {}}]}]})", "BadA", "components[0]"},
     {"components not a list", R"({"objects": [{"id": 1, "name": "BadA", "components": {"type": "Camera"}}]})",
@@ -63,7 +65,8 @@ const std::vector<HostileFile> HOSTILE_SCENES = {
      R"({"objects": [{"id": 1, "name": "BadA", "components": [{"type": "Canvas", "fields": {"m_worldCamera": 2}}]},
                      {"id": 2, "name": "BadB"}]})",
      "BadA", "Canvas.m_worldCamera"},
-    {"parent that does not exist", R"({"objects": [{"id": 1, "name": "BadA", "parent": 7}]})", "BadA", "parent"},
+    {"parent that does not exist", R"({"objects": [{"id": 1, "name": "BadA", "parent": 7}]})", "BadA",
+     "parent"},
     {"parent of itself", R"({"objects": [{"id": 1, "name": "BadA", "parent": 1}]})", "BadA", "parent"},
     {"parents in a cycle",
      R"({"objects": [{"id": 1, "name": "BadA", "parent": 3}, {"id": 2, "name": "BadB", "parent": 1},
@@ -99,9 +102,11 @@ protected:
         Vantage::RegisterSystemTypes();
         m_root = MakeTempDir("assets");
         m_outside = MakeTempDir("outside");
-        WriteBytes(m_root / "materials/Red.asset.json", R"({"type": "Material", "fields": {"m_color": "#E0533D"}})");
+        WriteBytes(m_root / "materials/Red.asset.json",
+                   R"({"type": "Material", "fields": {"m_color": "#E0533D"}})");
         WriteBytes(m_root / "materials/Broken.asset.json", R"({"type": "Material", "fields": )");
-        WriteBytes(m_root / "materials/WrongField.asset.json", R"({"type": "Material", "fields": {"m_color": 7}})");
+        WriteBytes(m_root / "materials/WrongField.asset.json",
+                   R"({"type": "Material", "fields": {"m_color": 7}})");
         WriteBytes(m_outside / "Secret.asset.json", R"({"type": "Material"})");
         WriteBytes(m_outside / "Outside.scene.json", R"({"objects": [{"id": 1, "name": "BadOutside"}]})");
         fs::create_symlink(m_outside / "Secret.asset.json", m_root / "materials/Linked.asset.json");
@@ -172,8 +177,9 @@ TEST_F(HostileDataFiles, NamesReachingOutsideTheAssetsFolderAreNotFound) {
         EXPECT_EQ(world.Assets().LoadTemplate(name), nullptr);
         EXPECT_THROW(world.Assets().LoadAsset(name), Engine::DataError);
     }
-    for (const std::string& path : {std::string("../resources/Prefabs/Good"), std::string("Prefabs/../Prefabs/Good"),
-                                    std::string("resources/Prefabs/Good")})
+    for (const std::string& path :
+         {std::string("../resources/Prefabs/Good"), std::string("Prefabs/../Prefabs/Good"),
+          std::string("resources/Prefabs/Good")})
         EXPECT_EQ(world.Assets().LoadTemplate(path), nullptr) << path;
     EXPECT_THROW(world.Assets().LoadAsset("materials/Linked"), Engine::DataError);
     EXPECT_THROW(world.Assets().LoadAsset("../materials/Red"), Engine::DataError);
@@ -186,8 +192,9 @@ TEST_F(HostileDataFiles, NamesReachingOutsideTheAssetsFolderAreNotFound) {
 
 TEST_F(HostileDataFiles, GameWithADamagedBootSceneExitsWithAnErrorNotACrash) {
     const fs::path data = MakeTempDir("data");
-    WriteBytes(m_root / "scenes/Boot.scene.json",
-               R"({"objects": [{"id": 1, "name": "BadBoot", "parent": 1, "components": [{"type": "Camera"}]}]})");
+    WriteBytes(
+        m_root / "scenes/Boot.scene.json",
+        R"({"objects": [{"id": 1, "name": "BadBoot", "parent": 1, "components": [{"type": "Camera"}]}]})");
     GameRun run = PlayGame(data, m_root);
     EXPECT_FALSE(run.started);
     EXPECT_NE(run.failure.find("Boot"), std::string::npos) << run.failure;

@@ -33,9 +33,9 @@ inline const fs::path CORE_ASSETS = fs::path(VANTAGE_SOURCE_DIR) / "tests/fixtur
 
 inline fs::path MakeTempDir(const std::string& what) {
     static std::atomic<int> counter{0};
-    const fs::path dir = fs::temp_directory_path() /
-                         ("vantage_reliability_" + what + "_" + std::to_string(::getpid()) + "_" +
-                          std::to_string(counter++));
+    const fs::path dir =
+        fs::temp_directory_path() /
+        ("vantage_reliability_" + what + "_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir;
@@ -65,8 +65,8 @@ inline std::vector<fs::path> FilesStartingWith(const fs::path& dir, const std::s
 
 // Everything logged while a game ran.
 struct GameRun {
-    bool started = false;      // the game was built and stepped its frames
-    std::string failure;       // what the game threw, when it did not start
+    bool started = false; // the game was built and stepped its frames
+    std::string failure;  // what the game threw, when it did not start
     std::vector<Engine::LogEntry> log;
 
     bool ErrorMentions(std::initializer_list<std::string> parts) const {
