@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -55,6 +56,10 @@ Engine::Vec2 ToPixels(SDL_Window* window, float x, float y) {
 class SoundOut {
 public:
     explicit SoundOut(Engine::World& world) : m_world(&world) {
+        if (!SoundHardwareLikely()) {
+            Engine::Log::Warning("No audio device: the game goes on silent (no sound card or sound server found)");
+            return;
+        }
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             Engine::Log::Warning(std::string("No audio device: the game goes on silent (") + SDL_GetError() +
                                  ")");
@@ -90,6 +95,19 @@ public:
     }
 
 private:
+    // Asking the sound libraries on a machine without sound makes them print errors of their own; look
+    // first. An explicit SDL_AUDIODRIVER is always tried.
+    static bool SoundHardwareLikely() {
+        if (std::getenv("SDL_AUDIODRIVER"))
+            return true;
+        std::error_code ec;
+        if (std::filesystem::exists("/dev/snd", ec))
+            return true;
+        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+        return runtime && (std::filesystem::exists(std::filesystem::path(runtime) / "pulse", ec) ||
+                           std::filesystem::exists(std::filesystem::path(runtime) / "pipewire-0", ec));
+    }
+
     Engine::World* m_world;
     SDL_AudioDeviceID m_device = 0;
     std::vector<float> m_buffer;

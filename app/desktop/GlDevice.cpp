@@ -93,12 +93,12 @@ void Face(std::vector<float>& out, Engine::Vec3 n, Engine::Vec3 u, Engine::Vec3 
 
 } // namespace
 
-GLuint BuildProgram(const char* vs, const char* fs) {
+GLuint BuildProgram(const char* vs, const char* fs, const char* secondAttribute) {
     GLuint p = glCreateProgram();
     glAttachShader(p, Compile(GL_VERTEX_SHADER, vs));
     glAttachShader(p, Compile(GL_FRAGMENT_SHADER, fs));
     glBindAttribLocation(p, 0, "a_position");
-    glBindAttribLocation(p, 1, "a_normal");
+    glBindAttribLocation(p, 1, secondAttribute);
     glLinkProgram(p);
     GLint ok = 0;
     glGetProgramiv(p, GL_LINK_STATUS, &ok);
@@ -111,14 +111,8 @@ GLuint BuildProgram(const char* vs, const char* fs) {
 }
 
 GlDevice::GlDevice() {
-    m_litProgram = BuildProgram(LIT_VS, LIT_FS);
-    GLuint flat = glCreateProgram();
-    glAttachShader(flat, Compile(GL_VERTEX_SHADER, FLAT_VS));
-    glAttachShader(flat, Compile(GL_FRAGMENT_SHADER, FLAT_FS));
-    glBindAttribLocation(flat, 0, "a_position");
-    glBindAttribLocation(flat, 1, "a_uv");
-    glLinkProgram(flat);
-    m_flatProgram = flat;
+    m_litProgram = BuildProgram(LIT_VS, LIT_FS, "a_normal");
+    m_flatProgram = BuildProgram(FLAT_VS, FLAT_FS, "a_uv");
     glGenBuffers(1, &m_quadBuffer);
     glGenBuffers(1, &m_lineBuffer);
 

@@ -46,7 +46,8 @@ private:
     MeshBuffers m_cube, m_quad, m_sphere;
 };
 
-// Compiles a program or throws std::runtime_error with the driver's message.
-GLuint BuildProgram(const char* vertexSource, const char* fragmentSource);
+// Compiles a program whose attributes 0 and 1 are a_position and `secondAttribute`, or throws
+// std::runtime_error with the driver's message.
+GLuint BuildProgram(const char* vertexSource, const char* fragmentSource, const char* secondAttribute);
 
 } // namespace Vantage::Desktop

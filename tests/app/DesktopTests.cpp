@@ -1,0 +1,109 @@
+// The desktop player under a virtual display: screenshots show the camera's background, the cubes and
+// the canvas text. Skipped where no X server can be started (xvfb-run missing).
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgb; // top row first
+    std::array<int, 3> At(int x, int yFromTop) const {
+        const size_t i =
+            (static_cast<size_t>(yFromTop) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 3;
+        return {rgb[i], rgb[i + 1], rgb[i + 2]};
+    }
+};
+
+Picture ReadPng(const std::filesystem::path& file) {
+    Picture p;
+    std::unique_ptr<FILE, int (*)(FILE*)> in(std::fopen(file.c_str(), "rb"), &std::fclose);
+    if (!in)
+        return p;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return Picture{};
+    }
+    png_init_io(png, in.get());
+    png_read_info(png, info);
+    p.width = static_cast<int>(png_get_image_width(png, info));
+    p.height = static_cast<int>(png_get_image_height(png, info));
+    if (png_get_color_type(png, info) != PNG_COLOR_TYPE_RGB || png_get_bit_depth(png, info) != 8) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return Picture{};
+    }
+    p.rgb.resize(static_cast<size_t>(p.width) * static_cast<size_t>(p.height) * 3);
+    for (int y = 0; y < p.height; ++y)
+        png_read_row(png, p.rgb.data() + static_cast<size_t>(y) * static_cast<size_t>(p.width) * 3, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    return p;
+}
+
+bool HaveXvfb() {
+    return std::system("command -v xvfb-run >/dev/null 2>&1") == 0;
+}
+
+int RunUnderXvfb(const std::string& args) {
+    const std::string cmd = "xvfb-run -a -s '-screen 0 1024x1024x24' " + std::string(VANTAGE_BINARY_DIR) +
+                            "/app/vantage " + args + " >/dev/null 2>&1";
+    int status = std::system(cmd.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int Distance(std::array<int, 3> a, std::array<int, 3> b) {
+    return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]);
+}
+
+} // namespace
+
+TEST(Desktop, ScreenshotShowsBackgroundCubesAndText) {
+    if (!HaveXvfb())
+        GTEST_SKIP() << "xvfb-run is not installed";
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("vantage_desktop_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const auto shot = dir / "shot.png";
+    ASSERT_EQ(RunUnderXvfb("--window --frames 3 --screenshot " + shot.string() + " --data-dir " +
+                           (dir / "data").string() + " --assets " + std::string(VANTAGE_SOURCE_DIR) +
+                           "/tests/fixtures/app"),
+              0);
+    Picture p = ReadPng(shot);
+    ASSERT_EQ(p.width, 540);
+    ASSERT_EQ(p.height, 960);
+    // The camera's background (#F4E9D8) in an empty corner.
+    EXPECT_LE(Distance(p.At(20, 900), {0xF4, 0xE9, 0xD8}), 6);
+    // A cube in the middle of the view is not the background.
+    EXPECT_GT(Distance(p.At(270, 480), {0xF4, 0xE9, 0xD8}), 60);
+    // The banner's text: some pixels of its middle row are much lighter than the banner itself.
+    const auto banner = p.At(20, 50);
+    int textPixels = 0;
+    for (int x = 150; x < 390; ++x)
+        textPixels += Distance(p.At(x, 50), banner) > 200 ? 1 : 0;
+    EXPECT_GT(textPixels, 10) << "no text drawn in the banner";
+    std::filesystem::remove_all(dir);
+}
+
+TEST(Desktop, ScreenshotNeedsFramesAndTheWindow) {
+    EXPECT_EQ(
+        std::system(
+            (std::string(VANTAGE_BINARY_DIR) + "/app/vantage --screenshot x.png >/dev/null 2>&1").c_str()) >>
+            8,
+        2);
+    EXPECT_EQ(std::system((std::string(VANTAGE_BINARY_DIR) +
+                           "/app/vantage --headless --frames 2 --screenshot x.png >/dev/null 2>&1")
+                              .c_str()) >>
+                  8,
+              2);
+}
