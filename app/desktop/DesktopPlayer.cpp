@@ -3,6 +3,7 @@
 #include "app/desktop/Screenshot.h"
 #include "app/desktop/WorldRenderer.h"
 #include "app/headless/Game.h"
+#include "app/headless/PlayDriver.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Application.h"
@@ -57,7 +58,8 @@ class SoundOut {
 public:
     explicit SoundOut(Engine::World& world) : m_world(&world) {
         if (!SoundHardwareLikely()) {
-            Engine::Log::Warning("No audio device: the game goes on silent (no sound card or sound server found)");
+            Engine::Log::Warning(
+                "No audio device: the game goes on silent (no sound card or sound server found)");
             return;
         }
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
@@ -140,10 +142,10 @@ int RunDesktop(const Options& options) {
         Desktop::WorldRenderer renderer;
         Engine::World& world = game.World();
         SoundOut sound(world);
+        PlayDriver driver(world, options);
         Engine::Application::SetTargetFrameRate(60);
 
         bool running = true, paused = false, mouseDown = false;
-        long long frame = 0;
         auto last = std::chrono::steady_clock::now();
         while (running) {
             int dw = 0, dh = 0;
@@ -227,13 +229,16 @@ int RunDesktop(const Options& options) {
             dt = std::min(dt, 1.0 / 3.0); // a long stall is not a jump in game time
             if (!options.screenshot.empty())
                 dt = 1.0 / options.fps; // screenshots are repeatable
-            if (!paused)
+            if (!paused) {
+                driver.BeforeFrame(dt);
                 game.Step(dt);
+                driver.AfterFrame();
+            }
             renderer.Draw(world, dw, dh);
-            ++frame;
-            if (options.frames && frame >= *options.frames) {
+            if (!driver.WantsFrame()) {
                 if (!options.screenshot.empty())
                     Desktop::WriteScreenshot(options.screenshot, dw, dh);
+                exitCode = driver.ExitCode();
                 running = false;
             }
             SDL_GL_SwapWindow(window);

@@ -1,9 +1,19 @@
 #include "app/headless/Game.h"
 
+#include "app/headless/PlayDriver.h"
+
+#include "app/bot/AutoplayBot.h"
+#include "app/headless/EventStream.h"
+#include "core/savedata/PrefsDump.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/DataDir.h"
 #include "engine/platform/Log.h"
+#include "engine/platform/Random.h"
 #include "game/SystemTypes.h"
+
+#include <cstdint>
+#include <iostream>
+#include <optional>
 
 #ifndef VANTAGE_ASSETS_DIR
 #define VANTAGE_ASSETS_DIR "assets"
@@ -44,14 +54,38 @@ void Game::Quit() {
     m_store->Save();
 }
 
-int RunHeadless(const Options& options) {
-    Game game(options);
-    const double dt = 1.0 / options.fps;
-    const long long frames = options.frames.value_or(600);
-    for (long long f = 0; f < frames; ++f)
-        game.Step(dt);
-    game.Quit();
+int DumpPrefs(const Options& options) {
+    const std::filesystem::path dir = Engine::ResolveDataDir(options.dataDir);
+    const std::unique_ptr<Engine::PrefsStore> store = Engine::PrefsStore::Open(dir / "prefs.sqlite3");
+    std::cout << GVCore::SaveData::DumpPreferenceStore(*store) << "\n";
     return 0;
+}
+
+int RunHeadless(const Options& options) {
+    if (options.dumpPrefsOnly)
+        return DumpPrefs(options);
+    // A seed and a frame rate repeat a headless run exactly: the shared generator starts from the seed
+    // instead of the clock.
+    Engine::Random::InitState(static_cast<int>(static_cast<std::uint32_t>(options.seed)));
+    Options run = options;
+    if (!run.frames && !run.autoplay)
+        run.frames = 600;
+    Game game(run);
+    int code = 0;
+    {
+        PlayDriver driver(game.World(), run);
+        const double dt = 1.0 / run.fps;
+        while (driver.WantsFrame()) {
+            driver.BeforeFrame(dt);
+            game.Step(dt);
+            driver.AfterFrame();
+        }
+        code = driver.ExitCode();
+        game.Quit();
+    }
+    if (options.dumpPrefs)
+        std::cout << GVCore::SaveData::DumpPreferenceStore(Engine::Prefs::Store()) << "\n";
+    return code;
 }
 
 } // namespace Vantage

@@ -34,7 +34,15 @@ private:
     bool m_quit = false;
 };
 
-// The headless runner: exit code of the process.
+// Exit codes of the headless runner besides 0 (done) and the usage code 2 of main.
+constexpr int EXIT_STALLED = 3; // the autoplay bot made no progress
+
+// The headless runner: steps the game at 1/fps per frame until --frames, --levels or the bot's stall
+// guard stops it (without --autoplay and --frames: 600 frames), then quits cleanly (quit hooks, store
+// saved). Prints the gameplay events with --events and the store with --dump-prefs. Returns the exit
+// code of the process.
 int RunHeadless(const Options& options);
+// --dump-prefs alone: prints the store of the data folder without running the game.
+int DumpPrefs(const Options& options);
 
 } // namespace Vantage

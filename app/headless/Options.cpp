@@ -23,7 +23,19 @@ double ParsePositive(const std::string& flag, const std::string& value) {
     return d;
 }
 
+unsigned long long ParseSeed(const std::string& flag, const std::string& value) {
+    unsigned long long n = 0;
+    auto [p, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
+    if (ec != std::errc() || p != value.data() + value.size())
+        throw UsageError(flag + " needs a whole number of 0 or more, not '" + value + "'");
+    return n;
+}
+
 } // namespace
+
+bool Options::RunsGame() const {
+    return headless || window || autoplay || events || frames || levels || !screenshot.empty();
+}
 
 Options ParseOptions(const std::vector<std::string>& args) {
     Options o;
@@ -42,6 +54,16 @@ Options ParseOptions(const std::vector<std::string>& args) {
             o.quiet = true;
         else if (a == "--window")
             o.window = true;
+        else if (a == "--autoplay")
+            o.autoplay = true;
+        else if (a == "--events")
+            o.events = true;
+        else if (a == "--dump-prefs")
+            o.dumpPrefs = true;
+        else if (a == "--levels")
+            o.levels = ParseCount(a, value());
+        else if (a == "--seed")
+            o.seed = ParseSeed(a, value());
         else if (a == "--screenshot") {
             const std::string& v = value();
             if (v.empty())
@@ -68,23 +90,38 @@ Options ParseOptions(const std::vector<std::string>& args) {
         throw UsageError("--screenshot needs --frames N (the frame after which the picture is taken)");
     if (!o.screenshot.empty() && o.headless)
         throw UsageError("--screenshot needs the window: it cannot be combined with --headless");
+    // Printing the store alone opens no window and runs no frame.
+    if (o.dumpPrefs && !o.RunsGame()) {
+        o.dumpPrefsOnly = true;
+        o.headless = true;
+    }
     return o;
 }
 
 std::string UsageLine() {
-    return "usage: vantage [--headless] [--frames N] [--fps F] [--data-dir DIR] [--assets DIR] [--quiet] "
-           "[--help]";
+    return "usage: vantage [--headless] [--autoplay] [--levels N] [--frames N] [--fps F] [--events] [--seed "
+           "S]\n"
+           "               [--data-dir DIR] [--assets DIR] [--dump-prefs] [--quiet] [--help]";
 }
 
 std::string HelpText() {
     return UsageLine() +
            "\n\n"
            "  --headless       run without a window or audio device, at a fixed frame duration\n"
-           "  --frames N       quit cleanly after N frames\n"
+           "  --autoplay       the bot plays: it taps, drags and waits through the input layer only\n"
+           "  --levels N       quit cleanly after N more levels are completed in this run\n"
+           "  --frames N       quit cleanly after N frames (headless without --autoplay: 600)\n"
            "  --fps F          frames per second of game time when headless (default 60)\n"
            "  --data-dir DIR   folder of saved progress and logs (default $XDG_DATA_HOME/vantage,\n"
            "                   else ~/.local/share/vantage)\n"
            "  --assets DIR     folder of the game's data files (default: the bundled assets)\n"
+           "  --events         one JSON line on stdout per gameplay event:\n"
+           "                   {\"frame\":F,\"time\":T,\"event\":\"LevelLoaded\",\"level\":L}\n"
+           "  --seed S         seed of the bot's choices (default 1); headless runs also seed the game's\n"
+           "                   shared generator with it, so a seed and frame rate repeat a run exactly\n"
+           "  --dump-prefs     print the preference store as one JSON object, bucket records decoded (after "
+           "the run;\n"
+           "                   alone: print the store of the data folder and exit)\n"
            "  --quiet          do not copy the engine log to stderr\n"
            "  --help           show this text\n";
 }

@@ -235,6 +235,8 @@ Scene& World::CreateScene(std::string name) {
 Scene& World::LoadSceneNow(std::string_view name) {
     auto doc = m_assets->LoadScene(name);
     Scene& scene = MakeScene(std::string(name));
+    // The scene counts as loaded while its objects' creation hooks run, so that they can find each other.
+    scene.m_loaded = true;
     try {
         SceneBuilder::Build(*this, scene, *doc, nullptr, nullptr);
     } catch (...) {
@@ -242,7 +244,6 @@ Scene& World::LoadSceneNow(std::string_view name) {
             std::find_if(m_scenes.begin(), m_scenes.end(), [&](auto& p) { return p.get() == &scene; }));
         throw;
     }
-    scene.m_loaded = true;
     return scene;
 }
 

@@ -1,8 +1,11 @@
 // The command line: accepted forms, refused ones, and the executable's exit codes.
 #include "app/headless/Options.h"
+#include "engine/platform/Prefs.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <sys/wait.h>
@@ -21,12 +24,40 @@ TEST(Options, ParsesTheHeadlessRun) {
     EXPECT_TRUE(ParseOptions({"--help"}).help);
 }
 
+TEST(Options, ParsesTheAutoplayRun) {
+    Options o = ParseOptions({"--headless", "--autoplay", "--levels", "30", "--events", "--seed", "42"});
+    EXPECT_TRUE(o.autoplay);
+    EXPECT_EQ(o.levels, 30);
+    EXPECT_TRUE(o.events);
+    EXPECT_EQ(o.seed, 42u);
+    EXPECT_FALSE(o.dumpPrefs);
+    EXPECT_EQ(ParseOptions({}).seed, 1u);
+    EXPECT_FALSE(ParseOptions({}).levels.has_value());
+}
+
+TEST(Options, DumpPrefsAloneRunsNoGame) {
+    // Alone (with its folder) it only prints the store, so it never needs a window.
+    Options alone = ParseOptions({"--dump-prefs", "--data-dir", "/tmp/x", "--quiet"});
+    EXPECT_TRUE(alone.dumpPrefs);
+    EXPECT_TRUE(alone.dumpPrefsOnly);
+    EXPECT_TRUE(alone.headless);
+    // With a run it prints after the run.
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {"--autoplay", "--levels", "2", "--dump-prefs"}, {"--headless", "--dump-prefs"}}) {
+        Options after = ParseOptions(args);
+        EXPECT_TRUE(after.dumpPrefs);
+        EXPECT_FALSE(after.dumpPrefsOnly) << args[0];
+    }
+}
+
 TEST(Options, RefusesBadFlagsAndValuesNamingThem) {
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
         {{"--bogus"}, "--bogus"},           {{"--frames"}, "--frames"},
         {{"--frames", "-3"}, "-3"},         {{"--frames", "12x"}, "12x"},
         {{"--fps", "0"}, "--fps"},          {{"--fps", "nan"}, "nan"},
         {{"--data-dir", ""}, "--data-dir"}, {{"--frames", "99999999999999999999"}, "9999"},
+        {{"--levels"}, "--levels"},         {{"--levels", "-1"}, "-1"},
+        {{"--seed", "x7"}, "x7"},           {{"--seed", "-3"}, "-3"},
     };
     for (auto& [args, mention] : cases) {
         try {
@@ -52,5 +83,62 @@ TEST(Executable, RunsHeadlessFramesAndExitsWithUsageCodes) {
     EXPECT_EQ(RunGame("--help"), 0);
     EXPECT_EQ(RunGame("--no-such-flag"), 2);
     EXPECT_EQ(RunGame("--frames ten"), 2);
+    EXPECT_EQ(RunGame("--levels"), 2);
+    std::filesystem::remove_all(dir);
+}
+
+namespace {
+std::string Output(const std::string& args) {
+    const std::string cmd = std::string(VANTAGE_BINARY_DIR) + "/app/vantage " + args + " 2>/dev/null";
+    std::string out;
+    FILE* pipe = ::popen(cmd.c_str(), "r");
+    if (!pipe)
+        return out;
+    char buffer[1024];
+    size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        out.append(buffer, n);
+    ::pclose(pipe);
+    return out;
+}
+} // namespace
+
+TEST(Executable, DumpsThePreferenceStoreAsOneJsonObject) {
+    auto dir = std::filesystem::temp_directory_path() / ("vantage_dump_test_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    {
+        auto store = Engine::PrefsStore::Open(dir / "prefs.sqlite3");
+        store->SetInt("CurrentLevel", 12);
+        store->SetFloat("volume", 0.5f);
+        store->SetString("note", "two\nlines");
+        store->Save();
+    }
+    const auto dump = nlohmann::json::parse(Output("--dump-prefs --data-dir " + dir.string()));
+    EXPECT_EQ(dump["CurrentLevel"], 12);
+    EXPECT_DOUBLE_EQ(dump["volume"].get<double>(), 0.5);
+    EXPECT_EQ(dump["note"], "two\nlines");
+    EXPECT_EQ(RunGame("--dump-prefs --data-dir " + dir.string()), 0);
+    // An empty folder has an empty store.
+    std::filesystem::remove_all(dir);
+    EXPECT_EQ(nlohmann::json::parse(Output("--dump-prefs --data-dir " + dir.string())),
+              nlohmann::json::object());
+    std::filesystem::remove_all(dir);
+}
+
+TEST(Executable, TwoBootsAreCountedAndTheLogIsRotated) {
+    auto dir = std::filesystem::temp_directory_path() / ("vantage_boots_test_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    for (int run = 0; run < 2; ++run)
+        ASSERT_EQ(RunGame("--headless --frames 5 --quiet --data-dir " + dir.string()), 0);
+    const auto dump = nlohmann::json::parse(Output("--dump-prefs --data-dir " + dir.string()));
+    const auto& stats = dump["BUCKET_USE_STATS"];
+    ASSERT_TRUE(stats.is_object()) << dump.dump();
+    EXPECT_EQ(stats["stats_boot_count"], 2);
+    EXPECT_EQ(stats["stats_boot_count_this_version"], 1);
+    EXPECT_EQ(stats["current_install_version"], "0.0.1.0");
+    EXPECT_EQ(stats["original_install_version"], "0.0.1.0");
+    EXPECT_TRUE(std::filesystem::exists(dir / "waffle_log.txt"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "previous_waffle_log.txt"));
     std::filesystem::remove_all(dir);
 }

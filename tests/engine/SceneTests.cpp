@@ -362,3 +362,26 @@ TEST_F(SceneTest, InvokeCallsRegisteredOperationsByName) {
 }
 
 } // namespace
+
+namespace {
+
+class Finder : public Engine::Component {
+public:
+    Recorder* m_found = nullptr;
+    void OnCreate() override { m_found = GetWorld().FindComponent<Recorder>(); }
+};
+
+TEST_F(SceneTest, ObjectsOfAnArrivingSceneFindEachOtherInTheirCreationHooks) {
+    TypeRegistry::Global().RegisterComponent<Finder>("Finder");
+    World world;
+    world.Assets().AddSceneDocument(
+        "Pair", Json::parse(R"({"objects": [{"id": 1, "name": "R", "components": [{"type": "Recorder"}]},
+                                            {"id": 2, "name": "F", "components": [{"type": "Finder"}]}]})"));
+    ASSERT_TRUE(world.LoadScene("Pair", LoadSceneMode::Additive));
+    world.Step(1.0 / 60);
+    auto* finder = world.FindComponent<Finder>();
+    ASSERT_NE(finder, nullptr);
+    EXPECT_EQ(finder->m_found, world.FindObject("R")->GetComponent<Recorder>());
+}
+
+} // namespace

@@ -1,0 +1,34 @@
+// What both runners (headless and desktop) do around each frame besides stepping the world: the
+// gameplay event stream (--events), the autoplay bot (--autoplay) and the limits (--frames, --levels).
+#pragma once
+
+#include "app/bot/AutoplayBot.h"
+#include "app/headless/EventStream.h"
+#include "app/headless/Options.h"
+
+#include <optional>
+
+namespace Vantage {
+
+class PlayDriver {
+public:
+    PlayDriver(Engine::World& world, const Options& options);
+
+    // False once a limit is reached: no further frame should run.
+    bool WantsFrame() const;
+    // Around one frame of `dt` seconds.
+    void BeforeFrame(double dt);
+    void AfterFrame();
+    // The process's exit code so far: 0, or EXIT_STALLED once the bot has given up.
+    int ExitCode() const { return m_exitCode; }
+
+private:
+    const Options& m_options;
+    EventStream m_events;
+    std::optional<AutoplayBot> m_bot;
+    std::optional<long long> m_frameLimit;
+    long long m_frames = 0;
+    int m_exitCode = 0;
+};
+
+} // namespace Vantage

@@ -1,0 +1,405 @@
+#include "app/levels/LevelChecker.h"
+
+#include "app/headless/Game.h"
+#include "engine/assets/AssetDatabase.h"
+#include "engine/assets/DataError.h"
+#include "engine/math/Quat.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/Log.h"
+#include "engine/platform/Prefs.h"
+#include "engine/render/Camera.h"
+#include "engine/scene/World.h"
+#include "engine/ui/Canvas.h"
+#include "game/GameManager.h"
+#include "game/SystemTypes.h"
+#include "level/Chunk.h"
+#include "level/ChunkCamera.h"
+#include "level/ScenarioManager.h"
+#include "puzzle/Cube.h"
+#include "puzzle/PathPoint.h"
+#include "puzzle/PathRoute.h"
+#include "puzzle/PathRoutes.h"
+#include "puzzle/PlayerRotator.h"
+#include "puzzle/ProjectPaletteManager.h"
+#include "puzzle/SimplePaletteManager.h"
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <stdexcept>
+#include <typeindex>
+
+namespace LevelCheck {
+
+namespace {
+
+constexpr const char* USAGE = "usage: vantage-levels check [--assets DIR]";
+
+std::string Fixed(float v, int decimals = 2) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, static_cast<double>(v));
+    return buf;
+}
+
+std::string Angles(const Engine::Vec3& e) {
+    return "(" + Fixed(e.x, 1) + ", " + Fixed(e.y, 1) + ", " + Fixed(e.z, 1) + ")";
+}
+
+template <class T> std::vector<T*> InScene(const Engine::Scene& scene, bool includeInactive) {
+    std::vector<T*> out;
+    for (Engine::GameObject* root : scene.Roots())
+        for (T* c : root->GetComponentsInChildren<T>(includeInactive))
+            out.push_back(c);
+    return out;
+}
+
+bool ChunkSceneDocument(const Engine::Json& doc, const std::string& chunkType) {
+    const auto objects = doc.find("objects");
+    if (objects == doc.end() || !objects->is_array())
+        return false;
+    for (const Engine::Json& o : *objects) {
+        const auto comps = o.find("components");
+        if (comps == o.end() || !comps->is_array())
+            continue;
+        for (const Engine::Json& c : *comps) {
+            const auto type = c.find("type");
+            if (type != c.end() && type->is_string() && type->get<std::string>() == chunkType)
+                return true;
+        }
+    }
+    return false;
+}
+
+// The view plane of the chunk camera, in world units, through the camera's own projection.
+class ScreenProjector {
+public:
+    explicit ScreenProjector(const Engine::Camera& camera) : m_camera(&camera) {
+        m_height = 2 * camera.OrthographicSize();
+        m_width = m_height * camera.Aspect();
+    }
+    struct P {
+        float x, y;
+    };
+    P operator()(const Engine::Vec3& world) const {
+        const Engine::Vec3 v = m_camera->WorldToViewportPoint(world);
+        return {v.x * m_width, v.y * m_height};
+    }
+    static float Distance(P a, P b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
+private:
+    const Engine::Camera* m_camera;
+    float m_width = 1, m_height = 1;
+};
+
+struct Level {
+    PlayerRotator* rotator = nullptr;
+    const Engine::Camera* camera = nullptr;
+    std::vector<std::vector<PathPoint*>> routes;
+    std::vector<Cube*> cubes;
+};
+
+// The walkway test of one stage at the rotator's current orientation: empty when it holds, else why not.
+std::optional<std::string> WalkwayProblem(const Level& level, size_t stage) {
+    const ScreenProjector project(*level.camera);
+    const std::vector<PathPoint*>& route = level.routes[stage];
+    const std::string where = "stage " + std::to_string(stage + 1) + ": ";
+
+    std::vector<ScreenProjector::P> tops;
+    for (const Cube* cube : level.cubes)
+        tops.push_back(project(cube->Owner().Position() + Engine::Vec3::Up()));
+    for (size_t i = 0; i < route.size(); ++i) {
+        const ScreenProjector::P p = project(route[i]->Owner().Position());
+        bool onCube = false;
+        for (const ScreenProjector::P& t : tops)
+            onCube = onCube || ScreenProjector::Distance(p, t) <= ON_CUBE_TOLERANCE;
+        if (!onCube)
+            return where + "waypoint " + std::to_string(i + 1) + " is not on a cube";
+        if (i + 1 < route.size() && !route[i]->IsBreakPoint()) {
+            const float gap = ScreenProjector::Distance(p, project(route[i + 1]->Owner().Position()));
+            if (std::abs(gap - SCREEN_STEP) > CONTINUITY_TOLERANCE)
+                return where + "waypoints " + std::to_string(i + 1) + " and " + std::to_string(i + 2) +
+                       " are " + Fixed(gap) + " apart on the screen (one grid step is " + Fixed(SCREEN_STEP) +
+                       ")";
+        }
+    }
+    // The walkway reads as one only when the camera looks along a grid diagonal of the rotator (then one
+    // grid step has the same screen length in every direction and the pushes vanish).
+    const Engine::Quat toLocal = level.rotator->Owner().Rotation().Inverse();
+    const Engine::Vec3 d = toLocal * level.camera->Owner().Forward() * std::sqrt(3.0f);
+    for (float c : {d.x, d.y, d.z})
+        if (std::abs(std::abs(c) - 1) > 1e-3f)
+            return where + "the chunk camera does not look along a grid diagonal of the rotator";
+    return std::nullopt;
+}
+
+bool InsideClamps(const PlayerRotator& r, const Engine::Vec3& e, std::string& why) {
+    constexpr float EPS = 1e-3f;
+    if (r.m_lockXCompletely ? std::abs(e.x - r.m_cameraXClamp) > EPS
+                            : (e.x < r.m_cameraNegativeXClamp - EPS || e.x > r.m_cameraXClamp + EPS)) {
+        why = r.m_lockXCompletely ? "x is not the pinned " + Fixed(r.m_cameraXClamp, 1)
+                                  : "x is outside [" + Fixed(r.m_cameraNegativeXClamp, 1) + ", " +
+                                        Fixed(r.m_cameraXClamp, 1) + "]";
+        return false;
+    }
+    if (r.m_lockYCompletely ? std::abs(e.y - r.m_cameraYClamp) > EPS
+                            : std::abs(e.y) > r.m_cameraYClamp + EPS) {
+        why = r.m_lockYCompletely ? "y is not the pinned " + Fixed(r.m_cameraYClamp, 1)
+                                  : "y is outside +-" + Fixed(r.m_cameraYClamp, 1);
+        return false;
+    }
+    return true;
+}
+
+// An in-memory preference store for the time of a check; the previous store comes back afterwards.
+class ScratchPrefs {
+public:
+    ScratchPrefs() : m_previous(&Engine::Prefs::Store()), m_store(Engine::PrefsStore::InMemory()) {
+        Engine::Prefs::Install(m_store.get());
+    }
+    ~ScratchPrefs() { Engine::Prefs::Install(m_previous); }
+    ScratchPrefs(const ScratchPrefs&) = delete;
+    ScratchPrefs& operator=(const ScratchPrefs&) = delete;
+
+private:
+    Engine::PrefsStore* m_previous;
+    std::unique_ptr<Engine::PrefsStore> m_store;
+};
+
+void ResetSingletons() {
+    GameManager::ResetForTests();
+    GVGameplay::ScenarioManager::ResetForTests();
+    GVGameplay::SimplePaletteManager::ResetForTests();
+}
+
+} // namespace
+
+std::string SceneReport::Line() const {
+    if (Ok())
+        return scene + " ok: " + std::to_string(stages) + (stages == 1 ? " stage, " : " stages, ") +
+               std::to_string(cubes) + (cubes == 1 ? " cube" : " cubes");
+    std::string line = scene + " FAIL: " + problems.front();
+    if (problems.size() > 1)
+        line += " (and " + std::to_string(problems.size() - 1) + " more)";
+    return line;
+}
+
+int Report::Failed() const {
+    int n = 0;
+    for (const SceneReport& s : scenes)
+        n += s.Ok() ? 0 : 1;
+    return n;
+}
+
+std::string Report::Summary() const {
+    const int failed = Failed();
+    std::string s = std::to_string(scenes.size()) +
+                    " chunk scenes checked: " + std::to_string(static_cast<int>(scenes.size()) - failed) +
+                    " ok, " + std::to_string(failed) + " failed";
+    for (const std::string& e : errors)
+        s += "; " + e;
+    return s;
+}
+
+void PrepareWorld(Engine::World& world) {
+    GameManager* game = world.CreateObject("GameManager")->AddComponent<GameManager>();
+    // Registered for the scenes' lookups (before it is switched off, so that the lookup finds it), but it
+    // never starts a level.
+    if (GameManager::Instance() != game)
+        throw std::logic_error("PrepareWorld: another game flow controller is registered");
+    game->SetEnabled(false);
+    game->m_canvas = world.CreateObject("Canvas")->AddComponent<Engine::Canvas>();
+    auto* palettes = world.CreateObject("Palettes")->AddComponent<ProjectPaletteManager>();
+    auto palette = std::make_shared<ProjectPalette>();
+    palette->background = Engine::Rgba{0.2f, 0.3f, 0.5f, 1};
+    palette->gradient = Engine::Rgba{0.4f, 0.6f, 0.8f, 1};
+    palettes->m_palettes.push_back(palette);
+    if (ProjectPaletteManager::Instance() != palettes)
+        throw std::logic_error("PrepareWorld: another palette manager is registered");
+}
+
+SceneReport CheckScene(Engine::World& world, const std::string& sceneName) {
+    SceneReport rep;
+    rep.scene = sceneName;
+    auto fail = [&](std::string why) { rep.problems.push_back(std::move(why)); };
+
+    Engine::Scene* scene = nullptr;
+    {
+        Engine::LogCapture log;
+        try {
+            scene = &world.LoadSceneNow(sceneName);
+        } catch (const Engine::DataError& e) {
+            fail(std::string("does not load: ") + e.what());
+            return rep;
+        } catch (const std::exception& e) {
+            fail(std::string("loading failed: ") + e.what());
+            return rep;
+        }
+        for (const Engine::LogEntry& entry : log.Entries())
+            if (entry.type == Engine::LogType::Error)
+                fail("loading logged an error: " + entry.text);
+    }
+
+    Level level;
+    const auto rotators = InScene<PlayerRotator>(*scene, false);
+    const auto routeSets = InScene<PathRoutes>(*scene, false);
+    const auto chunkCameras = InScene<ChunkCamera>(*scene, false);
+    level.cubes = InScene<Cube>(*scene, false);
+    rep.cubes = static_cast<int>(level.cubes.size());
+    if (rotators.size() != 1)
+        fail("has " + std::to_string(rotators.size()) + " PlayerRotators (one is needed)");
+    if (routeSets.size() != 1)
+        fail("has " + std::to_string(routeSets.size()) + " PathRoutes (one is needed)");
+    if (chunkCameras.empty())
+        fail("has no ChunkCamera");
+    if (!rep.Ok())
+        return rep;
+
+    PlayerRotator& rotator = *rotators.front();
+    level.rotator = &rotator;
+    level.camera = chunkCameras.front()->Owner().GetComponent<Engine::Camera>();
+    if (!level.camera)
+        fail("the ChunkCamera's object has no Camera");
+    else if (!level.camera->Orthographic())
+        fail("the chunk camera is not orthographic");
+
+    // The body.
+    const Engine::Rigidbody* body = rotator.m_rotatingParentRB.Get();
+    if (!body)
+        fail("m_rotatingParentRB is not set");
+    else if (&body->Owner() != &rotator.Owner())
+        fail("m_rotatingParentRB is not on the rotator's object");
+    else if (body->m_useGravity || !body->m_freezePosition || body->m_isKinematic)
+        fail("the rotator's body must turn only by torque (no gravity, no translation, not kinematic)");
+
+    // Stages, routes, settings.
+    for (PathRoute* route : routeSets.front()->Owner().GetComponentsInChildren<PathRoute>(false))
+        level.routes.push_back(route->Owner().GetComponentsInChildren<PathPoint>(false));
+    const size_t stages = rotator.m_alignedEulers.size();
+    rep.stages = static_cast<int>(stages);
+    if (stages == 0)
+        fail("has no stages (m_alignedEulers is empty)");
+    if (stages != level.routes.size())
+        fail(std::to_string(stages) + (stages == 1 ? " stage" : " stages") + " but " +
+             std::to_string(level.routes.size()) + (level.routes.size() == 1 ? " route" : " routes"));
+    for (size_t k = 0; k < level.routes.size(); ++k)
+        if (level.routes[k].empty())
+            fail("route " + std::to_string(k + 1) + " has no waypoints");
+    if (!(rotator.m_acceptableRange > 0))
+        fail("m_acceptableRange must be above 0");
+    if (!(rotator.m_minSpeedBeforeSnap > 0))
+        fail("m_minSpeedBeforeSnap must be above 0");
+    for (size_t k = 0; k < stages; ++k) {
+        const Engine::Vec3& t = rotator.m_alignedEulers[k];
+        std::string why;
+        if (!InsideClamps(rotator, t, why))
+            fail("stage " + std::to_string(k + 1) + ": target " + Angles(t) + " cannot be reached: " + why);
+        if (t.z != 0)
+            fail("stage " + std::to_string(k + 1) + ": target " + Angles(t) + " has a roll (z must be 0)");
+    }
+    {
+        std::string why;
+        if (!InsideClamps(rotator, rotator.m_startAngle, why))
+            fail("the start " + Angles(rotator.m_startAngle) + " is outside the clamps: " + why);
+    }
+    if (!rep.Ok() || !level.camera)
+        return rep;
+
+    // The walkways, seen through the chunk camera.
+    Engine::GameObject& content = rotator.Owner();
+    const Engine::Quat authored = content.Rotation();
+    for (size_t k = 0; k < stages; ++k) {
+        content.SetEulerAngles(rotator.m_alignedEulers[k]);
+        if (auto problem = WalkwayProblem(level, k))
+            fail(*problem);
+    }
+    // Really a puzzle: broken where the player starts, and each later stage broken until it is turned to.
+    content.SetRotation(Engine::Quat::Euler(rotator.m_startAngle));
+    rotator.m_currentStageNum = 0;
+    if (rotator.IsWithinRange(content.EulerAngles()))
+        fail("stage 1 is already aligned at the start orientation " + Angles(rotator.m_startAngle));
+    else if (!WalkwayProblem(level, 0))
+        fail("stage 1's walkway is already whole at the start orientation " + Angles(rotator.m_startAngle));
+    for (size_t k = 1; k < stages; ++k) {
+        content.SetEulerAngles(rotator.m_alignedEulers[k - 1]);
+        if (!WalkwayProblem(level, k))
+            fail("stage " + std::to_string(k + 1) + "'s walkway is already whole at stage " +
+                 std::to_string(k) + "'s target");
+    }
+    content.SetRotation(authored);
+    return rep;
+}
+
+Report CheckAssets(const std::filesystem::path& assetsDir) {
+    Report report;
+    std::error_code ec;
+    if (!std::filesystem::is_directory(assetsDir, ec)) {
+        report.errors.push_back("no assets folder " + assetsDir.string());
+        return report;
+    }
+    Vantage::RegisterSystemTypes();
+    const std::string chunkType =
+        Engine::TypeRegistry::Global().NameOf(std::type_index(typeid(GVGameplay::Chunk)));
+
+    // Which scenes hold a Chunk: read from their documents, so that no other scene is brought up.
+    std::vector<std::string> chunkScenes;
+    {
+        Engine::AssetDatabase index(assetsDir);
+        for (const std::string& name : index.SceneNames()) {
+            try {
+                if (ChunkSceneDocument(index.LoadScene(name)->Document(), chunkType))
+                    chunkScenes.push_back(name);
+            } catch (const Engine::DataError& e) {
+                SceneReport bad;
+                bad.scene = name;
+                bad.problems.push_back(std::string("does not load: ") + e.what());
+                report.scenes.push_back(bad);
+            }
+        }
+    }
+    if (chunkScenes.empty())
+        report.errors.push_back("no chunk scene in " + assetsDir.string());
+
+    // Components that behave differently in the running game (tutorial pulses, grid snapping) keep to
+    // their editing behaviour while the scenes are inspected.
+    const bool wasPlaying = Engine::Application::IsPlaying();
+    Engine::Application::SetPlaying(false);
+    for (const std::string& name : chunkScenes) {
+        ResetSingletons();
+        {
+            Engine::World world(Engine::WorldOptions{assetsDir.string()});
+            PrepareWorld(world);
+            report.scenes.push_back(CheckScene(world, name));
+        }
+        ResetSingletons();
+    }
+    Engine::Application::SetPlaying(wasPlaying);
+    return report;
+}
+
+int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    std::filesystem::path assets = Vantage::Game::DefaultAssetsDir();
+    if (args.empty() || args[0] != "check") {
+        err << USAGE << "\n";
+        return 2;
+    }
+    for (size_t i = 1; i < args.size(); ++i) {
+        if (args[i] == "--assets" && i + 1 < args.size() && !args[i + 1].empty()) {
+            assets = args[++i];
+        } else {
+            err << "vantage-levels: unexpected argument '" << args[i] << "'\n" << USAGE << "\n";
+            return 2;
+        }
+    }
+    // The scenes run against a store in memory: checking never touches saved data.
+    const ScratchPrefs scratch;
+    const Report report = CheckAssets(assets);
+    for (const SceneReport& s : report.scenes)
+        out << s.Line() << "\n";
+    out << report.Summary() << "\n";
+    return report.Ok() ? 0 : 1;
+}
+
+} // namespace LevelCheck

@@ -1,0 +1,74 @@
+// The level checker: proves that every chunk scene of an assets folder is a solvable puzzle.
+//
+// Each scene that holds a Chunk is loaded on its own (into a fresh world with the registered types, an
+// idle game flow controller and a palette made in code) and checked:
+//   - it loads (every referenced asset exists, every field reads);
+//   - one PlayerRotator with its rigid body, one PathRoutes, one ChunkCamera on an orthographic camera;
+//   - as many stages (m_alignedEulers) as routes, at least one; every route has a waypoint;
+//   - every target (and the start) inside the clamps, or on the pinned value of a locked axis;
+//   - m_acceptableRange and m_minSpeedBeforeSnap above 0;
+//   - at each stage's target, seen through the chunk camera: the camera looks along a grid diagonal of
+//     the rotator, consecutive waypoints of the stage's route are one grid step apart on the screen
+//     (within CONTINUITY_TOLERANCE) unless the first is a break point, and each waypoint stands on the
+//     top of a cube (its screen point is that of a point one unit above a cube's centre, within
+//     ON_CUBE_TOLERANCE);
+//   - at the start orientation stage 1 fails the rotator's own alignment test and its walkway is broken;
+//     every later stage's walkway is broken at the previous stage's target.
+// Stage and waypoint numbers in messages count from 1.
+#pragma once
+
+#include <filesystem>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace Engine {
+class World;
+class Scene;
+} // namespace Engine
+
+namespace LevelCheck {
+
+// Screen distances are in world units on the camera's view plane.
+inline constexpr float CONTINUITY_TOLERANCE = 0.1f;
+inline constexpr float ON_CUBE_TOLERANCE = 0.1f;
+// On-screen length of one grid step seen along a grid diagonal: sqrt(2/3).
+inline constexpr float SCREEN_STEP = 0.8164966f;
+
+struct SceneReport {
+    std::string scene;
+    int stages = 0;
+    int cubes = 0;
+    std::vector<std::string> problems; // empty: the scene passed
+
+    bool Ok() const { return problems.empty(); }
+    // "J01 ok: 1 stage, 9 cubes" or "J05 FAIL: stage 2: waypoint 4 is not on a cube".
+    std::string Line() const;
+};
+
+struct Report {
+    std::vector<SceneReport> scenes;
+    std::vector<std::string> errors; // problems with the folder itself (no chunk scene at all...)
+
+    int Failed() const;
+    bool Ok() const { return errors.empty() && Failed() == 0; }
+    std::string Summary() const;
+};
+
+// Checks the chunk scenes of `assetsDir` (scenes with a Chunk, by name order).
+Report CheckAssets(const std::filesystem::path& assetsDir);
+
+// Checks one scene of a world's asset index: loads it into `world` and inspects it (the world's frames
+// are not stepped). `world` should be prepared with PrepareWorld.
+SceneReport CheckScene(Engine::World& world, const std::string& sceneName);
+
+// Gives a world what chunk scenes expect to find when they load: an idle game flow controller with a
+// canvas and a palette manager with one palette, both registered as the singletons. Throws
+// std::logic_error when another instance of either is registered (reset the singletons first).
+void PrepareWorld(Engine::World& world);
+
+// The command line: `vantage-levels check [--assets DIR]`. Returns the exit code (0 all passed, 1 a
+// failure, 2 a bad command line with the usage on `err`).
+int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+} // namespace LevelCheck

@@ -1,0 +1,204 @@
+// The whole game headless while the autoplay bot plays it: frame cost, boot to first frame, level load
+// (from the level's request to the generator's callback) and peak memory.
+//
+// It runs on the shipped assets when they hold the game (a level scene "J01"), else on the test
+// fixture game (tests/fixtures/e2e/game), or on the folder named by VANTAGE_BENCH_ASSETS; the
+// "assets" label of the output says which.
+
+#include "app/bot/AutoplayBot.h"
+#include "app/headless/EventStream.h"
+#include "app/headless/Game.h"
+#include "app/headless/Options.h"
+#include "core/Bootstrap.h"
+#include "core/Umbrella.h"
+#include "core/debugging/Debugger.h"
+#include "core/events/CoreEvents.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/Log.h"
+#include "game/GameManager.h"
+#include "game/GameProgressManager.h"
+#include "game/GameplayEvents.h"
+#include "game/RoutineHelper.h"
+#include "level/ScenarioManager.h"
+#include "ui/ScreenManager.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+constexpr double FRAME = 1.0 / 60;
+
+std::string AssetsDir() {
+    if (const char* chosen = std::getenv("VANTAGE_BENCH_ASSETS"); chosen && *chosen)
+        return chosen;
+    const fs::path shipped = fs::path(VANTAGE_SOURCE_DIR) / "assets";
+    if (fs::exists(shipped / "scenes"))
+        for (const auto& entry : fs::recursive_directory_iterator(shipped / "scenes"))
+            if (entry.path().filename() == "J01.scene.json")
+                return shipped.string();
+    return (fs::path(VANTAGE_SOURCE_DIR) / "tests/fixtures/e2e/game").string();
+}
+
+void ResetStatics() {
+    Engine::Application::Reset();
+    GVCore::Umbrella::ResetForTests();
+    GVCore::Bootstrap::ResetForTests();
+    GVCore::Debugging::Debugger::ResetForTests();
+    GVCore::Events::CoreEvents::ResetAllForTests();
+    GameplayEvents::ResetAllForTests();
+    GameManager::ResetForTests();
+    GVGameplay::ScenarioManager::ResetForTests();
+    GVGameplay::GameProgressManager::ResetForTests();
+    UI::ScreenManager::ResetForTests();
+    GVCore::Utils::RoutineHelper::ResetForTests();
+}
+
+// A game on a fresh data folder, as `vantage --headless --autoplay` runs it.
+class BenchGame {
+public:
+    BenchGame() {
+        static int counter = 0;
+        m_dir = fs::temp_directory_path() /
+                ("vantage_game_bench_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
+        fs::remove_all(m_dir);
+        ResetStatics();
+        Engine::Log::SetConsoleEnabled(false);
+        Vantage::Options options;
+        options.headless = true;
+        options.dataDir = m_dir.string();
+        options.assetsDir = AssetsDir();
+        m_game.emplace(options);
+        m_events.emplace(m_game->World(), nullptr);
+        m_bot.emplace(m_game->World());
+    }
+    ~BenchGame() {
+        m_bot.reset();
+        m_events.reset();
+        if (m_game)
+            m_game->Quit();
+        m_game.reset();
+        ResetStatics();
+        fs::remove_all(m_dir);
+    }
+    // One frame; `stepSeconds`, when given, gets the time of the game's own step added.
+    void Frame(double* stepSeconds = nullptr) {
+        m_bot->BeforeFrame(FRAME);
+        if (stepSeconds) {
+            const auto start = Clock::now();
+            m_game->Step(FRAME);
+            *stepSeconds += std::chrono::duration<double>(Clock::now() - start).count();
+        } else {
+            m_game->Step(FRAME);
+        }
+        m_bot->AfterFrame();
+        if (m_bot->Stalled())
+            throw std::runtime_error("the bot gave up: " + m_bot->StallReason());
+    }
+    Vantage::EventStream& Events() { return *m_events; }
+    Vantage::Game& Game() { return *m_game; }
+
+private:
+    fs::path m_dir;
+    std::optional<Vantage::Game> m_game;
+    std::optional<Vantage::EventStream> m_events;
+    std::optional<Vantage::AutoplayBot> m_bot;
+};
+
+double PeakRssMegabytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0; // kilobytes on Linux
+}
+
+// One frame of the whole game while the bot plays (it keeps playing level after level). The time is
+// that of the bot and the game together; game_step_us is the game's own frame step alone.
+void BM_GameFrameWhileTheBotPlays(benchmark::State& state) {
+    BenchGame game;
+    for (int i = 0; i < 10; ++i)
+        game.Frame();
+    long long frames = 0;
+    double stepSeconds = 0;
+    for (auto _ : state) {
+        game.Frame(&stepSeconds);
+        ++frames;
+    }
+    state.SetItemsProcessed(frames);
+    state.counters["frames_per_s"] =
+        benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
+    state.counters["game_step_us"] = frames ? stepSeconds * 1e6 / static_cast<double>(frames) : 0;
+    state.counters["levels"] = game.Events().LevelsCompleted();
+    state.counters["peak_rss_MB"] = PeakRssMegabytes();
+    state.SetLabel("assets " + AssetsDir());
+}
+BENCHMARK(BM_GameFrameWhileTheBotPlays)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+// From nothing to the end of the first frame: the store opened, the world built on the assets, the boot
+// scene loaded and the core brought up, the first frame stepped (start screen pushed, level requested).
+void BM_BootToFirstFrame(benchmark::State& state) {
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        auto game = std::make_unique<BenchGame>();
+        game->Frame();
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        state.SetIterationTime(seconds);
+        game.reset();
+    }
+    state.SetLabel("assets " + AssetsDir());
+}
+BENCHMARK(BM_BootToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// A level load while playing: from the frame in which a level is requested (LevelLoaded) to the
+// frame in which the generator's callback starts it (GameStarted). The time is that of those frames,
+// both included; frames_per_load counts the frames from the request to the callback. The first level
+// is left out (it waits for the start screen's tap).
+void BM_LevelLoadRequestToCallback(benchmark::State& state) {
+    BenchGame game;
+    bool loaded = false;
+    bool started = false;
+    int requests = 0;
+    game.Events().onEvent = [&](const std::string& event) {
+        if (event == "LevelLoaded") {
+            loaded = true;
+            ++requests;
+        }
+        started = started || event == "GameStarted";
+    };
+    long long loads = 0;
+    long long loadFrames = 0;
+    for (auto _ : state) {
+        double seconds = 0;
+        for (;;) {
+            loaded = false;
+            const auto start = Clock::now();
+            game.Frame();
+            seconds = std::chrono::duration<double>(Clock::now() - start).count();
+            if (loaded && requests > 1)
+                break;
+        }
+        started = false;
+        int frames = 0;
+        while (!started) {
+            const auto start = Clock::now();
+            game.Frame();
+            seconds += std::chrono::duration<double>(Clock::now() - start).count();
+            ++frames;
+        }
+        state.SetIterationTime(seconds);
+        loadFrames += frames;
+        ++loads;
+    }
+    state.counters["frames_per_load"] =
+        loads ? static_cast<double>(loadFrames) / static_cast<double>(loads) : 0;
+    state.SetLabel("assets " + AssetsDir());
+}
+BENCHMARK(BM_LevelLoadRequestToCallback)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
+
+} // namespace
