@@ -1,6 +1,10 @@
 // The core library's JSON reader from arbitrary text. The reader never throws: bad text answers none
 // with success false. Whatever it accepts, the writer either refuses (a value it cannot write) or
-// writes as text that reads back to the same text: decode(encode(v)) encodes to encode(v).
+// writes as text that reads back to the same text: decode(encode(v)) encodes to encode(v). Decoded text
+// that is not UTF-8 is written as U+FFFD (names differing only in such bytes then become one), so such a
+// value may change once; its second writing must then be a fixed point.
+#include "Utf8.h"
+
 #include "core/utils/JsonSerializer.h"
 
 #include <cstddef>
@@ -30,7 +34,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!again)
         __builtin_trap(); // the writer produced text its own reader refuses
     const auto rewritten = JsonSerializer::JsonEncode(reread);
-    if (!rewritten || *rewritten != *written)
+    if (!rewritten)
+        __builtin_trap(); // a value read back from the writer's text cannot be written
+    if (*rewritten == *written)
+        return 0;
+    if (FuzzSupport::AllUtf8(value))
         __builtin_trap(); // the text does not survive a second round
+    const auto third = JsonSerializer::JsonEncode(JsonSerializer::JsonDecode(*rewritten));
+    if (third != rewritten)
+        __builtin_trap();
     return 0;
 }

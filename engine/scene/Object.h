@@ -72,7 +72,12 @@ public:
 
     friend bool operator==(const Ref& a, const Ref& b) { return a.Get() == b.Get(); }
     friend bool operator==(const Ref& a, std::nullptr_t) { return a.Get() == nullptr; }
-    friend bool operator==(const Ref& a, const T* b) { return a.Get() == b; }
+    // A plain pointer (T*, const T*, or a pointer to a derived type) is matched exactly by this template,
+    // so that no built-in pointer comparison through operator T*() competes with it.
+    template <class U, class = std::enable_if_t<std::is_convertible_v<U*, const T*>>>
+    friend bool operator==(const Ref& a, U* b) {
+        return a.Get() == b;
+    }
 
 private:
     T& Checked() const {

@@ -10,7 +10,13 @@
 #include "engine/platform/Application.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/Prefs.h"
+#include "game/GameManager.h"
+#include "game/GameProgressManager.h"
 #include "game/GameplayEvents.h"
+#include "game/RoutineHelper.h"
+#include "level/ScenarioManager.h"
+#include "puzzle/SimplePaletteManager.h"
+#include "ui/ScreenManager.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -90,8 +96,16 @@ struct GameRun {
     }
 };
 
+// Each game below runs in this process one after another; a real process runs one. Every static of the
+// core and of the game's singletons goes back to its start-up state in between.
 inline void ResetStatics() {
     Engine::Application::Reset();
+    GameManager::ResetForTests();
+    GVGameplay::ScenarioManager::ResetForTests();
+    GVGameplay::GameProgressManager::ResetForTests();
+    GVGameplay::SimplePaletteManager::ResetForTests();
+    UI::ScreenManager::ResetForTests();
+    GVCore::Utils::RoutineHelper::ResetForTests();
     GVCore::Umbrella::ResetForTests();
     GVCore::Bootstrap::ResetForTests();
     GVCore::Debugging::Debugger::ResetForTests();

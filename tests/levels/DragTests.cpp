@@ -1,0 +1,132 @@
+// The feel of the turn, through the engine's input layer on the shipped tutorial levels: a drag over half
+// the screen width (270 of 540 pixels) turns the content about 90 degrees, a released spin settles below
+// the snap speed within a second or two, and the drags the tutorials ask for solve them.
+#include "LevelsTestSupport.h"
+
+#include "engine/input/Input.h"
+#include "engine/math/Quat.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/platform/Log.h"
+#include "engine/scene/GameObject.h"
+#include "puzzle/PlayerRotator.h"
+
+#include <cmath>
+
+namespace LevelsTest {
+namespace {
+
+class DragTest : public LevelsFixture {
+protected:
+    static constexpr int DRAG_FRAMES = 30; // half a second at 60 frames per second
+
+    // Loads a level and starts the game; returns once the content rests at its start, ready for input.
+    PlayerRotator& Start(const std::string& level) {
+        Engine::World& world = MakeWorld();
+        EXPECT_TRUE(world.LoadScene(level, Engine::LoadSceneMode::Additive));
+        Steps(3);
+        PlayerRotator* rotator = world.FindComponent<PlayerRotator>();
+        EXPECT_NE(rotator, nullptr);
+        DetachGameFlow();
+        GameplayEvents::SendGameStartedEvent();
+        Steps(40);
+        EXPECT_TRUE(rotator->m_ready);
+        return *rotator;
+    }
+    Engine::InputState& In() { return Engine::Input::State(); }
+
+    // A finger drag from `from` by `by` pixels over DRAG_FRAMES frames, then lifted.
+    void TouchDrag(Engine::Vec2 from, Engine::Vec2 by) {
+        In().BeginTouch(0, from);
+        Steps(1);
+        for (int f = 1; f <= DRAG_FRAMES; ++f) {
+            In().MoveTouch(0, from + by * (static_cast<float>(f) / DRAG_FRAMES));
+            Steps(1);
+        }
+        In().EndTouch(0);
+        Steps(1);
+    }
+    // The same drag with a mouse: pointer moves with the button held, no touch.
+    void MouseDrag(Engine::Vec2 from, Engine::Vec2 by) {
+        In().SetPointer(from);
+        In().SetButton(true);
+        Steps(1);
+        for (int f = 1; f <= DRAG_FRAMES; ++f) {
+            In().SetPointer(from + by * (static_cast<float>(f) / DRAG_FRAMES));
+            Steps(1);
+        }
+        In().SetButton(false);
+        Steps(1);
+    }
+    // Frames until the spin is below `speed` (rad/s); -1 when it does not get there within `limit`.
+    int FramesUntilSlowerThan(const Engine::Rigidbody& body, float speed, int limit) {
+        for (int f = 0; f < limit; ++f) {
+            if (body.AngularVelocity().Magnitude() < speed)
+                return f;
+            Steps(1);
+        }
+        return -1;
+    }
+    // The total turn of a drag made by `drag`, measured once the spin has died away.
+    void ExpectAboutAQuarterTurn(PlayerRotator& rotator, const std::function<void()>& drag) {
+        Engine::GameObject& content = rotator.Owner();
+        const Engine::Rigidbody& body = *rotator.m_rotatingParentRB;
+        const Engine::Quat before = content.Rotation();
+        drag();
+        // Released: below the snap speed within a second or two...
+        const int settle = FramesUntilSlowerThan(body, rotator.m_minSpeedBeforeSnap, 120);
+        EXPECT_GE(settle, 0) << "still spinning at " << body.AngularVelocity().Magnitude()
+                             << " rad/s after 2 s";
+        EXPECT_LE(settle, 90);
+        // ...and to rest soon after, a quarter turn from where it was, about the vertical only.
+        EXPECT_GE(FramesUntilSlowerThan(body, 0.01f, 240), 0);
+        const float turned = Engine::Quat::Angle(before, content.Rotation());
+        EXPECT_NEAR(turned, 90.0f, 12.0f);
+        RecordProperty("turn_degrees", std::to_string(turned));
+        RecordProperty("settle_frames", std::to_string(settle));
+        EXPECT_NEAR(PlayerRotator::Wrap(content.EulerAngles().x), 0.0f, 1e-3f);
+    }
+};
+
+TEST_F(DragTest, AHalfScreenTouchDragTurnsLevelZeroAboutAQuarter) {
+    PlayerRotator& rotator = Start("J01");
+    EventCounter aligned(GameplayEvents::CameraAligned);
+    ASSERT_EQ(Engine::Screen::Width(), 540);
+    // Leftwards, away from the target (yaw -90 turns on towards -180): nothing snaps on the way.
+    ExpectAboutAQuarterTurn(rotator, [&] { TouchDrag({405, 480}, {-270, 0}); });
+    EXPECT_EQ(aligned.Count(), 0);
+    EXPECT_NEAR(std::abs(PlayerRotator::Wrap(rotator.Owner().EulerAngles().y)), 180.0f, 12.0f);
+}
+
+TEST_F(DragTest, AMouseDragTurnsLikeATouchAtFullSensitivity) {
+    PlayerRotator& rotator = Start("J01");
+    // The desktop player feeds the mouse as the first touch; a host that feeds only the pointer sets the
+    // mouse axes to one pixel per pixel.
+    In().SetMouseSensitivity(1.0f);
+    ExpectAboutAQuarterTurn(rotator, [&] { MouseDrag({405, 480}, {-270, 0}); });
+}
+
+TEST_F(DragTest, TheTutorialDragsSolveTheTutorialLevels) {
+    {
+        // Level 0: start a quarter turn off; a half-screen drag to the right lines it up.
+        PlayerRotator& rotator = Start("J01");
+        EventCounter aligned(GameplayEvents::CameraAligned);
+        TouchDrag({135, 480}, {270, 0});
+        for (int f = 0; f < 180 && aligned.Count() == 0; ++f)
+            Steps(1);
+        EXPECT_EQ(aligned.Count(), 1);
+        EXPECT_LT(Engine::Quat::Angle(rotator.Owner().Rotation(), Engine::Quat::Identity()), 0.01f);
+    }
+    {
+        // Level 1: pitched 50 degrees; an upward drag over half the screen width pitches it back.
+        PlayerRotator& rotator = Start("J02");
+        EventCounter aligned(GameplayEvents::CameraAligned);
+        TouchDrag({270, 300}, {0, 270});
+        for (int f = 0; f < 180 && aligned.Count() == 0; ++f)
+            Steps(1);
+        EXPECT_EQ(aligned.Count(), 1);
+        EXPECT_LT(Engine::Quat::Angle(rotator.Owner().Rotation(), Engine::Quat::Identity()), 0.01f);
+    }
+}
+
+} // namespace
+} // namespace LevelsTest

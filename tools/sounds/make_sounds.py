@@ -1,0 +1,258 @@
+#!/usr/bin/env python3
+"""Makes the game's interface sounds and music loops as 16-bit mono WAV files.
+
+    python3 tools/sounds/make_sounds.py [OUTPUT_DIR]
+
+OUTPUT_DIR defaults to assets/audio/clips next to this script's repository root. Everything is
+synthesised here from sine, triangle and noise voices with simple envelopes; the output is the same
+on every run (the noise comes from a fixed-seed generator), so the committed files can be remade
+byte for byte. The music loops wrap their note tails round to the start, so they loop without a
+click.
+"""
+
+import math
+import os
+import struct
+import sys
+import wave
+
+SFX_RATE = 44100
+MUSIC_RATE = 22050
+
+
+class Noise:
+    """A small linear congruential generator: the same noise on every run and every platform."""
+
+    def __init__(self, seed):
+        self.state = seed & 0xFFFFFFFF
+
+    def next(self):
+        self.state = (self.state * 1664525 + 1013904223) & 0xFFFFFFFF
+        return self.state / 2147483648.0 - 1.0
+
+
+def note_hz(name):
+    """'A4' -> 440.0; sharps as 'C#5'."""
+    names = {"C": -9, "D": -7, "E": -5, "F": -4, "G": -2, "A": 0, "B": 2}
+    step = names[name[0]]
+    rest = name[1:]
+    if rest.startswith("#"):
+        step += 1
+        rest = rest[1:]
+    elif rest.startswith("b"):
+        step -= 1
+        rest = rest[1:]
+    octave = int(rest)
+    return 440.0 * 2.0 ** ((step + (octave - 4) * 12) / 12.0)
+
+
+def envelope(t, attack, decay):
+    """Linear attack, exponential decay (decay = time constant in seconds)."""
+    if t < 0:
+        return 0.0
+    if t < attack:
+        return t / attack
+    return math.exp(-(t - attack) / decay)
+
+
+def osc(kind, phase):
+    if kind == "sine":
+        return math.sin(2 * math.pi * phase)
+    if kind == "triangle":
+        p = phase % 1.0
+        return 4 * p - 1 if p < 0.5 else 3 - 4 * p
+    if kind == "soft_square":
+        s = math.sin(2 * math.pi * phase)
+        return math.tanh(3 * s) / math.tanh(3)
+    raise ValueError(kind)
+
+
+def add_tone(buf, rate, start, length, hz, amp, kind="sine", attack=0.005, decay=0.1, glide=1.0, wrap=False):
+    """Adds a tone; `glide` is the frequency ratio reached at the end (pitch sweep)."""
+    n = int(length * rate)
+    first = int(start * rate)
+    phase = 0.0
+    for i in range(n):
+        t = i / rate
+        f = hz * (glide ** (t / length)) if glide != 1.0 else hz
+        phase += f / rate
+        v = amp * envelope(t, attack, decay) * osc(kind, phase)
+        j = first + i
+        if wrap:
+            j %= len(buf)
+        elif j >= len(buf):
+            break
+        buf[j] += v
+
+
+def add_noise(buf, rate, start, length, amp, decay, seed, lowpass=0.5, wrap=False):
+    """A burst of filtered noise (a one-pole low-pass; lowpass in 0..1, 1 = unfiltered)."""
+    rng = Noise(seed)
+    n = int(length * rate)
+    first = int(start * rate)
+    y = 0.0
+    for i in range(n):
+        t = i / rate
+        y += lowpass * (rng.next() - y)
+        j = first + i
+        if wrap:
+            j %= len(buf)
+        elif j >= len(buf):
+            break
+        buf[j] += amp * envelope(t, 0.001, decay) * y
+
+
+def normalise(buf, peak):
+    top = max(1e-9, max(abs(v) for v in buf))
+    return [v * peak / top for v in buf]
+
+
+def fade_edges(buf, rate, seconds=0.003):
+    """Short fades at both ends so one-shots start and stop without a click."""
+    n = min(len(buf) // 2, int(seconds * rate))
+    for i in range(n):
+        g = i / n
+        buf[i] *= g
+        buf[-1 - i] *= g
+    return buf
+
+
+def write_wav(path, rate, samples):
+    with wave.open(path, "wb") as w:
+        w.setnchannels(1)
+        w.setsampwidth(2)
+        w.setframerate(rate)
+        frames = bytearray()
+        for v in samples:
+            s = max(-1.0, min(1.0, v))
+            frames += struct.pack("<h", int(round(s * 32767)))
+        w.writeframes(bytes(frames))
+
+
+# ---- Interface sounds ----
+
+
+def click():
+    buf = [0.0] * int(0.06 * SFX_RATE)
+    add_tone(buf, SFX_RATE, 0, 0.06, 1800, 0.7, "sine", 0.0005, 0.012, glide=0.6)
+    add_noise(buf, SFX_RATE, 0, 0.02, 0.35, 0.004, seed=11, lowpass=0.6)
+    return fade_edges(normalise(buf, 0.8), SFX_RATE)
+
+
+def negative_click():
+    buf = [0.0] * int(0.16 * SFX_RATE)
+    add_tone(buf, SFX_RATE, 0, 0.16, 320, 0.8, "soft_square", 0.002, 0.05, glide=0.55)
+    add_tone(buf, SFX_RATE, 0.05, 0.11, 240, 0.5, "soft_square", 0.002, 0.04, glide=0.6)
+    add_noise(buf, SFX_RATE, 0, 0.03, 0.25, 0.006, seed=23, lowpass=0.3)
+    return fade_edges(normalise(buf, 0.75), SFX_RATE)
+
+
+def positive_click():
+    buf = [0.0] * int(0.14 * SFX_RATE)
+    add_tone(buf, SFX_RATE, 0, 0.07, note_hz("E6"), 0.6, "sine", 0.001, 0.03)
+    add_tone(buf, SFX_RATE, 0.05, 0.09, note_hz("B6"), 0.6, "sine", 0.001, 0.04)
+    return fade_edges(normalise(buf, 0.75), SFX_RATE)
+
+
+def talk_blip():
+    buf = [0.0] * int(0.05 * SFX_RATE)
+    add_tone(buf, SFX_RATE, 0, 0.05, 620, 0.8, "triangle", 0.002, 0.015, glide=1.25)
+    return fade_edges(normalise(buf, 0.6), SFX_RATE)
+
+
+def new_record():
+    notes = [("C5", 0.00), ("E5", 0.10), ("G5", 0.20), ("C6", 0.30), ("G5", 0.45), ("C6", 0.55)]
+    buf = [0.0] * int(1.3 * SFX_RATE)
+    for name, start in notes:
+        hz = note_hz(name)
+        add_tone(buf, SFX_RATE, start, 0.6, hz, 0.5, "triangle", 0.004, 0.16)
+        add_tone(buf, SFX_RATE, start, 0.6, hz * 2, 0.15, "sine", 0.004, 0.09)
+    # The last note rings with a soft chord under it.
+    for name in ("C5", "E5", "G5"):
+        add_tone(buf, SFX_RATE, 0.55, 0.75, note_hz(name), 0.18, "sine", 0.02, 0.3)
+    add_noise(buf, SFX_RATE, 0.55, 0.5, 0.05, 0.15, seed=37, lowpass=0.9)
+    return fade_edges(normalise(buf, 0.8), SFX_RATE)
+
+
+def example_tone():
+    buf = [0.0] * int(0.4 * SFX_RATE)
+    add_tone(buf, SFX_RATE, 0, 0.4, note_hz("A5"), 0.6, "sine", 0.01, 0.12)
+    return fade_edges(normalise(buf, 0.6), SFX_RATE)
+
+
+# ---- Music loops ----
+
+
+def music_loop(bpm, bars, beats_per_bar, chords, arp_pattern, seed, pad_amp, arp_amp, kick, hat):
+    """Chords (lists of note names, one per bar) as soft pads, an arpeggio over them, and light drums."""
+    beat = 60.0 / bpm
+    length = beats_per_bar * bars * beat
+    buf = [0.0] * int(round(length * MUSIC_RATE))
+    for bar in range(bars):
+        chord = chords[bar % len(chords)]
+        bar_start = bar * beats_per_bar * beat
+        # Pad: the chord held over the bar, with a slow attack.
+        for name in chord:
+            add_tone(buf, MUSIC_RATE, bar_start, beats_per_bar * beat + 0.6, note_hz(name), pad_amp, "sine",
+                     attack=0.4, decay=beats_per_bar * beat * 0.9, wrap=True)
+        # Bass: the chord's root an octave down on the first beat.
+        root = chord[0]
+        root_hz = note_hz(root) / 2
+        add_tone(buf, MUSIC_RATE, bar_start, beats_per_bar * beat, root_hz, pad_amp * 1.6, "triangle",
+                 attack=0.01, decay=beat * 1.5, wrap=True)
+        # Arpeggio in eighths.
+        steps = beats_per_bar * 2
+        for s in range(steps):
+            idx = arp_pattern[s % len(arp_pattern)]
+            if idx is None:
+                continue
+            name = chord[idx % len(chord)]
+            hz = note_hz(name) * (2 if idx >= len(chord) else 1)
+            add_tone(buf, MUSIC_RATE, bar_start + s * beat / 2, beat * 1.2, hz, arp_amp, "triangle",
+                     attack=0.004, decay=beat * 0.35, wrap=True)
+        for b in range(beats_per_bar):
+            t = bar_start + b * beat
+            if kick and b % 2 == 0:
+                add_tone(buf, MUSIC_RATE, t, 0.25, 110, 0.5, "sine", 0.002, 0.07, glide=0.4, wrap=True)
+            if hat:
+                add_noise(buf, MUSIC_RATE, t + beat / 2, 0.05, 0.12, 0.012, seed=seed + bar * 16 + b,
+                          lowpass=0.95, wrap=True)
+    return normalise(buf, 0.7)
+
+
+def music_main():
+    chords = [["C4", "E4", "G4"], ["A3", "C4", "E4"], ["F3", "A3", "C4"], ["G3", "B3", "D4"]]
+    return music_loop(120, 4, 4, chords, [0, 1, 2, 3, 2, 1, 0, 2], seed=101, pad_amp=0.12, arp_amp=0.22,
+                      kick=True, hat=True)
+
+
+def music_menu():
+    chords = [["D4", "F4", "A4"], ["Bb3", "D4", "F4"], ["C4", "E4", "G4"]]
+    return music_loop(90, 3, 4, chords, [0, None, 2, 1, 3, None, 2, None], seed=202, pad_amp=0.14,
+                      arp_amp=0.18, kick=False, hat=False)
+
+
+SOUNDS = [
+    ("click.wav", SFX_RATE, click),
+    ("negative_click.wav", SFX_RATE, negative_click),
+    ("positive_click.wav", SFX_RATE, positive_click),
+    ("talk_blip.wav", SFX_RATE, talk_blip),
+    ("new_record.wav", SFX_RATE, new_record),
+    ("example_tone.wav", SFX_RATE, example_tone),
+    ("music_main.wav", MUSIC_RATE, music_main),
+    ("music_menu.wav", MUSIC_RATE, music_menu),
+]
+
+
+def main():
+    root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+    out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "assets", "audio", "clips")
+    os.makedirs(out, exist_ok=True)
+    for name, rate, make in SOUNDS:
+        samples = make()
+        write_wav(os.path.join(out, name), rate, samples)
+        print("%-20s %6.2f s" % (name, len(samples) / rate))
+
+
+if __name__ == "__main__":
+    main()
