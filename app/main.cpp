@@ -15,7 +15,7 @@ int main(int argc, char** argv) {
     try {
         options = Vantage::ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
     } catch (const Vantage::UsageError& e) {
-        std::cerr << "vantage: " << e.what() << "\n" << Vantage::UsageLine() << "\n";
+        std::cerr << "vantage: " << e.what() << " -- " << Vantage::UsageLine() << "\n";
         return 2;
     }
     if (options.help) {

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -143,6 +144,9 @@ int RunDesktop(const Options& options) {
         Engine::World& world = game.World();
         SoundOut sound(world);
         PlayDriver driver(world, options);
+        std::vector<double> drawTimes;
+        int dw0 = 0, dh0 = 0;
+        SDL_GL_GetDrawableSize(window, &dw0, &dh0);
         Engine::Application::SetTargetFrameRate(60);
 
         bool running = true, paused = false, mouseDown = false;
@@ -234,7 +238,14 @@ int RunDesktop(const Options& options) {
                 game.Step(dt);
                 driver.AfterFrame();
             }
+            const auto drawStart = std::chrono::steady_clock::now();
             renderer.Draw(world, dw, dh);
+            if (options.benchFrames) {
+                glFinish(); // the picture is really drawn, not only queued
+                drawTimes.push_back(
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - drawStart)
+                        .count());
+            }
             if (!driver.WantsFrame()) {
                 if (!options.screenshot.empty())
                     Desktop::WriteScreenshot(options.screenshot, dw, dh);
@@ -251,6 +262,13 @@ int RunDesktop(const Options& options) {
                 std::this_thread::sleep_for(budget - spent);
         }
         game.Quit();
+        if (options.benchFrames && !drawTimes.empty()) {
+            std::vector<double> sorted = drawTimes;
+            std::sort(sorted.begin(), sorted.end());
+            std::printf("drawing %dx%d: %zu frames, median %.3f ms, worst %.3f ms (renderer: %s)\n", dw0, dh0,
+                        sorted.size(), sorted[sorted.size() / 2], sorted.back(),
+                        reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+        }
     }
     SDL_GL_DeleteContext(context);
     SDL_DestroyWindow(window);

@@ -64,6 +64,8 @@ Options ParseOptions(const std::vector<std::string>& args) {
             o.levels = ParseCount(a, value());
         else if (a == "--seed")
             o.seed = ParseSeed(a, value());
+        else if (a == "--bench-frames")
+            o.benchFrames = true;
         else if (a == "--screenshot") {
             const std::string& v = value();
             if (v.empty())
@@ -88,6 +90,8 @@ Options ParseOptions(const std::vector<std::string>& args) {
     }
     if (!o.screenshot.empty() && !o.frames)
         throw UsageError("--screenshot needs --frames N (the frame after which the picture is taken)");
+    if (o.benchFrames && (o.headless || !o.frames))
+        throw UsageError("--bench-frames needs the window and --frames N");
     if (!o.screenshot.empty() && o.headless)
         throw UsageError("--screenshot needs the window: it cannot be combined with --headless");
     // Printing the store alone opens no window and runs no frame.
@@ -99,9 +103,10 @@ Options ParseOptions(const std::vector<std::string>& args) {
 }
 
 std::string UsageLine() {
-    return "usage: vantage [--headless] [--autoplay] [--levels N] [--frames N] [--fps F] [--events] [--seed "
-           "S]\n"
-           "               [--data-dir DIR] [--assets DIR] [--dump-prefs] [--quiet] [--help]";
+    return "usage: vantage [--headless | --window] [--autoplay] [--levels N] [--frames N] [--fps F] "
+           "[--events] "
+           "[--seed S] [--screenshot FILE] [--bench-frames] [--data-dir DIR] [--assets DIR] [--dump-prefs] "
+           "[--quiet] [--help]";
 }
 
 std::string HelpText() {

@@ -18,6 +18,7 @@ struct Options {
     bool quiet = false;     // no engine log on stderr
     bool window = false;    // insist on the desktop player
     std::string screenshot; // PNG written after --frames frames (desktop player)
+    bool benchFrames = false; // desktop: print the median and worst drawing time at the end
     int windowWidth = 540;
     int windowHeight = 960;
     bool autoplay = false;           // the bot plays through the input layer

@@ -107,3 +107,42 @@ TEST(Desktop, ScreenshotNeedsFramesAndTheWindow) {
                   8,
               2);
 }
+
+TEST(Desktop, TheShippedStartScreenShowsLevelOneAndPlayMovesTheCubes) {
+    if (!HaveXvfb())
+        GTEST_SKIP() << "xvfb-run is not installed";
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("vantage_desktop2_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const auto before = dir / "before.png", after = dir / "after.png";
+    ASSERT_EQ(RunUnderXvfb("--window --frames 60 --screenshot " + before.string() + " --data-dir " +
+                           (dir / "a").string()),
+              0);
+    // The bot taps the start screen and drags the content through the same input a mouse feeds.
+    ASSERT_EQ(RunUnderXvfb("--window --autoplay --frames 240 --screenshot " + after.string() +
+                           " --data-dir " + (dir / "b").string()),
+              0);
+    Picture a = ReadPng(before), b = ReadPng(after);
+    ASSERT_EQ(a.width, 540);
+    ASSERT_EQ(b.width, 540);
+    // "Level 1" sits in the lower part of the start screen: its row has text pixels far from the
+    // background just beside it.
+    int textRow = -1;
+    for (int y = 650; y < 850 && textRow < 0; ++y) {
+        const auto bg = a.At(10, y);
+        int lit = 0;
+        for (int x = 150; x < 390; ++x)
+            lit += Distance(a.At(x, y), bg) > 250 ? 1 : 0;
+        if (lit > 8)
+            textRow = y;
+    }
+    EXPECT_GE(textRow, 0) << "no level text on the start screen";
+    // Where the cubes are, the picture changed once play began.
+    int changed = 0;
+    for (int y = 300; y < 650; y += 2)
+        for (int x = 100; x < 500; x += 2)
+            changed += Distance(a.At(x, y), b.At(x, y)) > 40 ? 1 : 0;
+    EXPECT_GT(changed, 500) << "the cubes look the same before and after the drag";
+    std::filesystem::remove_all(dir);
+}
