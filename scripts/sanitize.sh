@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The whole default test run under AddressSanitizer and UndefinedBehaviorSanitizer, with leak checking.
 # Builds into build-asan/ (or $VANTAGE_ASAN_BUILD_DIR) without benchmarks or the desktop player and
-# runs every test that does not carry the label "slow". Any sanitizer report fails the test it comes
-# from. $VANTAGE_JOBS limits the build and test jobs (default: the number of cores). Extra arguments
+# runs every test that does not carry the label "slow" (with VANTAGE_SLOW=1: every test). Any sanitizer
+# report fails the test it comes from. $VANTAGE_JOBS limits the build and test jobs (default: the number of cores). Extra arguments
 # go to ctest (e.g. -L core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -18,4 +18,6 @@ cmake --build "$BUILD_DIR" -j "$jobs"
 
 export ASAN_OPTIONS="detect_leaks=1:check_initialization_order=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
-ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$jobs" -LE slow --timeout 600 "$@"
+exclude=(-LE slow)
+[ "${VANTAGE_SLOW:-0}" = 1 ] && exclude=()
+ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$jobs" "${exclude[@]}" --timeout 1800 "$@"

@@ -6,6 +6,9 @@
 #include "core/utils/Compression.h"
 
 #include <sqlite3.h>
+#include <sys/wait.h>
+
+#include <functional>
 
 using namespace Reliability;
 using GVCore::SaveData::BucketBase;
@@ -220,4 +223,34 @@ TEST_F(DataFolderTest, EmptyDatabaseFileIsAFreshStore) {
     ASSERT_TRUE(run.started) << run.failure;
     EXPECT_FALSE(run.ErrorMentions({"prefs.sqlite3"})) << run.Errors();
     EXPECT_TRUE(ReadStrings(Db()).count("BUCKET_USE_STATS"));
+}
+
+// The shipped game on a damaged data folder: the bot still plays a level, and the progress is saved.
+TEST_F(DataFolderTest, DamagedSavesStillPlayALevel) {
+    const std::string game = std::string(VANTAGE_BINARY_DIR) + "/app/vantage";
+    const std::vector<std::pair<std::string, std::function<void()>>> damages = {
+        {"audio record not JSON",
+         [&] {
+             WriteStrings(Db(), {{"Audio", "{\"MUSIC_ENABLED\": 1,"}});
+         }},
+        {"use statistics record with bad gzip",
+         [&] {
+             WriteStrings(Db(), {{"BUCKET_USE_STATS", PackedRecord(Base64("not gzip at all"))}});
+         }},
+        {"database file of random text", [&] { WriteBytes(Db(), std::string(5000, 'z')); }},
+    };
+    for (const auto& [what, damage] : damages) {
+        SCOPED_TRACE(what);
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+        damage();
+        const std::string cmd = game + " --headless --autoplay --levels 1 --quiet --data-dir " +
+                                m_dir.string() + " >/dev/null 2>&1";
+        const int status = std::system(cmd.c_str());
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+        EXPECT_EQ(Engine::PrefsStore::Open(Db())->GetInt("CurrentLevel", 0), 1);
+        EXPECT_EQ(FilesStartingWith(m_dir, "damaged_record_").size() +
+                      FilesStartingWith(m_dir, "prefs.sqlite3.damaged-").size(),
+                  1u);
+    }
 }

@@ -157,10 +157,19 @@ struct Walk {
     std::vector<Cell> cells;
     std::vector<bool> hops;
     std::set<Cell> blocked; // the cells hopped over
+    int radius = REGION;    // cells stay within this many steps of the pivot's cell
 };
 
+// Steps on the lattice from the pivot's cell (0, 0) to c.
+int StepsFromPivot(const Lattice& lat, const Cell& c) {
+    // With the third direction (1, 1) (or its opposite) the lattice is the usual hexagonal one; with
+    // (1, -1) it is its mirror image.
+    const bool same = lat.delta.x == lat.delta.z;
+    return (std::abs(c.a) + std::abs(c.b) + std::abs(same ? c.a - c.b : c.a + c.b)) / 2;
+}
+
 bool Free(const Lattice& lat, const Walk& w, const Cell& c, const Cell* allowedNeighbour) {
-    if (std::abs(c.a) > REGION || std::abs(c.b) > REGION)
+    if (StepsFromPivot(lat, c) > w.radius)
         return false;
     if (w.blocked.count(c))
         return false;
@@ -374,6 +383,8 @@ bool TryLayout(const LevelSpec& spec, Rng& rng, Layout& out) {
         const int n = spec.cubesPerStage[static_cast<size_t>(k)];
         int hopBudget = spec.hops;
         Walk w;
+        // A compact walkway around the pivot keeps every stage in view from the one camera.
+        w.radius = 3 + n / 3;
         const bool fixedStart = k > 0;
         const bool fixedEnd = k + 1 < stages;
         auto junction = [&](int j) { return lat.Of(Int3{0, heights[static_cast<size_t>(j)], 0}); };
@@ -632,7 +643,7 @@ Json SceneDocument(const LevelSpec& spec, const Layout& layout) {
         // Room above and below for the screens' texts.
         return std::max(halfH * 1.4f, halfW / SCREEN_ASPECT);
     };
-    const float orthoSize = std::ceil(std::max(fit(walkways, 1.0f), 0.75f * fit(everything, 0.5f)) * 2) / 2;
+    const float orthoSize = std::ceil(std::max(fit(walkways, 1.0f), 0.6f * fit(everything, 0.0f)) * 2) / 2;
     const Vec3 centre = view.right * cx + view.up * cy;
     const Vec3 cameraPos = centre - view.forward * 60.0f;
     const Vec3 backgroundPos = centre + view.forward * 40.0f;
