@@ -27,7 +27,8 @@ void BM_FrameOf1000ComponentsAnd100Routines(benchmark::State& state) {
     Engine::GameObject* root = world.CreateObject("root");
     std::vector<Idle*> comps;
     for (int i = 0; i < 1000; ++i)
-        comps.push_back(world.CreateObject("o" + std::to_string(i), i % 10 ? root : nullptr)->AddComponent<Idle>());
+        comps.push_back(
+            world.CreateObject("o" + std::to_string(i), i % 10 ? root : nullptr)->AddComponent<Idle>());
     for (int i = 0; i < 100; ++i)
         comps[static_cast<size_t>(i)]->StartRoutine(WaitForever());
     world.Step(1.0 / 60); // start hooks
@@ -41,15 +42,17 @@ std::filesystem::path WriteBigScene() {
     std::filesystem::create_directories(dir / "scenes");
     Engine::Json objects = Engine::Json::array();
     for (int i = 1; i <= 500; ++i) {
-        Engine::Json o = {{"id", i},
-                          {"name", "Object" + std::to_string(i)},
-                          {"parent", i <= 10 ? 0 : (i % 10) + 1},
-                          {"position", {i * 0.5, 1.0, -2.0}},
-                          {"rotation", {0, i % 360, 0}},
-                          {"components", Engine::Json::array({{{"type", "BenchIdle"}, {"fields", {{"m_value", i}}}}})}};
+        Engine::Json o = {
+            {"id", i},
+            {"name", "Object" + std::to_string(i)},
+            {"parent", i <= 10 ? 0 : (i % 10) + 1},
+            {"position", {i * 0.5, 1.0, -2.0}},
+            {"rotation", {0, i % 360, 0}},
+            {"components", Engine::Json::array({{{"type", "BenchIdle"}, {"fields", {{"m_value", i}}}}})}};
         objects.push_back(o);
     }
-    Engine::Files::WriteAllText(dir / "scenes" / "Big.scene.json", Engine::Json{{"objects", objects}}.dump(1));
+    Engine::Files::WriteAllText(dir / "scenes" / "Big.scene.json",
+                                Engine::Json{{"objects", objects}}.dump(1));
     return dir;
 }
 

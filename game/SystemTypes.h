@@ -13,6 +13,6 @@ void RegisterUiTypes();
 void RegisterCoreTypes();
 void RegisterAudioTypes();
 void RegisterGameplayTypes();
-void RegisterWidgetTypes(); // ui/widgets
+void RegisterWidgetTypes();  // ui/widgets
 void RegisterAdapterTypes(); // core/adapters
 } // namespace Vantage

@@ -13,11 +13,11 @@ struct Options {
     bool headless = false;
     std::optional<long long> frames; // stop after this many frames
     std::optional<std::string> dataDir;
-    std::string assetsDir;  // empty: the assets folder next to the executable's source tree
-    double fps = 60;        // headless frame rate
-    bool quiet = false;     // no engine log on stderr
-    bool window = false;    // insist on the desktop player
-    std::string screenshot; // PNG written after --frames frames (desktop player)
+    std::string assetsDir;    // empty: the assets folder next to the executable's source tree
+    double fps = 60;          // headless frame rate
+    bool quiet = false;       // no engine log on stderr
+    bool window = false;      // insist on the desktop player
+    std::string screenshot;   // PNG written after --frames frames (desktop player)
     bool benchFrames = false; // desktop: print the median and worst drawing time at the end
     int windowWidth = 540;
     int windowHeight = 960;
