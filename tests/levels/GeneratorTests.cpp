@@ -34,11 +34,11 @@ const LevelSpec& Shipped(const std::string& name) {
 }
 
 // The shipped levels' layouts, made once for the suite.
-const Layout& ShippedLayout(const LevelSpec& spec) {
+const Layout& ShippedLayout(const LevelSpec& params) {
     static std::map<std::string, Layout> layouts;
-    auto it = layouts.find(spec.name);
+    auto it = layouts.find(params.name);
     if (it == layouts.end())
-        it = layouts.emplace(spec.name, LevelGen::Generate(spec)).first;
+        it = layouts.emplace(params.name, LevelGen::Generate(params)).first;
     return it->second;
 }
 
@@ -54,19 +54,19 @@ TEST_F(GeneratorTest, TheShippedLevelsAreTheLevelListAndTheTemplate) {
 TEST_F(GeneratorTest, TheShippedScenesAreTheGeneratorsOutput) {
     // The scene files are committed; they must not drift from the generator (remake them with
     // `vantage-levelgen all`).
-    for (const LevelSpec& spec : LevelGen::ShippedLevels()) {
-        const std::string file = AssetsDir() + "/scenes/levels/" + spec.name + ".scene.json";
+    for (const LevelSpec& params : LevelGen::ShippedLevels()) {
+        const std::string file = AssetsDir() + "/scenes/levels/" + params.name + ".scene.json";
         const std::string expected =
-            LevelGen::FormatScene(LevelGen::SceneDocument(spec, LevelGen::Generate(spec)));
+            LevelGen::FormatScene(LevelGen::SceneDocument(params, LevelGen::Generate(params)));
         EXPECT_TRUE(ReadFile(file) == expected) << file << " differs from the generator's output";
     }
 }
 
 TEST_F(GeneratorTest, StagesMeetOnTheTurningAxisAndTheWalkIsShort) {
-    for (const LevelSpec& spec : LevelGen::ShippedLevels()) {
-        SCOPED_TRACE(spec.name);
-        const Layout& layout = ShippedLayout(spec);
-        ASSERT_EQ(layout.routes.size(), spec.targetYaws.size());
+    for (const LevelSpec& params : LevelGen::ShippedLevels()) {
+        SCOPED_TRACE(params.name);
+        const Layout& layout = ShippedLayout(params);
+        ASSERT_EQ(layout.routes.size(), params.targetYaws.size());
         for (size_t k = 0; k + 1 < layout.routes.size(); ++k) {
             // The character waits on the vertical axis through the pivot while the content turns.
             const LevelGen::PointOut& end = layout.routes[k].back();
@@ -98,10 +98,10 @@ TEST_F(GeneratorTest, StagesMeetOnTheTurningAxisAndTheWalkIsShort) {
 }
 
 TEST_F(GeneratorTest, AStageIsWholeOnlyAtItsTarget) {
-    const LevelSpec& spec = Shipped("B18");
-    const Layout& layout = ShippedLayout(spec);
+    const LevelSpec& params = Shipped("B18");
+    const Layout& layout = ShippedLayout(params);
     for (int k = 0; k < 3; ++k) {
-        const Engine::Vec3 target{0, spec.targetYaws[static_cast<size_t>(k)], 0};
+        const Engine::Vec3 target{0, params.targetYaws[static_cast<size_t>(k)], 0};
         EXPECT_TRUE(LevelGen::WalkwayWhole(layout, k, target));
         for (const Engine::Vec3& miss :
              {Engine::Vec3{10, 0, 0}, Engine::Vec3{-10, 0, 0}, Engine::Vec3{0, 10, 0},
@@ -109,27 +109,27 @@ TEST_F(GeneratorTest, AStageIsWholeOnlyAtItsTarget) {
             EXPECT_FALSE(LevelGen::WalkwayWhole(layout, k, target + miss))
                 << "stage " << k << " missed by " << miss;
     }
-    EXPECT_FALSE(LevelGen::WalkwayWhole(layout, 0, spec.start));
+    EXPECT_FALSE(LevelGen::WalkwayWhole(layout, 0, params.start));
     EXPECT_THROW(LevelGen::WalkwayWhole(layout, 3, {}), std::out_of_range);
 }
 
 TEST_F(GeneratorTest, OtherSeedsMakeOtherLevelsThatPassTheChecker) {
     for (const char* name : {"J01", "M_05", "B13"}) {
-        LevelSpec spec = Shipped(name);
-        const Layout& shipped = ShippedLayout(spec);
+        LevelSpec params = Shipped(name);
+        const Layout& shipped = ShippedLayout(params);
         for (std::uint32_t seed : {11u, 12u}) {
-            spec.seed = seed;
-            spec.name = std::string(name) + "_seed" + std::to_string(seed);
-            const Layout layout = LevelGen::Generate(spec);
+            params.seed = seed;
+            params.name = std::string(name) + "_seed" + std::to_string(seed);
+            const Layout layout = LevelGen::Generate(params);
             std::vector<LevelGen::Int3> a, b;
             for (const auto& c : layout.cubes)
                 a.push_back(c.cell);
             for (const auto& c : shipped.cubes)
                 b.push_back(c.cell);
-            EXPECT_NE(a, b) << spec.name;
+            EXPECT_NE(a, b) << params.name;
             Engine::World& world = MakeWorld();
-            world.Assets().AddSceneDocument(spec.name, LevelGen::SceneDocument(spec, layout));
-            const LevelCheck::SceneReport report = LevelCheck::CheckScene(world, spec.name);
+            world.Assets().AddSceneDocument(params.name, LevelGen::SceneDocument(params, layout));
+            const LevelCheck::SceneReport report = LevelCheck::CheckScene(world, params.name);
             EXPECT_TRUE(report.Ok()) << report.Line();
             EXPECT_EQ(report.cubes, static_cast<int>(layout.cubes.size()));
         }
@@ -166,15 +166,15 @@ TEST_F(GeneratorTest, UnusableParametersAreRefused) {
         {"no push", [](LevelSpec& s) { s.maxPush = 0; }},
     };
     for (const auto& [why, edit] : cases) {
-        LevelSpec spec = Shipped("J01");
-        edit(spec);
-        EXPECT_THROW(LevelGen::Generate(spec), std::invalid_argument) << why;
+        LevelSpec params = Shipped("J01");
+        edit(params);
+        EXPECT_THROW(LevelGen::Generate(params), std::invalid_argument) << why;
     }
 }
 
 TEST_F(GeneratorTest, TheSceneTextHasOneObjectPerLine) {
-    const LevelSpec& spec = Shipped("Template");
-    const Engine::Json doc = LevelGen::SceneDocument(spec, LevelGen::Generate(spec));
+    const LevelSpec& params = Shipped("Template");
+    const Engine::Json doc = LevelGen::SceneDocument(params, LevelGen::Generate(params));
     const std::string text = LevelGen::FormatScene(doc);
     EXPECT_EQ(Engine::Json::parse(text), doc);
     const size_t lines = static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));

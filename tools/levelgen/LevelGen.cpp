@@ -365,10 +365,10 @@ bool Broken(const Layout& layout, int stage, const Vec3& euler) {
 }
 
 // One attempt at a layout; false when it does not pass.
-bool TryLayout(const LevelSpec& spec, Rng& rng, Layout& out) {
-    const int stages = static_cast<int>(spec.targetYaws.size());
+bool TryLayout(const LevelSpec& params, Rng& rng, Layout& out) {
+    const int stages = static_cast<int>(params.targetYaws.size());
     std::vector<Lattice> lats;
-    for (float yaw : spec.targetYaws)
+    for (float yaw : params.targetYaws)
         lats.emplace_back(yaw);
 
     // Junction heights: junction k (between stages k and k + 1) has its waypoint at (0, h, 0).
@@ -380,8 +380,8 @@ bool TryLayout(const LevelSpec& spec, Rng& rng, Layout& out) {
     std::vector<Walk> walks(static_cast<size_t>(stages));
     for (int k = 0; k < stages; ++k) {
         const Lattice& lat = lats[static_cast<size_t>(k)];
-        const int n = spec.cubesPerStage[static_cast<size_t>(k)];
-        int hopBudget = spec.hops;
+        const int n = params.cubesPerStage[static_cast<size_t>(k)];
+        int hopBudget = params.hops;
         Walk w;
         // A compact walkway around the pivot keeps every stage in view from the one camera.
         w.radius = 3 + n / 3;
@@ -429,7 +429,7 @@ bool TryLayout(const LevelSpec& spec, Rng& rng, Layout& out) {
     for (int k = 0; k < stages; ++k) {
         const Lattice& lat = lats[static_cast<size_t>(k)];
         const Walk& w = walks[static_cast<size_t>(k)];
-        const float yaw = spec.targetYaws[static_cast<size_t>(k)];
+        const float yaw = params.targetYaws[static_cast<size_t>(k)];
         std::vector<PointOut> route;
         int previousPush = NO_PUSH;
         for (size_t i = 0; i < w.cells.size(); ++i) {
@@ -450,7 +450,7 @@ bool TryLayout(const LevelSpec& spec, Rng& rng, Layout& out) {
                     return d.x * d.x + d.y * d.y + d.z * d.z <= MAX_SEGMENT_SQUARED;
                 };
                 std::vector<int> pushes;
-                for (int m = -spec.maxPush; m <= spec.maxPush; ++m) {
+                for (int m = -params.maxPush; m <= params.maxPush; ++m) {
                     const Int3 p = lat.At(w.cells[i], m);
                     const bool hopIn = i > 0 && w.hops[i - 1];
                     if ((i == 0 || hopIn || near(p, route.back().cell)) &&
@@ -492,7 +492,7 @@ bool TryLayout(const LevelSpec& spec, Rng& rng, Layout& out) {
                 cube.stage = k;
                 cube.color1 = k % 3;
                 cube.color2 = (k + 1) % 3;
-                cube.tutorial = spec.tutorial && k == 0;
+                cube.tutorial = params.tutorial && k == 0;
                 cube.kind = KindOf(lat, yaw, inDir, outDir);
                 if (isJunction)
                     cube.kind = CubeKind::OPPOSITE;
@@ -529,16 +529,16 @@ bool TryLayout(const LevelSpec& spec, Rng& rng, Layout& out) {
 
     // 4. The proofs.
     for (int k = 0; k < stages; ++k) {
-        const Vec3 target{0, spec.targetYaws[static_cast<size_t>(k)], 0};
+        const Vec3 target{0, params.targetYaws[static_cast<size_t>(k)], 0};
         if (!WalkwayWhole(out, k, target, 0.01f))
             return false;
         for (float miss : {-10.0f, 10.0f})
             if (!Broken(out, k, target + Vec3{miss, 0, 0}) || !Broken(out, k, target + Vec3{0, miss, 0}))
                 return false;
-        if (k > 0 && !Broken(out, k, Vec3{0, spec.targetYaws[static_cast<size_t>(k - 1)], 0}))
+        if (k > 0 && !Broken(out, k, Vec3{0, params.targetYaws[static_cast<size_t>(k - 1)], 0}))
             return false;
     }
-    return Broken(out, 0, spec.start);
+    return Broken(out, 0, params.start);
 }
 
 double Num(double v) {
@@ -596,24 +596,25 @@ bool WalkwayWhole(const Layout& layout, int stage, const Vec3& euler, float tole
     return true;
 }
 
-Layout Generate(const LevelSpec& spec) {
-    CheckSpec(spec);
+Layout Generate(const LevelSpec& params) {
+    CheckSpec(params);
     constexpr int ATTEMPTS = 20000;
-    Rng rng(spec.seed);
+    Rng rng(params.seed);
     Layout layout;
     for (int attempt = 1; attempt <= ATTEMPTS; ++attempt) {
-        if (TryLayout(spec, rng, layout)) {
+        if (TryLayout(params, rng, layout)) {
             layout.attempts = attempt;
             return layout;
         }
     }
-    throw std::runtime_error("LevelGen: no layout for level '" + spec.name + "' in " +
-                             std::to_string(ATTEMPTS) + " attempts (seed " + std::to_string(spec.seed) + ")");
+    throw std::runtime_error("LevelGen: no layout for level '" + params.name + "' in " +
+                             std::to_string(ATTEMPTS) + " attempts (seed " + std::to_string(params.seed) +
+                             ")");
 }
 
-Json SceneDocument(const LevelSpec& spec, const Layout& layout) {
+Json SceneDocument(const LevelSpec& params, const Layout& layout) {
     const View& view = CameraView();
-    const int stages = static_cast<int>(spec.targetYaws.size());
+    const int stages = static_cast<int>(params.targetYaws.size());
 
     // Framing: centred on the walkways as they are seen at their targets, which fill the view; at the
     // start (or in the idle spin) the scattered cubes may reach a little past its edges.
@@ -628,14 +629,14 @@ Json SceneDocument(const LevelSpec& spec, const Layout& layout) {
     };
     Box walkways, everything;
     for (int k = 0; k < stages; ++k) {
-        const Quat r = Quat::Euler(Vec3{0, spec.targetYaws[static_cast<size_t>(k)], 0});
+        const Quat r = Quat::Euler(Vec3{0, params.targetYaws[static_cast<size_t>(k)], 0});
         for (const PointOut& p : layout.routes[static_cast<size_t>(k)])
             walkways.Add(Project(r * layout.cubes[static_cast<size_t>(p.cube)].cell.ToVec3()));
         for (const CubeOut& c : layout.cubes)
             everything.Add(Project(r * c.cell.ToVec3()));
     }
     for (const CubeOut& c : layout.cubes)
-        everything.Add(Project(Quat::Euler(spec.start) * c.cell.ToVec3()));
+        everything.Add(Project(Quat::Euler(params.start) * c.cell.ToVec3()));
     const float cx = (walkways.minX + walkways.maxX) / 2, cy = (walkways.minY + walkways.maxY) / 2;
     auto fit = [&](const Box& box, float margin) {
         const float halfW = std::max(box.maxX - cx, cx - box.minX) + margin;
@@ -664,9 +665,9 @@ Json SceneDocument(const LevelSpec& spec, const Layout& layout) {
         return nextId++;
     };
 
-    const int root = object(spec.name, 0, true, nullptr,
+    const int root = object(params.name, 0, true, nullptr,
                             Json::array({{{"type", "GVGameplay.Chunk"},
-                                          {"fields", {{"m_endPoint", Vec(Vec3{spec.endPointX, 0, 0})}}}}}));
+                                          {"fields", {{"m_endPoint", Vec(Vec3{params.endPointX, 0, 0})}}}}}));
     const int cameraId = nextId;
     object("Camera", root, true, Vec(cameraPos),
            Json::array({{{"type", "Camera"},
@@ -762,7 +763,7 @@ Json SceneDocument(const LevelSpec& spec, const Layout& layout) {
     }
 
     Json alignedEulers = Json::array();
-    for (float yaw : spec.targetYaws)
+    for (float yaw : params.targetYaws)
         alignedEulers.push_back(Vec(Vec3{0, yaw, 0}));
     objects[rotatorIndex]["components"] = Json::array(
         {{{"type", "Rigidbody"},
@@ -779,18 +780,18 @@ Json SceneDocument(const LevelSpec& spec, const Layout& layout) {
           {"fields",
            {{"m_alignedEulers", alignedEulers},
             {"m_rotatingParentRB", {{"id", rotatorId}, {"component", "Rigidbody"}}},
-            {"m_startAngle", Vec(spec.start)},
-            {"m_acceptableRange", Num(spec.tolerance)},
-            {"m_minSpeedBeforeSnap", Num(spec.minSpeed)},
+            {"m_startAngle", Vec(params.start)},
+            {"m_acceptableRange", Num(params.tolerance)},
+            {"m_minSpeedBeforeSnap", Num(params.minSpeed)},
             {"m_snapToStartCurve", "easeInOut"},
             {"m_snapToStageCurve", "easeInOut"},
-            {"m_cameraNegativeXClamp", Num(spec.negativeXClamp)},
-            {"m_cameraXClamp", Num(spec.xClamp)},
-            {"m_cameraYClamp", Num(spec.yClamp)},
-            {"m_lockXCompletely", spec.lockX},
-            {"m_lockYCompletely", spec.lockY},
+            {"m_cameraNegativeXClamp", Num(params.negativeXClamp)},
+            {"m_cameraXClamp", Num(params.xClamp)},
+            {"m_cameraYClamp", Num(params.yClamp)},
+            {"m_lockXCompletely", params.lockX},
+            {"m_lockYCompletely", params.lockY},
             {"m_finishedParticleSystem", goalEffectId},
-            {"m_tutorialLevel", spec.tutorial}}}}});
+            {"m_tutorialLevel", params.tutorial}}}}});
     return Json{{"objects", objects}};
 }
 
@@ -835,11 +836,11 @@ std::string FormatScene(const Json& document) {
 std::vector<std::string> WriteScenes(const std::vector<LevelSpec>& specs, const std::string& dir) {
     std::filesystem::create_directories(dir);
     std::vector<std::string> written;
-    for (const LevelSpec& spec : specs) {
-        const Layout layout = Generate(spec);
-        const std::filesystem::path file = std::filesystem::path(dir) / (spec.name + ".scene.json");
+    for (const LevelSpec& params : specs) {
+        const Layout layout = Generate(params);
+        const std::filesystem::path file = std::filesystem::path(dir) / (params.name + ".scene.json");
         std::ofstream f(file, std::ios::binary | std::ios::trunc);
-        f << FormatScene(SceneDocument(spec, layout));
+        f << FormatScene(SceneDocument(params, layout));
         f.close();
         if (!f)
             throw std::runtime_error("LevelGen: cannot write " + file.string());

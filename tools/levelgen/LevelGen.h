@@ -105,21 +105,21 @@ struct Layout {
 
 // Builds a verified layout; throws std::invalid_argument for unusable parameters and std::runtime_error
 // when no layout passes within the attempt budget.
-Layout Generate(const LevelSpec& spec);
+Layout Generate(const LevelSpec& params);
 
 // The checks a layout passes (exposed for tests): stage `stage` of `layout` seen at the rotator
 // orientation `euler` (degrees) forms one continuous walkway.
 bool WalkwayWhole(const Layout& layout, int stage, const Engine::Vec3& euler, float tolerance = 0.1f);
 
 // The chunk scene of a level.
-Engine::Json SceneDocument(const LevelSpec& spec, const Layout& layout);
+Engine::Json SceneDocument(const LevelSpec& params, const Layout& layout);
 // The scene document as file text: one object per line.
 std::string FormatScene(const Engine::Json& document);
 
 // The shipped levels: the thirty of the level list, then "Template".
 std::vector<LevelSpec> ShippedLevels();
 
-// Writes `<dir>/<name>.scene.json` for every spec; returns the file names written. Throws
+// Writes `<dir>/<name>.scene.json` for every params; returns the file names written. Throws
 // std::runtime_error when a file cannot be written.
 std::vector<std::string> WriteScenes(const std::vector<LevelSpec>& specs, const std::string& dir);
 

@@ -44,9 +44,9 @@ int Bad(const std::string& why) {
     return 2;
 }
 
-std::string Describe(const LevelGen::LevelSpec& spec, const LevelGen::Layout& layout) {
-    const size_t stages = spec.targetYaws.size();
-    return spec.name + ": " + std::to_string(stages) + (stages == 1 ? " stage, " : " stages, ") +
+std::string Describe(const LevelGen::LevelSpec& params, const LevelGen::Layout& layout) {
+    const size_t stages = params.targetYaws.size();
+    return params.name + ": " + std::to_string(stages) + (stages == 1 ? " stage, " : " stages, ") +
            std::to_string(layout.cubes.size()) + " cubes (" + std::to_string(layout.attempts) + " attempts)";
 }
 
@@ -65,21 +65,21 @@ int main(int argc, char** argv) {
                 else
                     return Bad("unknown argument '" + args[i] + "'");
             }
-            for (const LevelGen::LevelSpec& spec : LevelGen::ShippedLevels()) {
-                const LevelGen::Layout layout = LevelGen::Generate(spec);
-                LevelGen::WriteScenes({spec}, out);
-                std::cout << Describe(spec, layout) << "\n";
+            for (const LevelGen::LevelSpec& params : LevelGen::ShippedLevels()) {
+                const LevelGen::Layout layout = LevelGen::Generate(params);
+                LevelGen::WriteScenes({params}, out);
+                std::cout << Describe(params, layout) << "\n";
             }
             return 0;
         }
         if (args[0] == "level") {
             if (args.size() < 2)
                 return Bad("level needs a NAME");
-            std::optional<LevelGen::LevelSpec> spec;
+            std::optional<LevelGen::LevelSpec> params;
             for (const LevelGen::LevelSpec& s : LevelGen::ShippedLevels())
                 if (s.name == args[1])
-                    spec = s;
-            if (!spec)
+                    params = s;
+            if (!params)
                 return Bad("no level named '" + args[1] + "'");
             for (size_t i = 2; i < args.size(); ++i) {
                 const std::string& a = args[i];
@@ -92,30 +92,30 @@ int main(int argc, char** argv) {
                     const auto f = ParseFloat(v);
                     if (!f)
                         return Bad("bad number '" + v + "'");
-                    spec->tolerance = *f;
+                    params->tolerance = *f;
                 } else {
                     const auto n = ParseInt(v);
                     if (!n)
                         return Bad("bad number '" + v + "'");
                     if (a == "--seed" && *n >= 0 && *n <= 0xffffffffL)
-                        spec->seed = static_cast<std::uint32_t>(*n);
+                        params->seed = static_cast<std::uint32_t>(*n);
                     else if (a == "--cubes" && *n >= 3 && *n <= 24)
-                        for (int& c : spec->cubesPerStage)
+                        for (int& c : params->cubesPerStage)
                             c = static_cast<int>(*n);
                     else if (a == "--push" && *n >= 1 && *n <= 5)
-                        spec->maxPush = static_cast<int>(*n);
+                        params->maxPush = static_cast<int>(*n);
                     else if (a == "--hops" && *n >= 0 && *n <= 4)
-                        spec->hops = static_cast<int>(*n);
+                        params->hops = static_cast<int>(*n);
                     else
                         return Bad("unknown argument or value out of range: " + a + " " + v);
                 }
             }
-            const LevelGen::Layout layout = LevelGen::Generate(*spec);
+            const LevelGen::Layout layout = LevelGen::Generate(*params);
             if (out == "-") {
-                std::cout << LevelGen::FormatScene(LevelGen::SceneDocument(*spec, layout));
+                std::cout << LevelGen::FormatScene(LevelGen::SceneDocument(*params, layout));
             } else {
-                LevelGen::WriteScenes({*spec}, out);
-                std::cout << Describe(*spec, layout) << "\n";
+                LevelGen::WriteScenes({*params}, out);
+                std::cout << Describe(*params, layout) << "\n";
             }
             return 0;
         }
