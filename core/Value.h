@@ -42,8 +42,8 @@ public:
     Table& operator=(Table&&) noexcept;
     ~Table();
 
-    size_t Size() const { return m_entries.size(); }
-    bool Empty() const { return m_entries.empty(); }
+    size_t Size() const;
+    bool Empty() const;
     bool Contains(std::string_view name) const { return IndexOf(name) != NPOS; }
     // The member's value, or nullptr when the name is absent.
     const Value* Find(std::string_view name) const;
@@ -56,8 +56,8 @@ public:
     bool Erase(std::string_view name);
     void Clear();
 
-    std::vector<Entry>::const_iterator begin() const { return m_entries.begin(); }
-    std::vector<Entry>::const_iterator end() const { return m_entries.end(); }
+    std::vector<Entry>::const_iterator begin() const;
+    std::vector<Entry>::const_iterator end() const;
     const std::vector<Entry>& Entries() const { return m_entries; }
 
     friend bool operator==(const Table& a, const Table& b);
@@ -150,6 +150,20 @@ private:
 
     std::variant<std::monostate, int32_t, int64_t, float, bool, std::string, Table, List> m_data;
 };
+
+// Defined here, where Value is complete (the entries hold Values).
+inline size_t Table::Size() const {
+    return m_entries.size();
+}
+inline bool Table::Empty() const {
+    return m_entries.empty();
+}
+inline std::vector<Table::Entry>::const_iterator Table::begin() const {
+    return m_entries.begin();
+}
+inline std::vector<Table::Entry>::const_iterator Table::end() const {
+    return m_entries.end();
+}
 
 // A readable one-line form for messages and tests ("int 3", "string \"abc\"", "table(2)").
 std::string Describe(const Value& value);

@@ -20,4 +20,6 @@ export ASAN_OPTIONS="detect_leaks=1:check_initialization_order=1${ASAN_OPTIONS:+
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
 exclude=(-LE slow)
 [ "${VANTAGE_SLOW:-0}" = 1 ] && exclude=()
+# The desktop player is not part of this build, so its own tests (Desktop.*) cannot run here.
+exclude+=(-E '^Desktop\.')
 ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$jobs" "${exclude[@]}" --timeout 1800 "$@"

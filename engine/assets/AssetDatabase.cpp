@@ -100,7 +100,8 @@ Json AssetDatabase::ReadJsonFile(const fs::path& file, const std::string& displa
     ss << in.rdbuf();
     try {
         return Json::parse(ss.str());
-    } catch (const nlohmann::json::parse_error& e) {
+    } catch (const nlohmann::json::exception& e) {
+        // Not only syntax errors: a number too large for a double (1e999) is refused as out of range.
         throw DataError(displayName, "", 0, "", std::string("is not valid JSON: ") + e.what());
     }
 }

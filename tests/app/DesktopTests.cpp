@@ -70,7 +70,7 @@ int Distance(std::array<int, 3> a, std::array<int, 3> b) {
 
 TEST(Desktop, ScreenshotShowsBackgroundCubesAndText) {
     if (!HaveXvfb())
-        GTEST_SKIP() << "xvfb-run is not installed";
+        GTEST_SKIP() << "xvfb-run is not installed or this build has no desktop player";
     const auto dir =
         std::filesystem::temp_directory_path() / ("vantage_desktop_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
@@ -110,7 +110,7 @@ TEST(Desktop, ScreenshotNeedsFramesAndTheWindow) {
 
 TEST(Desktop, TheShippedStartScreenShowsLevelOneAndPlayMovesTheCubes) {
     if (!HaveXvfb())
-        GTEST_SKIP() << "xvfb-run is not installed";
+        GTEST_SKIP() << "xvfb-run is not installed or this build has no desktop player";
     const auto dir =
         std::filesystem::temp_directory_path() / ("vantage_desktop2_" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);

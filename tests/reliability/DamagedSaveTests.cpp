@@ -52,9 +52,7 @@ const std::vector<RecordDamage>& RecordDamages() {
         {"truncated record", "Audio", GOOD_AUDIO.substr(0, GOOD_AUDIO.size() / 2)},
         {"truncated plain record", "BUCKET_USE_STATS", "{\"stats_boot_count\": 3, \"stats_sess"},
         {"bad Base64", "Audio", PackedRecord("@@@@ not Base64 @@@")},
-        {"Base64 of the wrong length", "Audio",
-         PackedRecord("QUJD"
-                      "QQ")},
+        {"Base64 of the wrong length", "Audio", PackedRecord("QUJDQQ")},
         {"not gzip", "BUCKET_USE_STATS", PackedRecord(Base64("plain bytes, not a gzip stream"))},
         {"truncated gzip", "Audio",
          PackedRecord(Base64(GZipped(AUDIO_TABLE).substr(0, GZipped(AUDIO_TABLE).size() - 9)))},
@@ -114,8 +112,9 @@ INSTANTIATE_TEST_SUITE_P(EveryDamage, DamagedRecords, ::testing::Range<size_t>(0
 //
 // Disabled while the readers of these values (the use statistics and the audio manager) let the type
 // error of the store stop the bootstrap: today the log says "start-up stopped at the core services:
-// SaveDataManager::GetInt: "stats_boot_count" holds string "many"", and the core facade and the audio
-// manager are never made.
+// SaveDataManager::GetInt: "stats_boot_count" holds string "many"", the core facade, the audio manager
+// and the scene's waiting objects are never started, and the shipped game shows no screen at all (the
+// bot stalls: exit code 3).
 TEST_F(DataFolderTest, DISABLED_RecordWithValuesOfTheWrongKindStillStartsEverything) {
     const std::string stats = "{\"stats_boot_count\": \"many\", \"stats_install_time\": 1.5}";
     WriteStrings(
@@ -126,8 +125,20 @@ TEST_F(DataFolderTest, DISABLED_RecordWithValuesOfTheWrongKindStillStartsEveryth
     EXPECT_TRUE(run.ErrorMentions({"stats_boot_count"})) << run.Errors();
     EXPECT_TRUE(run.ErrorMentions({"MUSIC_ENABLED"})) << run.Errors();
     auto kept = FilesStartingWith(m_dir, "damaged_record_BUCKET_USE_STATS_");
-    ASSERT_EQ(kept.size(), 1u);
-    EXPECT_EQ(ReadBytes(kept[0]), stats);
+    EXPECT_EQ(kept.size(), 1u);
+    if (kept.size() == 1) {
+        EXPECT_EQ(ReadBytes(kept[0]), stats);
+    }
+
+    // The shipped game on such a folder plays a level.
+    fs::remove_all(m_dir);
+    fs::create_directories(m_dir);
+    WriteStrings(Db(), {{"BUCKET_USE_STATS", stats}});
+    const std::string cmd = std::string(VANTAGE_BINARY_DIR) +
+                            "/app/vantage --headless --autoplay --levels 1 " + "--quiet --data-dir " +
+                            m_dir.string() + " >/dev/null 2>&1";
+    const int status = std::system(cmd.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
 }
 
 // What the game does today with such a record: no crash, and the log names the key.
@@ -173,7 +184,8 @@ std::string ForeignDatabase(const fs::path& dir) {
 } // namespace
 
 TEST_F(DataFolderTest, DamagedDatabaseIsMovedAsideAndTheGameStartsFresh) {
-    const fs::path scratch = MakeTempDir("scratch");
+    const TempDir scratchDir("scratch");
+    const fs::path& scratch = scratchDir.Path();
     const std::string saved = SavedDatabase(scratch);
     ASSERT_GT(saved.size(), 3 * 4096u);
     std::string garbage(8192, '\0');
@@ -214,7 +226,6 @@ TEST_F(DataFolderTest, DamagedDatabaseIsMovedAsideAndTheGameStartsFresh) {
             EXPECT_EQ(FilesStartingWith(m_dir, "prefs.sqlite3.damaged-").size(), 1u);
         }
     }
-    fs::remove_all(scratch);
 }
 
 TEST_F(DataFolderTest, EmptyDatabaseFileIsAFreshStore) {

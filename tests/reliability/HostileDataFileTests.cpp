@@ -24,6 +24,8 @@ struct HostileFile {
 // Every object of these files is named "Bad..." so that a leftover is easy to find.
 const std::vector<HostileFile> HOSTILE_SCENES = {
     {"not JSON", R"({"objects": [ {"id": 1, "name": "BadA"} )", "", ""},
+    {"number too large for a double",
+     R"({"objects": [{"id": 1, "name": "BadA", "position": [1e999, 0, 0]}]})", "", ""},
     {"not an object list", R"({"things": []})", "", "objects"},
     {"an object that is not an object", R"({"objects": [3]})", "objects[0]", ""},
     {"missing id", R"({"objects": [{"name": "BadA"}]})", "BadA", "id"},
@@ -191,7 +193,8 @@ TEST_F(HostileDataFiles, NamesReachingOutsideTheAssetsFolderAreNotFound) {
 }
 
 TEST_F(HostileDataFiles, GameWithADamagedBootSceneExitsWithAnErrorNotACrash) {
-    const fs::path data = MakeTempDir("data");
+    const TempDir dataDir("data");
+    const fs::path& data = dataDir.Path();
     WriteBytes(
         m_root / "scenes/Boot.scene.json",
         R"({"objects": [{"id": 1, "name": "BadBoot", "parent": 1, "components": [{"type": "Camera"}]}]})");
@@ -206,5 +209,4 @@ TEST_F(HostileDataFiles, GameWithADamagedBootSceneExitsWithAnErrorNotACrash) {
     const int status = std::system(cmd.c_str());
     ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
     EXPECT_EQ(WEXITSTATUS(status), 1);
-    fs::remove_all(data);
 }

@@ -47,6 +47,22 @@ inline fs::path MakeTempDir(const std::string& what) {
     return dir;
 }
 
+// A fresh folder that is removed again when the test leaves its scope, failed or not.
+class TempDir {
+public:
+    explicit TempDir(const std::string& what) : m_path(MakeTempDir(what)) {}
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(m_path, ec);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const fs::path& Path() const { return m_path; }
+
+private:
+    fs::path m_path;
+};
+
 inline std::string ReadBytes(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     std::stringstream ss;

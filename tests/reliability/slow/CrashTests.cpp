@@ -136,7 +136,8 @@ private:
 } // namespace
 
 TEST(Kills, FiftyKillsWhileTheBotPlaysLoseOnlyUnsavedProgress) {
-    const fs::path dir = MakeTempDir("kills");
+    const TempDir dataDir("kills");
+    const fs::path& dir = dataDir.Path();
     std::mt19937 rng(20261223);
     auto chance = [&](int percent) { return static_cast<int>(rng() % 100) < percent; };
     Saved saved; // nothing yet
@@ -206,5 +207,4 @@ TEST(Kills, FiftyKillsWhileTheBotPlaysLoseOnlyUnsavedProgress) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_EQ(last.firstLevelLoaded, saved.level);
     EXPECT_EQ(ReadStore(dir), (Saved{saved.level + 1, saved.boots + 1}));
-    fs::remove_all(dir);
 }

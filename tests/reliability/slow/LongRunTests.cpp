@@ -18,7 +18,8 @@
 #endif
 #endif
 #ifdef VANTAGE_ASAN
-#include <sanitizer/allocator_interface.h>
+// The sanitizer runtime's count of live allocations (its allocator replaces malloc's statistics).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 using namespace Reliability;
@@ -50,7 +51,8 @@ struct Sample {
 } // namespace
 
 TEST(LongRun, AThousandLevelsWithoutGrowth) {
-    const fs::path dir = MakeTempDir("longrun");
+    const TempDir dataDir("longrun");
+    const fs::path& dir = dataDir.Path();
     constexpr int LEVELS = 1000, FIRST = 100;
     constexpr size_t HEAP_BOUND = 1 << 20; // growth allowed from level FIRST to the end
     ResetStatics();
@@ -104,5 +106,4 @@ TEST(LongRun, AThousandLevelsWithoutGrowth) {
     EXPECT_LE(last->heap, first.heap + HEAP_BOUND);
     EXPECT_LE(maxLate, maxEarly);
     EXPECT_EQ(Engine::PrefsStore::Open(dir / "prefs.sqlite3")->GetInt("CurrentLevel", 0), LEVELS);
-    fs::remove_all(dir);
 }
