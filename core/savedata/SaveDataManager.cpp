@@ -142,15 +142,26 @@ void SaveDataManager::ReportUnreadableJson(std::string_view key, std::string_vie
 
 // ---- Reads ----
 
-int SaveDataManager::GetInt(std::string_view key, std::string_view subKey, int defaultValue) const {
+SaveDataManager::Found SaveDataManager::Find(std::string_view key, std::string_view subKey,
+                                             const Value& boxed, bool preferencesFallback) const {
     BucketBase* bucket = GetBucketForKey(key);
     if (bucket == nullptr)
-        return defaultValue;
+        return {Found::Default, nullptr};
     bool hasKey = false;
-    const Value boxed(defaultValue);
     const Value& value = bucket->GetValue(StoredName(key, subKey), boxed, hasKey);
-    if (!hasKey && Engine::Prefs::HasKey(key))
+    if (preferencesFallback && !hasKey && Engine::Prefs::HasKey(key))
+        return {Found::Preferences, nullptr};
+    return {Found::Bucket, &value};
+}
+
+int SaveDataManager::GetInt(std::string_view key, std::string_view subKey, int defaultValue) const {
+    const Value boxed(defaultValue);
+    const Found found = Find(key, subKey, boxed);
+    if (found.where == Found::Default)
+        return defaultValue;
+    if (found.where == Found::Preferences)
         return Engine::Prefs::GetInt(key, defaultValue);
+    const Value& value = *found.value;
     if (!value.IsInt())
         throw TypeError("SaveDataManager::GetInt: \"" + StoredName(key, subKey) + "\" holds " +
                         Describe(value));
@@ -162,14 +173,13 @@ bool SaveDataManager::GetBool(std::string_view key, std::string_view subKey, boo
 }
 
 float SaveDataManager::GetFloat(std::string_view key, std::string_view subKey, float defaultValue) const {
-    BucketBase* bucket = GetBucketForKey(key);
-    if (bucket == nullptr)
-        return defaultValue;
-    bool hasKey = false;
     const Value boxed(defaultValue);
-    const Value& value = bucket->GetValue(StoredName(key, subKey), boxed, hasKey);
-    if (!hasKey && Engine::Prefs::HasKey(key))
+    const Found found = Find(key, subKey, boxed);
+    if (found.where == Found::Default)
+        return defaultValue;
+    if (found.where == Found::Preferences)
         return Engine::Prefs::GetFloat(key, defaultValue);
+    const Value& value = *found.value;
     switch (value.GetKind()) {
     case Value::Kind::Float:
         return value.AsFloat();
@@ -193,12 +203,11 @@ float SaveDataManager::GetFloat(std::string_view key, std::string_view subKey, f
 }
 
 int64_t SaveDataManager::GetLong(std::string_view key, std::string_view subKey, int64_t defaultValue) const {
-    BucketBase* bucket = GetBucketForKey(key);
-    if (bucket == nullptr)
-        return defaultValue;
-    bool hasKey = false;
     const Value boxed(defaultValue);
-    const Value& value = bucket->GetValue(StoredName(key, subKey), boxed, hasKey);
+    const Found found = Find(key, subKey, boxed, false);
+    if (found.where == Found::Default)
+        return defaultValue;
+    const Value& value = *found.value;
     if (const std::string* text = value.TryString())
         return ParseLong(*text).value_or(0);
     return defaultValue;
@@ -206,14 +215,13 @@ int64_t SaveDataManager::GetLong(std::string_view key, std::string_view subKey, 
 
 std::string SaveDataManager::GetString(std::string_view key, std::string_view subKey,
                                        std::string defaultValue) const {
-    BucketBase* bucket = GetBucketForKey(key);
-    if (bucket == nullptr)
-        return defaultValue;
-    bool hasKey = false;
     const Value boxed(defaultValue);
-    const Value& value = bucket->GetValue(StoredName(key, subKey), boxed, hasKey);
-    if (!hasKey && Engine::Prefs::HasKey(key))
+    const Found found = Find(key, subKey, boxed);
+    if (found.where == Found::Default)
+        return defaultValue;
+    if (found.where == Found::Preferences)
         return Engine::Prefs::GetString(key, std::move(defaultValue));
+    const Value& value = *found.value;
     if (value.IsNone())
         return {};
     if (!value.IsString())

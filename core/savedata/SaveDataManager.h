@@ -131,6 +131,17 @@ public:
     // key + subKey, the name a value is stored under inside its bucket.
     static std::string StoredName(std::string_view key, std::string_view subKey);
 
+private:
+    // Where a typed read finds its value: no bucket for the key (the caller's default), the preference
+    // store (the bucket lacks the name but the store has the key), or the bucket's value (`boxed` when
+    // the bucket lacks it). `value` may refer to `boxed`, so it lives as long as the caller's `boxed`.
+    struct Found {
+        enum Where { Default, Preferences, Bucket } where;
+        const Value* value;
+    };
+    Found Find(std::string_view key, std::string_view subKey, const Value& boxed,
+               bool preferencesFallback = true) const;
+
 protected:
     virtual void CreateBuckets();
     virtual void TransferAnyDataBetweenBuckets();
