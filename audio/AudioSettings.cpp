@@ -5,8 +5,10 @@
 namespace GVAudio::AudioSettings {
 
 bool ReadSwitch(const std::string& key, bool fallback) {
+    // Only WriteSwitch stores these, so a value of another kind is damage that the store drops.
     GVCore::Umbrella::CoreAccess* core = GVCore::Umbrella::Instance()->Core();
-    return core ? core->GetBool(key, fallback) : fallback;
+    GVCore::SaveData::SaveDataManager* store = core ? core->GetSaveDataManager() : nullptr;
+    return store ? store->GetBoolRepairing(key, {}, fallback) : fallback;
 }
 
 void WriteSwitch(const std::string& key, bool value) {

@@ -126,22 +126,39 @@ std::filesystem::path BucketBase::DamagedRecordPath(std::string_view bucketKey) 
            ("damaged_record_" + safe + "_" + std::to_string(Engine::Clock::UtcNowMs()) + ".txt");
 }
 
+namespace {
+
+// Writes the text to a new damaged-record file; the answer ends a log line.
+std::string KeepDamagedText(std::string_view bucketKey, const std::string& text) {
+    const std::filesystem::path keep = BucketBase::DamagedRecordPath(bucketKey);
+    const bool kept =
+        Engine::Files::CreateDirectories(keep.parent_path()) && Engine::Files::WriteAllText(keep, text);
+    return (kept ? "the record was kept in " : "the record could not be kept in ") + keep.string();
+}
+
+} // namespace
+
+std::string BucketBase::KeepRecordAsDamaged() {
+    if (m_damagedRecordKept)
+        return "the record was kept already";
+    m_damagedRecordKept = true;
+    const std::string key = GetBucketKey();
+    return KeepDamagedText(key, Engine::Prefs::GetString(key, ""));
+}
+
 void BucketBase::LoadFromDisk() {
     const std::string key = GetBucketKey();
     const std::string text = Engine::Prefs::GetString(key, "");
+    m_damagedRecordKept = false;
     if (!text.empty()) {
         try {
             m_data = DecodeRecordText(text);
         } catch (const std::exception& e) {
             // Keep the unreadable text so that nothing is lost, start empty, and let the next save
             // replace the damaged record.
-            const std::filesystem::path keep = DamagedRecordPath(key);
-            const bool kept = Engine::Files::CreateDirectories(keep.parent_path()) &&
-                              Engine::Files::WriteAllText(keep, text);
+            m_damagedRecordKept = true;
             Engine::Log::Error("save data: the record of bucket \"" + key + "\" cannot be read (" + e.what() +
-                               "); the bucket starts empty" +
-                               (kept ? "; the record was kept in " + keep.string()
-                                     : "; the record could not be kept in " + keep.string()));
+                               "); the bucket starts empty; " + KeepDamagedText(key, text));
             m_data.Clear();
             m_needsSaveToDisk = true;
         }

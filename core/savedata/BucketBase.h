@@ -78,6 +78,10 @@ public:
 
     // Where unreadable records are kept: "<data folder>/damaged_record_<bucket key>_<UTC ms>.txt".
     static std::filesystem::path DamagedRecordPath(std::string_view bucketKey);
+    // Keeps the record text now in the preference store as a damaged record, once per load: a second
+    // call before the next LoadFromDisk keeps nothing more. The answer ends the caller's log line:
+    // where the record was kept (or could not be), or that it was kept already.
+    std::string KeepRecordAsDamaged();
 
 protected:
     // Registers one name for this bucket (AddKeys helper).
@@ -86,6 +90,7 @@ protected:
 private:
     Table m_data;
     bool m_needsSaveToDisk = false;
+    bool m_damagedRecordKept = false;
 };
 
 } // namespace GVCore::SaveData

@@ -230,6 +230,35 @@ std::string SaveDataManager::GetString(std::string_view key, std::string_view su
     return value.AsString();
 }
 
+template <class Read>
+auto SaveDataManager::Repairing(std::string_view key, std::string_view subKey, const Read& read) {
+    try {
+        return read();
+    } catch (const TypeError& e) {
+        // Only a bucket's value can be of the wrong kind, so the key has a bucket.
+        BucketBase& bucket = RequireBucket(key, "Repairing");
+        const std::string where = bucket.KeepRecordAsDamaged();
+        Engine::Log::Error("save data: the value stored under \"" + StoredName(key, subKey) +
+                           "\" in bucket \"" + bucket.GetBucketKey() + "\" is damaged (" + e.what() +
+                           "); it is dropped; " + where);
+        bucket.DeleteKey(StoredName(key, subKey));
+        return read();
+    }
+}
+
+int SaveDataManager::GetIntRepairing(std::string_view key, std::string_view subKey, int defaultValue) {
+    return Repairing(key, subKey, [&] { return GetInt(key, subKey, defaultValue); });
+}
+
+bool SaveDataManager::GetBoolRepairing(std::string_view key, std::string_view subKey, bool defaultValue) {
+    return Repairing(key, subKey, [&] { return GetBool(key, subKey, defaultValue); });
+}
+
+std::string SaveDataManager::GetStringRepairing(std::string_view key, std::string_view subKey,
+                                                std::string defaultValue) {
+    return Repairing(key, subKey, [&] { return GetString(key, subKey, defaultValue); });
+}
+
 // ---- Writes ----
 
 void SaveDataManager::SetValue(std::string_view key, std::string_view subKey, Value value) {

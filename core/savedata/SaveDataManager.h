@@ -55,6 +55,16 @@ public:
     std::string GetString(std::string_view key, std::string_view subKey = {},
                           std::string defaultValue = {}) const;
 
+    // Reads for values that the code writes with one setter only (counters, switches), so that only a
+    // damaged or foreign record can give them another kind. Such a value is damage, not a programming
+    // error: the error log names the stored name, the bucket and what it holds, the bucket's record is
+    // kept in the data folder (once per load), the entry is dropped (so the next save replaces the
+    // damage), and the read answers as if the entry had never been there.
+    int GetIntRepairing(std::string_view key, std::string_view subKey = {}, int defaultValue = 0);
+    bool GetBoolRepairing(std::string_view key, std::string_view subKey = {}, bool defaultValue = false);
+    std::string GetStringRepairing(std::string_view key, std::string_view subKey = {},
+                                   std::string defaultValue = {});
+
     void SetInt(std::string_view key, std::string_view subKey, int value);
     void SetBool(std::string_view key, std::string_view subKey, bool value);
     void SetFloat(std::string_view key, std::string_view subKey, float value);
@@ -151,6 +161,7 @@ protected:
 
 private:
     BucketBase& RequireBucket(std::string_view key, const char* operation) const;
+    template <class Read> auto Repairing(std::string_view key, std::string_view subKey, const Read& read);
     static void ReportUnreadableJson(std::string_view key, std::string_view subKey, const char* what);
 
     IDelegate* m_delegate = nullptr;

@@ -21,6 +21,13 @@ Umbrella::CoreAccess& Core(const char* operation) {
     return *core;
 }
 
+// The use statistics are written here alone, so a value of another kind in their bucket is damage:
+// the store's repairing reads drop it. Without a store the counts read 0.
+int Count(const char* operation, const char* key) {
+    SaveData::SaveDataManager* store = Core(operation).GetSaveDataManager();
+    return store ? store->GetIntRepairing(key) : 0;
+}
+
 } // namespace
 
 UseStatsManager::UseStatsManager() : m_sessionStartTime(TimeUtils::GetEpochTimeMills()) {}
@@ -30,18 +37,18 @@ void UseStatsManager::Initialise(SaveData::SaveDataManager& store) {
     if (store.GetLong(BucketUseStats::INSTALL_TIME) == 0)
         store.SetLong(BucketUseStats::INSTALL_TIME, {}, TimeUtils::GetEpochTimeMills());
     // 2-3. This boot.
-    store.SetInt(BucketUseStats::BOOT_COUNT, {}, store.GetInt(BucketUseStats::BOOT_COUNT) + 1);
+    store.SetInt(BucketUseStats::BOOT_COUNT, {}, store.GetIntRepairing(BucketUseStats::BOOT_COUNT) + 1);
     store.SetInt(BucketUseStats::BOOT_COUNT_THIS_VERSION, {},
-                 store.GetInt(BucketUseStats::BOOT_COUNT_THIS_VERSION) + 1);
+                 store.GetIntRepairing(BucketUseStats::BOOT_COUNT_THIS_VERSION) + 1);
     // 4. A new version restarts the per-version counts (after the increment above, so the first boot of
     //    a version reads 0).
-    if (store.GetString(BucketUseStats::CURRENT_INSTALL_VERSION) != EmbededVersion::Version) {
+    if (store.GetStringRepairing(BucketUseStats::CURRENT_INSTALL_VERSION) != EmbededVersion::Version) {
         store.SetInt(BucketUseStats::SESSION_COUNT_THIS_VERSION, {}, 0);
         store.SetInt(BucketUseStats::BOOT_COUNT_THIS_VERSION, {}, 0);
         store.SetString(BucketUseStats::CURRENT_INSTALL_VERSION, {}, EmbededVersion::Version);
     }
     // 5. The first version ever booted.
-    if (store.GetString(BucketUseStats::ORIGINAL_INSTALL_VERSION).empty())
+    if (store.GetStringRepairing(BucketUseStats::ORIGINAL_INSTALL_VERSION).empty())
         store.SetString(BucketUseStats::ORIGINAL_INSTALL_VERSION, {}, EmbededVersion::Version);
 }
 
@@ -51,9 +58,9 @@ void UseStatsManager::DoOnPause(bool paused) {
         core.SetLong(BucketUseStats::SESSION_FINISHED_TIME_STAMP, TimeUtils::GetEpochTimeMills());
         core.SetLong(BucketUseStats::ACCUMULATIVE_SESSION_TIME, GetAccumulativeSessionTime());
     } else {
-        core.SetInt(BucketUseStats::SESSION_COUNT, core.GetInt(BucketUseStats::SESSION_COUNT) + 1);
+        core.SetInt(BucketUseStats::SESSION_COUNT, Count("DoOnPause", BucketUseStats::SESSION_COUNT) + 1);
         core.SetInt(BucketUseStats::SESSION_COUNT_THIS_VERSION,
-                    core.GetInt(BucketUseStats::SESSION_COUNT_THIS_VERSION) + 1);
+                    Count("DoOnPause", BucketUseStats::SESSION_COUNT_THIS_VERSION) + 1);
         m_sessionStartTime = TimeUtils::GetEpochTimeMills();
     }
 }
@@ -62,26 +69,26 @@ void UseStatsManager::RecordANewPlay() {
     Umbrella::CoreAccess& core = Core("RecordANewPlay");
     ++m_gamesPlayedThisBoot;
     core.SetInt(BucketUseStats::TOTAL_NUMBER_OF_PLAYS,
-                core.GetInt(BucketUseStats::TOTAL_NUMBER_OF_PLAYS) + 1);
+                Count("RecordANewPlay", BucketUseStats::TOTAL_NUMBER_OF_PLAYS) + 1);
 }
 
 int UseStatsManager::GetNumberOfBoots() const {
-    return Core("GetNumberOfBoots").GetInt(BucketUseStats::BOOT_COUNT);
+    return Count("GetNumberOfBoots", BucketUseStats::BOOT_COUNT);
 }
 int UseStatsManager::GetNumberOfBootsThisVersion() const {
-    return Core("GetNumberOfBootsThisVersion").GetInt(BucketUseStats::BOOT_COUNT_THIS_VERSION);
+    return Count("GetNumberOfBootsThisVersion", BucketUseStats::BOOT_COUNT_THIS_VERSION);
 }
 int UseStatsManager::GetNumberOfSessions() const {
-    return Core("GetNumberOfSessions").GetInt(BucketUseStats::SESSION_COUNT);
+    return Count("GetNumberOfSessions", BucketUseStats::SESSION_COUNT);
 }
 int UseStatsManager::GetNumberOfSessionsThisVersion() const {
-    return Core("GetNumberOfSessionsThisVersion").GetInt(BucketUseStats::SESSION_COUNT_THIS_VERSION);
+    return Count("GetNumberOfSessionsThisVersion", BucketUseStats::SESSION_COUNT_THIS_VERSION);
 }
 int UseStatsManager::GetTotalNumberOfPlays() const {
-    return Core("GetTotalNumberOfPlays").GetInt(BucketUseStats::TOTAL_NUMBER_OF_PLAYS);
+    return Count("GetTotalNumberOfPlays", BucketUseStats::TOTAL_NUMBER_OF_PLAYS);
 }
 int UseStatsManager::GetInterstitialsWatched() const {
-    return Core("GetInterstitialsWatched").GetInt(BucketUseStats::INTERSTITIALS_WATCHED);
+    return Count("GetInterstitialsWatched", BucketUseStats::INTERSTITIALS_WATCHED);
 }
 int64_t UseStatsManager::GetInstallTime() const {
     return Core("GetInstallTime").GetLong(BucketUseStats::INSTALL_TIME);
@@ -103,7 +110,8 @@ int64_t UseStatsManager::GetAccumulativeSessionTimeSeconds() const {
     return GetAccumulativeSessionTime() / 1000;
 }
 bool UseStatsManager::GetHasBeenUpdated() const {
-    return Core("GetHasBeenUpdated").GetString(BucketUseStats::ORIGINAL_INSTALL_VERSION) !=
+    SaveData::SaveDataManager* store = Core("GetHasBeenUpdated").GetSaveDataManager();
+    return (store ? store->GetStringRepairing(BucketUseStats::ORIGINAL_INSTALL_VERSION) : std::string()) !=
            EmbededVersion::Version;
 }
 Utils::DateTime UseStatsManager::DateTimeSinceInstall() const {

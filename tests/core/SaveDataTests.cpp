@@ -132,6 +132,40 @@ TEST_F(SaveDataTest, TypedReadsOfTheWrongKindFail) {
     EXPECT_THROW(store->GetInt("SFX_ENABLED"), TypeError);
 }
 
+// Values that only a damaged or foreign record can give the wrong kind: the repairing reads drop
+// them (the preference-store fallback then applies), name them in the log and keep the record once.
+TEST_F(SaveDataTest, RepairingReadsDropValuesOfTheWrongKindAndKeepTheRecordOnce) {
+    const std::string audio = R"({"MUSIC_ENABLED":"yes", "SFX_ENABLED":[1], "kept":3})";
+    Engine::Prefs::SetString("Audio", audio);
+    Engine::Prefs::SetString("BUCKET_USE_STATS", R"({"original_install_version":5, "stats_boot_count":4})");
+    Engine::Prefs::SetInt("SFX_ENABLED", 0);
+    auto store = NewStore();
+    Engine::LogCapture log;
+
+    EXPECT_EQ(store->GetIntRepairing("stats_boot_count"), 4); // the right kind: read as it is
+    EXPECT_FALSE(log.Contains(Engine::LogType::Error, "stats_boot_count"));
+    EXPECT_TRUE(store->GetBoolRepairing("MUSIC_ENABLED", {}, true));
+    EXPECT_TRUE(log.Contains(Engine::LogType::Error, "\"MUSIC_ENABLED\" in bucket \"Audio\""));
+    EXPECT_FALSE(store->GetBoolRepairing("SFX_ENABLED", {}, true)); // the preference store's 0
+    EXPECT_EQ(store->GetStringRepairing("original_install_version", {}, "none"), "none");
+    EXPECT_EQ(store->GetInt("MUSIC_ENABLED", {}, 7), 7); // the entry is gone
+
+    std::map<std::string, std::string> kept; // bucket key -> kept text
+    const std::string prefix = "damaged_record_";
+    for (const auto& entry : std::filesystem::directory_iterator(m_dir)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(prefix, 0) == 0)
+            kept[name.substr(prefix.size(), name.rfind('_') - prefix.size())] =
+                Engine::Files::ReadAllText(entry.path()).value_or("");
+    }
+    EXPECT_EQ(kept.size(), 2u); // one file a bucket, however many of its values were damaged
+    EXPECT_EQ(kept["Audio"], audio);
+    EXPECT_EQ(kept.count("BUCKET_USE_STATS"), 1u);
+
+    store->Save();
+    EXPECT_EQ(RecordTable("Audio"), Table({{"kept", 3}}));
+}
+
 TEST_F(SaveDataTest, WritesAndDeletesOfUnregisteredKeysFail) {
     auto store = NewStore();
     EXPECT_THROW(store->SetInt("nobody", {}, 1), std::invalid_argument);

@@ -107,51 +107,47 @@ INSTANTIATE_TEST_SUITE_P(EveryDamage, DamagedRecords, ::testing::Range<size_t>(0
                          });
 
 // A readable record whose values are of kinds no writer stores under those names (a hand-edited or
-// foreign save): start-up must go on past the save store, the log must name each key, and the record
-// as it was must be kept before the next save replaces it.
-//
-// Disabled while the readers of these values (the use statistics and the audio manager) let the type
-// error of the store stop the bootstrap: today the log says "start-up stopped at the core services:
-// SaveDataManager::GetInt: "stats_boot_count" holds string "many"", the core facade, the audio manager
-// and the scene's waiting objects are never started, and the shipped game shows no screen at all (the
-// bot stalls: exit code 3).
-TEST_F(DataFolderTest, DISABLED_RecordWithValuesOfTheWrongKindStillStartsEverything) {
+// foreign save): start-up goes on past the save store, the log names each key, and the record as it
+// was is kept before the next save replaces it.
+TEST_F(DataFolderTest, RecordWithValuesOfTheWrongKindStillStartsEverything) {
     const std::string stats = "{\"stats_boot_count\": \"many\", \"stats_install_time\": 1.5}";
-    WriteStrings(
-        Db(), {{"Audio", "{\"MUSIC_ENABLED\": \"yes\", \"SFX_ENABLED\": [1]}"}, {"BUCKET_USE_STATS", stats}});
+    const std::string audio = "{\"MUSIC_ENABLED\": \"yes\", \"SFX_ENABLED\": [1]}";
+    WriteStrings(Db(), {{"BUCKET_USE_STATS", stats}});
     GameRun run = PlayGame(m_dir, CORE_ASSETS);
     ASSERT_TRUE(run.started) << run.failure;
     EXPECT_FALSE(run.ErrorMentions({"start-up stopped"})) << run.Errors();
-    EXPECT_TRUE(run.ErrorMentions({"stats_boot_count"})) << run.Errors();
-    EXPECT_TRUE(run.ErrorMentions({"MUSIC_ENABLED"})) << run.Errors();
+    EXPECT_TRUE(run.ErrorMentions({"\"stats_boot_count\"", "\"BUCKET_USE_STATS\"", "is damaged"}))
+        << run.Errors();
     auto kept = FilesStartingWith(m_dir, "damaged_record_BUCKET_USE_STATS_");
-    EXPECT_EQ(kept.size(), 1u);
-    if (kept.size() == 1) {
-        EXPECT_EQ(ReadBytes(kept[0]), stats);
-    }
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(ReadBytes(kept[0]), stats);
 
-    // The shipped game on such a folder plays a level.
+    // The save at quit replaced the damaged value: the next start is clean and counts on from it.
+    GameRun second = PlayGame(m_dir, CORE_ASSETS);
+    ASSERT_TRUE(second.started) << second.failure;
+    EXPECT_FALSE(second.ErrorMentions({"is damaged"})) << second.Errors();
+    EXPECT_EQ(FilesStartingWith(m_dir, "damaged_record_").size(), 1u);
+    EXPECT_EQ(
+        BucketBase::DecodeRecordText(ReadStrings(Db())["BUCKET_USE_STATS"]).At("stats_boot_count").AsInt(),
+        2);
+
+    // The shipped game (whose audio manager reads the switches) on such a folder plays a level.
     fs::remove_all(m_dir);
     fs::create_directories(m_dir);
-    WriteStrings(Db(), {{"BUCKET_USE_STATS", stats}});
+    WriteStrings(Db(), {{"BUCKET_USE_STATS", stats}, {"Audio", audio}});
+    const fs::path log = m_dir / "log.txt";
     const std::string cmd = std::string(VANTAGE_BINARY_DIR) +
-                            "/app/vantage --headless --autoplay --levels 1 " + "--quiet --data-dir " +
-                            m_dir.string() + " >/dev/null 2>&1";
+                            "/app/vantage --headless --autoplay --levels 1 " + "--data-dir " +
+                            m_dir.string() + " >/dev/null 2>" + log.string();
     const int status = std::system(cmd.c_str());
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
-}
-
-// What the game does today with such a record: no crash, and the log names the key.
-TEST_F(DataFolderTest, RecordWithValuesOfTheWrongKindDoesNotCrash) {
-    WriteStrings(Db(),
-                 {{"Audio", "{\"MUSIC_ENABLED\": \"yes\", \"SFX_ENABLED\": [1]}"},
-                  {"BUCKET_USE_STATS", "{\"stats_boot_count\": \"many\", \"stats_install_time\": 1.5}"}});
-    for (int start = 0; start < 2; ++start) {
-        GameRun run = PlayGame(m_dir, CORE_ASSETS);
-        ASSERT_TRUE(run.started) << run.failure;
-        EXPECT_TRUE(run.ErrorMentions({"stats_boot_count"}) || run.ErrorMentions({"MUSIC_ENABLED"}))
-            << run.Errors();
-    }
+    const std::string errors = ReadBytes(log);
+    for (const char* key : {"\"stats_boot_count\"", "\"MUSIC_ENABLED\"", "\"SFX_ENABLED\""})
+        EXPECT_NE(errors.find(key), std::string::npos) << key << " in\n" << errors;
+    EXPECT_EQ(errors.find("start-up stopped"), std::string::npos) << errors;
+    kept = FilesStartingWith(m_dir, "damaged_record_Audio_");
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(ReadBytes(kept[0]), audio);
 }
 
 // ---- The preference database ----
