@@ -9,18 +9,8 @@
 #include "app/headless/EventStream.h"
 #include "app/headless/Game.h"
 #include "app/headless/Options.h"
-#include "core/Bootstrap.h"
-#include "core/Umbrella.h"
-#include "core/debugging/Debugger.h"
-#include "core/events/CoreEvents.h"
-#include "engine/platform/Application.h"
 #include "engine/platform/Log.h"
-#include "game/GameManager.h"
-#include "game/GameProgressManager.h"
-#include "game/GameplayEvents.h"
-#include "game/RoutineHelper.h"
-#include "level/ScenarioManager.h"
-#include "ui/ScreenManager.h"
+#include "game/SystemStatics.h"
 
 #include <benchmark/benchmark.h>
 
@@ -47,20 +37,6 @@ std::string AssetsDir() {
     return (fs::path(VANTAGE_SOURCE_DIR) / "tests/fixtures/e2e/game").string();
 }
 
-void ResetStatics() {
-    Engine::Application::Reset();
-    GVCore::Umbrella::ResetForTests();
-    GVCore::Bootstrap::ResetForTests();
-    GVCore::Debugging::Debugger::ResetForTests();
-    GVCore::Events::CoreEvents::ResetAllForTests();
-    GameplayEvents::ResetAllForTests();
-    GameManager::ResetForTests();
-    GVGameplay::ScenarioManager::ResetForTests();
-    GVGameplay::GameProgressManager::ResetForTests();
-    UI::ScreenManager::ResetForTests();
-    GVCore::Utils::RoutineHelper::ResetForTests();
-}
-
 // A game on a fresh data folder, as `vantage --headless --autoplay` runs it.
 class BenchGame {
 public:
@@ -69,7 +45,7 @@ public:
         m_dir = fs::temp_directory_path() /
                 ("vantage_game_bench_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
         fs::remove_all(m_dir);
-        ResetStatics();
+        Vantage::ResetSystemStaticsForTests();
         Engine::Log::SetConsoleEnabled(false);
         Vantage::Options options;
         options.headless = true;
@@ -85,7 +61,7 @@ public:
         if (m_game)
             m_game->Quit();
         m_game.reset();
-        ResetStatics();
+        Vantage::ResetSystemStaticsForTests();
         fs::remove_all(m_dir);
     }
     // One frame; `stepSeconds`, when given, gets the time of the game's own step added.

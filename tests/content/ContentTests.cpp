@@ -9,12 +9,9 @@
 #include "core/AudioAccess.h"
 #include "core/Bootstrap.h"
 #include "core/Umbrella.h"
-#include "core/debugging/Debugger.h"
-#include "core/events/CoreEvents.h"
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/input/Input.h"
-#include "engine/platform/Application.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/Prefs.h"
 #include "engine/render/MeshRenderer.h"
@@ -23,9 +20,8 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Text.h"
 #include "game/GameManager.h"
-#include "game/GameProgressManager.h"
 #include "game/GameplayEvents.h"
-#include "game/RoutineHelper.h"
+#include "game/SystemStatics.h"
 #include "game/SystemTypes.h"
 #include "level/Chunks.h"
 #include "level/ScenarioDifficulty.h"
@@ -59,21 +55,6 @@ namespace {
 constexpr double FRAME = 1.0 / 60;
 
 const fs::path ASSETS = Vantage::Game::DefaultAssetsDir();
-
-void ResetStatics() {
-    Engine::Application::Reset();
-    GVCore::Umbrella::ResetForTests();
-    GVCore::Bootstrap::ResetForTests();
-    GVCore::Debugging::Debugger::ResetForTests();
-    GVCore::Events::CoreEvents::ResetAllForTests();
-    GameplayEvents::ResetAllForTests();
-    GameManager::ResetForTests();
-    GVGameplay::ScenarioManager::ResetForTests();
-    GVGameplay::GameProgressManager::ResetForTests();
-    GVGameplay::SimplePaletteManager::ResetForTests();
-    UI::ScreenManager::ResetForTests();
-    GVCore::Utils::RoutineHelper::ResetForTests();
-}
 
 std::string Errors(const Engine::LogCapture& log) {
     std::string s;
@@ -180,7 +161,7 @@ fs::path MakeTempDir(const std::string& what) {
 class BootedGame : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetStatics();
+        Vantage::ResetSystemStaticsForTests();
         m_dataDir = MakeTempDir("boot");
         Vantage::Options options;
         options.headless = true;
@@ -190,7 +171,7 @@ protected:
     }
     void TearDown() override {
         m_game.reset();
-        ResetStatics();
+        Vantage::ResetSystemStaticsForTests();
         fs::remove_all(m_dataDir);
     }
     void Step(int frames) {
@@ -296,7 +277,7 @@ TEST_F(BootedGame, TheStartScreenSoundToggleSwitchesMusicAndEffectsTogether) {
 class GameSceneWorld : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetStatics();
+        Vantage::ResetSystemStaticsForTests();
         Vantage::RegisterSystemTypes();
         m_store = Engine::PrefsStore::InMemory();
         Engine::Prefs::Install(m_store.get());
@@ -305,7 +286,7 @@ protected:
     void TearDown() override {
         m_world.reset();
         Engine::Prefs::Install(nullptr);
-        ResetStatics();
+        Vantage::ResetSystemStaticsForTests();
     }
     void Step(int frames) {
         for (int i = 0; i < frames; ++i)

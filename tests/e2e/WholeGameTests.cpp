@@ -7,20 +7,13 @@
 #include "app/bot/AutoplayBot.h"
 #include "app/headless/EventStream.h"
 #include "app/headless/Game.h"
-#include "core/Bootstrap.h"
-#include "core/Umbrella.h"
-#include "core/debugging/Debugger.h"
-#include "core/events/CoreEvents.h"
 #include "core/savedata/PrefsDump.h"
 #include "engine/assets/Fields.h"
-#include "engine/platform/Application.h"
 #include "engine/platform/Prefs.h"
 #include "engine/scene/World.h"
 #include "engine/ui/Text.h"
 #include "game/GameManager.h"
-#include "game/GameProgressManager.h"
-#include "game/GameplayEvents.h"
-#include "game/RoutineHelper.h"
+#include "game/SystemStatics.h"
 #include "level/Chunks.h"
 #include "level/ScenarioManager.h"
 #include "ui/ScreenManager.h"
@@ -188,25 +181,11 @@ void ExpectLivesOfLevels(const std::vector<Event>& events, int first, int count,
 
 // ---- In-process runs ----
 
-void ResetStatics() {
-    Engine::Application::Reset();
-    GVCore::Umbrella::ResetForTests();
-    GVCore::Bootstrap::ResetForTests();
-    GVCore::Debugging::Debugger::ResetForTests();
-    GVCore::Events::CoreEvents::ResetAllForTests();
-    GameplayEvents::ResetAllForTests();
-    GameManager::ResetForTests();
-    GVGameplay::ScenarioManager::ResetForTests();
-    GVGameplay::GameProgressManager::ResetForTests();
-    UI::ScreenManager::ResetForTests();
-    GVCore::Utils::RoutineHelper::ResetForTests();
-}
-
 // The game as the executable runs it, in this process: boot scene, bot and event count.
 class InProcessGame {
 public:
     explicit InProcessGame(const TempDir& dir, const std::string& assets = GAME_ASSETS) {
-        ResetStatics();
+        Vantage::ResetSystemStaticsForTests();
         Vantage::Options options;
         options.headless = true;
         options.dataDir = dir.Str();
@@ -219,7 +198,7 @@ public:
         m_bot.reset();
         m_events.reset();
         m_game.reset();
-        ResetStatics();
+        Vantage::ResetSystemStaticsForTests();
     }
     Engine::World& World() { return m_game->World(); }
     Vantage::EventStream& Events() { return *m_events; }

@@ -3,20 +3,9 @@
 #pragma once
 
 #include "app/headless/Game.h"
-#include "core/Bootstrap.h"
-#include "core/Umbrella.h"
-#include "core/debugging/Debugger.h"
-#include "core/events/CoreEvents.h"
-#include "engine/platform/Application.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/Prefs.h"
-#include "game/GameManager.h"
-#include "game/GameProgressManager.h"
-#include "game/GameplayEvents.h"
-#include "game/RoutineHelper.h"
-#include "level/ScenarioManager.h"
-#include "puzzle/SimplePaletteManager.h"
-#include "ui/ScreenManager.h"
+#include "game/SystemStatics.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -112,26 +101,9 @@ struct GameRun {
     }
 };
 
-// Each game below runs in this process one after another; a real process runs one. Every static of the
-// core and of the game's singletons goes back to its start-up state in between.
-inline void ResetStatics() {
-    Engine::Application::Reset();
-    GameManager::ResetForTests();
-    GVGameplay::ScenarioManager::ResetForTests();
-    GVGameplay::GameProgressManager::ResetForTests();
-    GVGameplay::SimplePaletteManager::ResetForTests();
-    UI::ScreenManager::ResetForTests();
-    GVCore::Utils::RoutineHelper::ResetForTests();
-    GVCore::Umbrella::ResetForTests();
-    GVCore::Bootstrap::ResetForTests();
-    GVCore::Debugging::Debugger::ResetForTests();
-    GVCore::Events::CoreEvents::ResetAllForTests();
-    GameplayEvents::ResetAllForTests();
-}
-
 // Starts the game on the data folder, steps the frames, quits (which saves) and tears it down.
 inline GameRun PlayGame(const fs::path& dataDir, const fs::path& assetsDir, int frames = 30) {
-    ResetStatics();
+    Vantage::ResetSystemStaticsForTests();
     GameRun run;
     Engine::LogCapture capture;
     try {
@@ -148,7 +120,7 @@ inline GameRun PlayGame(const fs::path& dataDir, const fs::path& assetsDir, int 
         run.failure = e.what();
     }
     run.log = capture.Entries();
-    ResetStatics();
+    Vantage::ResetSystemStaticsForTests();
     return run;
 }
 
@@ -172,11 +144,11 @@ inline void WriteStrings(const fs::path& db, const std::map<std::string, std::st
 class DataFolderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetStatics();
+        Vantage::ResetSystemStaticsForTests();
         m_dir = MakeTempDir("data");
     }
     void TearDown() override {
-        ResetStatics();
+        Vantage::ResetSystemStaticsForTests();
         std::error_code ec;
         fs::remove_all(m_dir, ec);
     }

@@ -55,7 +55,7 @@ TEST(LongRun, AThousandLevelsWithoutGrowth) {
     const fs::path& dir = dataDir.Path();
     constexpr int LEVELS = 1000, FIRST = 100;
     constexpr size_t HEAP_BOUND = 1 << 20; // growth allowed from level FIRST to the end
-    ResetStatics();
+    Vantage::ResetSystemStaticsForTests();
     std::vector<Sample> samples;
     {
         Vantage::Options options;
@@ -85,7 +85,7 @@ TEST(LongRun, AThousandLevelsWithoutGrowth) {
         }
         game.Quit();
     }
-    ResetStatics();
+    Vantage::ResetSystemStaticsForTests();
 
     const Sample& first = samples.front();
     const auto last =

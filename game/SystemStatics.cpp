@@ -1,0 +1,33 @@
+#include "game/SystemStatics.h"
+
+#include "core/Bootstrap.h"
+#include "core/Umbrella.h"
+#include "core/debugging/Debugger.h"
+#include "core/events/CoreEvents.h"
+#include "engine/platform/Application.h"
+#include "game/GameManager.h"
+#include "game/GameProgressManager.h"
+#include "game/GameplayEvents.h"
+#include "game/RoutineHelper.h"
+#include "level/ScenarioManager.h"
+#include "puzzle/SimplePaletteManager.h"
+#include "ui/ScreenManager.h"
+
+namespace Vantage {
+
+void ResetSystemStaticsForTests() {
+    Engine::Application::Reset();
+    GameManager::ResetForTests();
+    GVGameplay::ScenarioManager::ResetForTests();
+    GVGameplay::GameProgressManager::ResetForTests();
+    GVGameplay::SimplePaletteManager::ResetForTests();
+    UI::ScreenManager::ResetForTests();
+    GVCore::Utils::RoutineHelper::ResetForTests();
+    GVCore::Umbrella::ResetForTests();
+    GVCore::Bootstrap::ResetForTests();
+    GVCore::Debugging::Debugger::ResetForTests();
+    GVCore::Events::CoreEvents::ResetAllForTests();
+    GameplayEvents::ResetAllForTests();
+}
+
+} // namespace Vantage
