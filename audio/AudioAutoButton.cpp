@@ -1,7 +1,7 @@
 #include "audio/AudioAutoButton.h"
 
+#include "audio/AudioAccess.h"
 #include "audio/AudioManager.h"
-#include "core/AudioAccess.h"
 #include "engine/input/Input.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Selectable.h"

@@ -3,10 +3,10 @@
 #pragma once
 
 #include "audio/AudioClipReference.h"
+#include "base/BaseBehaviour.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/routine/Routine.h"
-#include "game/BaseBehaviour.h"
 
 #include <cstdint>
 #include <functional>

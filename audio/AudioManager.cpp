@@ -2,10 +2,10 @@
 
 #include "audio/AudioChannel.h"
 #include "audio/AudioSettings.h"
+#include "base/RoutineHelper.h"
 #include "engine/platform/Log.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/World.h"
-#include "game/RoutineHelper.h"
 
 #include <algorithm>
 #include <stdexcept>

@@ -1,4 +1,5 @@
-// Registers the component and asset types of this folder with the type registry.
+#include "audio/AudioTypes.h"
+
 #include "audio/AudioAutoButton.h"
 #include "audio/AudioChannel.h"
 #include "audio/AudioInterface.h"
@@ -6,7 +7,6 @@
 #include "audio/SimpleHaptics.h"
 #include "audio/SoundToggleWidget.h"
 #include "engine/assets/Fields.h"
-#include "game/SystemTypes.h"
 
 namespace Vantage {
 

@@ -1,6 +1,6 @@
 #include "audio/SoundToggleWidget.h"
 
-#include "core/AudioAccess.h"
+#include "audio/AudioAccess.h"
 
 namespace GVGameplay {
 

@@ -1,17 +1,15 @@
-// Registers the component and asset types of this folder with the type registry.
-#include "core/Bootstrap.h"
+#include "core/CoreTypes.h"
+
 #include "core/debugging/AssertDialog.h"
 #include "core/interface/CoreUIInterface.h"
 #include "core/platform/AppDelegateLoudspeaker.h"
 #include "core/platform/DeviceSettingsManager.h"
 #include "engine/assets/Fields.h"
-#include "game/SystemTypes.h"
 
 namespace Vantage {
 
 void RegisterCoreTypes() {
     auto& registry = Engine::TypeRegistry::Global();
-    registry.RegisterComponent<GVCore::Bootstrap>("GVCore.Bootstrap");
     registry.RegisterComponent<GVCore::Interface::CoreUIInterface>("GVCore.Interface.CoreUIInterface");
     registry.RegisterComponent<GVCore::Platform::AppDelegateLoudspeaker>(
         "GVCore.Platform.AppDelegateLoudspeaker");

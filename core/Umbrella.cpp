@@ -1,6 +1,5 @@
 #include "core/Umbrella.h"
 
-#include "core/AudioAccess.h"
 #include "core/CoreAccess.h"
 #include "core/platform/CoreUI.h"
 #include "core/platform/DeviceSettingsManager.h"
@@ -12,19 +11,20 @@
 
 namespace GVCore {
 
-std::unique_ptr<Umbrella> Umbrella::s_instance;
+Umbrella* Umbrella::s_instance = nullptr;
 
 Umbrella::Umbrella() = default;
 Umbrella::~Umbrella() = default;
 
 Umbrella* Umbrella::Instance() {
     if (!s_instance)
-        s_instance = std::make_unique<Umbrella>();
-    return s_instance.get();
+        s_instance = new Umbrella();
+    return s_instance;
 }
 
 void Umbrella::ResetForTests() {
-    s_instance.reset();
+    delete s_instance;
+    s_instance = nullptr;
 }
 
 void Umbrella::InitialiseCoreUmbrella(
@@ -39,10 +39,6 @@ void Umbrella::InitialiseCoreUmbrella(
     m_coreAccess = std::make_unique<CoreAccess>(std::move(saveDataManager), std::move(useStatsManager),
                                                 deviceSettingsManager, std::move(localPushNotification),
                                                 std::move(coreUI), std::move(networkSettingsManager));
-}
-
-void Umbrella::InitialiseAudioUmbrella(std::shared_ptr<GVAudio::AudioManager> audioManager) {
-    m_audioAccess = std::make_unique<AudioAccess>(std::move(audioManager));
 }
 
 // ---- CoreAccess ----

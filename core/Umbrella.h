@@ -2,7 +2,9 @@
 // half (storage and platform adapters, Core()) and the audio half (Audio()).
 //
 // Both halves are none until the bootstrap fills them: Core() after the core start-up step, Audio()
-// after the audio step. Include core/CoreAccess.h or core/AudioAccess.h to use a half.
+// after the audio step. Include core/CoreAccess.h or audio/AudioAccess.h to use a half. The audio half
+// belongs to the audio library, which sits above the core: it defines AudioAccess and
+// InitialiseAudioUmbrella (audio/AudioAccess.cpp), so the core never includes it.
 #pragma once
 
 #include <memory>
@@ -44,7 +46,7 @@ public:
                                 std::shared_ptr<Platform::LocalPushNotification> localPushNotification,
                                 std::shared_ptr<Platform::CoreUI> coreUI,
                                 std::shared_ptr<Platform::NetworkSettingsManager> networkSettingsManager);
-    // Creates a new audio half for the manager, replacing any earlier one.
+    // Creates a new audio half for the manager, replacing any earlier one (defined by the audio library).
     void InitialiseAudioUmbrella(std::shared_ptr<GVAudio::AudioManager> audioManager);
 
     // Tests: drops the umbrella (both halves) so that the next Instance() starts empty.
@@ -56,8 +58,13 @@ public:
     Umbrella& operator=(const Umbrella&) = delete;
 
 private:
-    static std::unique_ptr<Umbrella> s_instance;
-    std::unique_ptr<AudioAccess> m_audioAccess;
+    // Owned here and deleted only by ResetForTests: at process exit the umbrella is left standing,
+    // because the services it holds unsubscribe from process-wide events in their destructors, and
+    // those events may already be gone by then (the order of static destruction across files is not
+    // fixed).
+    static Umbrella* s_instance;
+    // Shared so that the core can drop the audio half without knowing its type.
+    std::shared_ptr<AudioAccess> m_audioAccess;
     std::unique_ptr<CoreAccess> m_coreAccess;
 };
 

@@ -1,5 +1,6 @@
 #include "game/GameManager.h"
 
+#include "base/GameplayEvents.h"
 #include "engine/assets/Fields.h"
 #include "engine/math/MathUtil.h"
 #include "engine/platform/Log.h"
@@ -8,7 +9,6 @@
 #include "engine/scene/World.h"
 #include "engine/ui/Canvas.h"
 #include "game/GameProgressManager.h"
-#include "game/GameplayEvents.h"
 #include "level/ScenarioManager.h"
 #include "puzzle/Navigator.h"
 #include "puzzle/PathPoint.h"

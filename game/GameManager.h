@@ -16,10 +16,11 @@
 // It talks to the puzzle only through the gameplay event hub and the route set the level hands it.
 #pragma once
 
+#include "base/GameFlow.h"
+#include "base/MonoSingleton.h"
 #include "engine/assets/AssetDatabase.h"
 #include "engine/routine/Routine.h"
 #include "engine/scene/Object.h"
-#include "game/MonoSingleton.h"
 
 #include <memory>
 
@@ -33,7 +34,7 @@ template <class T> class Fields;
 class Navigator;
 class PathRoutes;
 
-class GameManager : public GVCore::Utils::MonoSingleton<GameManager> {
+class GameManager : public GVCore::Utils::MonoSingleton<GameManager>, public GameFlow {
 public:
     // Distance from a chunk camera at which the screen canvas is drawn.
     static constexpr float CANVAS_PLANE_DIST = 5.0f;
@@ -41,15 +42,15 @@ public:
     static constexpr float LEVEL_COMPLETE_SCREEN_DELAY = 1.5f;
 
     // Starts play of the loaded level: GameStarted, then the character's drop.
-    void CallStartGame();
+    void CallStartGame() override;
     // Cleans the level on screen; one frame later the next level (the stored number) is requested.
-    void LoadNextLevel();
+    void LoadNextLevel() override;
     // Called by a level's route set when it starts: these become the level's routes, from route 0.
-    void SetRoutes(PathRoutes* routes);
+    void SetRoutes(PathRoutes* routes) override;
     // Called by each chunk camera when it starts: it becomes the canvas's camera, at plane distance 5.
-    void UpdateCanvasCamera(Engine::Camera* newCam);
+    void UpdateCanvasCamera(Engine::Camera* newCam) override;
     // The number (0-based) of the level last requested from the generator; -1 before the first.
-    int m_LoadedLevel() const { return m_loadedLevel; }
+    int m_LoadedLevel() const override { return m_loadedLevel; }
 
     // Read access for tools and tests.
     PathRoutes* CurrentRoutes() const { return m_currentRoutes.Get(); }

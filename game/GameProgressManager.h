@@ -3,7 +3,7 @@
 // decides when it reaches disk (this class never asks it to save).
 #pragma once
 
-#include "game/MonoSingleton.h"
+#include "base/MonoSingleton.h"
 
 #include <string_view>
 

@@ -1,8 +1,8 @@
-// Registers the component and asset types of this folder with the type registry.
+#include "game/GameTypes.h"
+
 #include "engine/assets/Fields.h"
 #include "game/GameManager.h"
 #include "game/GameProgressManager.h"
-#include "game/SystemTypes.h"
 
 namespace Vantage {
 
@@ -10,6 +10,7 @@ void RegisterGameTypes() {
     auto& registry = Engine::TypeRegistry::Global();
     registry.RegisterComponent<GameManager>("GameManager");
     registry.RegisterComponent<GVGameplay::GameProgressManager>("GVGameplay.GameProgressManager");
+    GameFlow::SetLookup([]() -> GameFlow* { return GameManager::Instance(); });
 }
 
 } // namespace Vantage

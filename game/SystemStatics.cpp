@@ -1,16 +1,16 @@
 #include "game/SystemStatics.h"
 
-#include "core/Bootstrap.h"
+#include "base/GameplayEvents.h"
+#include "base/RoutineHelper.h"
 #include "core/Umbrella.h"
 #include "core/debugging/Debugger.h"
 #include "core/events/CoreEvents.h"
 #include "engine/platform/Application.h"
 #include "game/GameManager.h"
 #include "game/GameProgressManager.h"
-#include "game/GameplayEvents.h"
-#include "game/RoutineHelper.h"
 #include "level/ScenarioManager.h"
 #include "puzzle/SimplePaletteManager.h"
+#include "startup/Bootstrap.h"
 #include "ui/ScreenManager.h"
 
 namespace Vantage {

@@ -1,7 +1,17 @@
 #include "game/SystemTypes.h"
 
+#include "audio/AudioTypes.h"
+#include "core/CoreTypes.h"
+#include "core/adapters/AdapterTypes.h"
 #include "engine/EngineTypes.h"
 #include "engine/audio/AudioTypes.h"
+#include "game/GameTypes.h"
+#include "gameplay/GameplayTypes.h"
+#include "level/LevelTypes.h"
+#include "puzzle/PuzzleTypes.h"
+#include "startup/StartupTypes.h"
+#include "ui/UiTypes.h"
+#include "ui/widgets/WidgetTypes.h"
 
 namespace Vantage {
 
@@ -17,6 +27,7 @@ void RegisterSystemTypes() {
     RegisterGameplayTypes();
     RegisterWidgetTypes();
     RegisterAdapterTypes();
+    RegisterStartupTypes();
 }
 
 } // namespace Vantage

@@ -4,15 +4,4 @@
 
 namespace Vantage {
 void RegisterSystemTypes();
-
-// One per folder; each registers the types defined in its folder.
-void RegisterGameTypes();
-void RegisterLevelTypes();
-void RegisterPuzzleTypes();
-void RegisterUiTypes();
-void RegisterCoreTypes();
-void RegisterAudioTypes();
-void RegisterGameplayTypes();
-void RegisterWidgetTypes();  // ui/widgets
-void RegisterAdapterTypes(); // core/adapters
 } // namespace Vantage

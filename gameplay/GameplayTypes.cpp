@@ -1,6 +1,6 @@
-// Registers the component and asset types of this folder with the type registry.
+#include "gameplay/GameplayTypes.h"
+
 #include "engine/assets/Fields.h"
-#include "game/SystemTypes.h"
 // motion and utilities
 #include "gameplay/motion/Pattern.h"
 #include "gameplay/motion/PatternDrawer.h"

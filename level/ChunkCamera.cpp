@@ -1,11 +1,11 @@
 #include "level/ChunkCamera.h"
 
+#include "base/GameFlow.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/GameObject.h"
-#include "game/GameManager.h"
 
 void ChunkCamera::OnStart() {
     m_camera = Owner().GetComponent<Engine::Camera>();
-    if (GameManager* game = GameManager::Instance())
+    if (GameFlow* game = GameFlow::Current())
         game->UpdateCanvasCamera(m_camera.Get());
 }

@@ -1,6 +1,6 @@
-// Registers the component and asset types of this folder with the type registry.
+#include "level/LevelTypes.h"
+
 #include "engine/assets/Fields.h"
-#include "game/SystemTypes.h"
 #include "level/Chunk.h"
 #include "level/ChunkCamera.h"
 #include "level/ScenarioDifficulty.h"

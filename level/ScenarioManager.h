@@ -11,9 +11,9 @@
 // position are shared by every registration.
 #pragma once
 
+#include "base/MonoSingleton.h"
 #include "engine/assets/Fields.h"
 #include "engine/math/Vec3.h"
-#include "game/MonoSingleton.h"
 #include "level/ScenarioDifficulty.h"
 
 #include <functional>

@@ -1,5 +1,6 @@
 #include "puzzle/Cube.h"
 
+#include "base/GameplayEvents.h"
 #include "engine/assets/Fields.h"
 #include "engine/math/Quat.h"
 #include "engine/math/Rgba.h"
@@ -8,7 +9,6 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/World.h"
-#include "game/GameplayEvents.h"
 
 #include <stdexcept>
 #include <string>

@@ -1,12 +1,12 @@
 #include "puzzle/Navigator.h"
 
+#include "base/GameplayEvents.h"
 #include "engine/anim/Animator.h"
 #include "engine/assets/Fields.h"
 #include "engine/math/MathUtil.h"
 #include "engine/platform/Log.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/World.h"
-#include "game/GameplayEvents.h"
 #include "puzzle/PathPoint.h"
 #include "puzzle/PathRoute.h"
 

@@ -1,8 +1,8 @@
 #include "puzzle/PathRoutes.h"
 
+#include "base/GameFlow.h"
 #include "engine/assets/Fields.h"
 #include "engine/scene/GameObject.h"
-#include "game/GameManager.h"
 #include "puzzle/PathRoute.h"
 
 void PathRoutes::Describe(Engine::Fields<PathRoutes>&) {
@@ -13,5 +13,6 @@ void PathRoutes::OnStart() {
     m_routes.clear();
     for (PathRoute* route : Owner().GetComponentsInChildren<PathRoute>(false))
         m_routes.emplace_back(route);
-    GameManager::Instance()->SetRoutes(this);
+    if (GameFlow* game = GameFlow::Current())
+        game->SetRoutes(this);
 }

@@ -1,5 +1,6 @@
 #include "puzzle/PlayerRotator.h"
 
+#include "base/GameplayEvents.h"
 #include "engine/assets/Fields.h"
 #include "engine/input/Input.h"
 #include "engine/math/MathUtil.h"
@@ -10,7 +11,6 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/World.h"
-#include "game/GameplayEvents.h"
 
 #include <stdexcept>
 #include <string>

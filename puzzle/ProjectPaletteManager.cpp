@@ -1,7 +1,7 @@
 #include "puzzle/ProjectPaletteManager.h"
 
+#include "base/GameFlow.h"
 #include "engine/math/MathUtil.h"
-#include "game/GameManager.h"
 
 #include <stdexcept>
 #include <string>
@@ -27,7 +27,8 @@ int ProjectPaletteManager::PaletteNumberFor(int loadedLevel, int numPalettes) {
 }
 
 int ProjectPaletteManager::GetNewIndex() const {
-    return PaletteNumberFor(GameManager::Instance()->m_LoadedLevel(), m_numPalettes);
+    const GameFlow* game = GameFlow::Current();
+    return PaletteNumberFor(game ? game->m_LoadedLevel() : -1, m_numPalettes);
 }
 
 std::shared_ptr<ProjectPalette> ProjectPaletteManager::GetPalette(int index) {

@@ -1,6 +1,6 @@
-// Registers the component and asset types of this folder with the type registry.
+#include "puzzle/PuzzleTypes.h"
+
 #include "engine/assets/Fields.h"
-#include "game/SystemTypes.h"
 #include "puzzle/Cube.h"
 #include "puzzle/Navigator.h"
 #include "puzzle/PathPoint.h"

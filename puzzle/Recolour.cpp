@@ -1,12 +1,12 @@
 #include "puzzle/Recolour.h"
 
+#include "base/GameplayEvents.h"
 #include "engine/assets/Fields.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
-#include "game/GameplayEvents.h"
 
 #include <algorithm>
 

@@ -2,8 +2,8 @@
 // one by level number. Games derive their own palette type and manager from these.
 #pragma once
 
+#include "base/MonoSingleton.h"
 #include "engine/assets/AssetDatabase.h"
-#include "game/MonoSingleton.h"
 
 #include <memory>
 #include <vector>

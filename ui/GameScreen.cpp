@@ -1,12 +1,12 @@
 #include "ui/GameScreen.h"
 
+#include "base/GameFlow.h"
+#include "base/GameplayEvents.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Log.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/World.h"
 #include "engine/ui/Text.h"
-#include "game/GameManager.h"
-#include "game/GameplayEvents.h"
 #include "puzzle/PlayerRotator.h"
 #include "ui/LevelText.h"
 
@@ -45,7 +45,7 @@ void GameScreen::GameplayEvents_GameStarted() {
         return;
     }
     if (rotator->m_TutorialLevel()) {
-        GameManager* game = GameManager::Instance();
+        GameFlow* game = GameFlow::Current();
         const int level = game ? game->m_LoadedLevel() : -1;
         Engine::Log::Message(std::to_string(level));
         if (level == 0)

@@ -1,6 +1,6 @@
 #include "ui/LevelCompleteScreen.h"
 
-#include "game/GameManager.h"
+#include "base/GameFlow.h"
 #include "ui/GameScreenManager.h"
 
 #include <string>
@@ -13,7 +13,7 @@ void LevelCompleteScreen::ResetGame() {
 }
 
 void LevelCompleteScreen::ReplaceScreenAndLoadNext() {
-    if (GameManager* game = GameManager::Instance())
+    if (GameFlow* game = GameFlow::Current())
         game->LoadNextLevel();
     GameScreenManager::ReplaceScreen(GameScreenManager::ScreenID::GAMEPLAY_SCREEN, false);
 }

@@ -1,11 +1,11 @@
 #include "ui/LevelText.h"
 
-#include "game/GameManager.h"
+#include "base/GameFlow.h"
 
 namespace UI {
 
 std::string LoadedLevelLabel() {
-    GameManager* game = GameManager::Instance();
+    GameFlow* game = GameFlow::Current();
     return LevelLabel(game ? game->m_LoadedLevel() : -1);
 }
 

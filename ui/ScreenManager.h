@@ -15,10 +15,10 @@
 // replacement on an empty stack, or a pop that would leave it empty, logs an error and changes nothing.
 #pragma once
 
+#include "base/MonoSingleton.h"
 #include "engine/assets/AssetDatabase.h"
 #include "engine/math/Vec2.h"
 #include "engine/scene/Object.h"
-#include "game/MonoSingleton.h"
 #include "ui/Screen.h"
 
 #include <memory>

@@ -1,10 +1,10 @@
 #include "ui/StartScreen.h"
 
+#include "base/GameFlow.h"
+#include "base/GameplayEvents.h"
 #include "engine/platform/Log.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Text.h"
-#include "game/GameManager.h"
-#include "game/GameplayEvents.h"
 #include "ui/GameScreenManager.h"
 #include "ui/LevelText.h"
 
@@ -47,7 +47,7 @@ void StartScreen::StartGame() {
 
 void StartScreen::OutAnimFinished() {
     GameScreenManager::ReplaceScreen(GameScreenManager::ScreenID::GAMEPLAY_SCREEN, false);
-    if (GameManager* game = GameManager::Instance())
+    if (GameFlow* game = GameFlow::Current())
         game->CallStartGame();
 }
 

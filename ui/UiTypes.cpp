@@ -1,6 +1,6 @@
-// Registers the component and asset types of this folder with the type registry.
+#include "ui/UiTypes.h"
+
 #include "engine/assets/Fields.h"
-#include "game/SystemTypes.h"
 #include "ui/GameOverScreen.h"
 #include "ui/GameScreen.h"
 #include "ui/LevelCompleteScreen.h"

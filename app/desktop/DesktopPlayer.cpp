@@ -1,9 +1,9 @@
 #include "app/desktop/DesktopPlayer.h"
 
 #include "app/desktop/Screenshot.h"
-#include "app/desktop/WorldRenderer.h"
 #include "app/headless/Game.h"
 #include "app/headless/PlayDriver.h"
+#include "app/render/WorldRenderer.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Application.h"

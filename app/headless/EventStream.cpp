@@ -1,8 +1,8 @@
 #include "app/headless/EventStream.h"
 
+#include "base/GameplayEvents.h"
 #include "engine/scene/World.h"
 #include "game/GameManager.h"
-#include "game/GameplayEvents.h"
 
 #include <cstdio>
 

@@ -1,9 +1,9 @@
-// Registers the component and asset types of this folder with the type registry.
+#include "core/adapters/AdapterTypes.h"
+
 #include "core/adapters/Analytics.h"
 #include "core/adapters/AnalyticsSettings.h"
 #include "core/adapters/GorvanCanvas.h"
 #include "engine/assets/Fields.h"
-#include "game/SystemTypes.h"
 
 namespace Vantage {
 

@@ -4,8 +4,8 @@
 // take a balance down to exactly 0; amounts of either sign are accepted.
 #pragma once
 
+#include "base/MonoSingleton.h"
 #include "engine/events/Event.h"
-#include "game/MonoSingleton.h"
 
 #include <cstdint>
 #include <map>

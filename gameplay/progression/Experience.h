@@ -7,10 +7,10 @@
 // At most one level is gained per GiveXP, however far the XP passes further thresholds.
 #pragma once
 
+#include "base/MonoSingleton.h"
 #include "engine/assets/AssetDatabase.h"
 #include "engine/events/Event.h"
 #include "engine/scene/Component.h"
-#include "game/MonoSingleton.h"
 
 #include <memory>
 #include <string_view>

@@ -2,7 +2,7 @@
 // manager initialises and handed out in that order, wrapping after the last.
 #pragma once
 
-#include "game/MonoSingleton.h"
+#include "base/MonoSingleton.h"
 
 #include <string>
 #include <vector>

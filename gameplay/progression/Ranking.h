@@ -5,9 +5,9 @@
 // in descending order under the current locale (a name later in the alphabet ranks higher).
 #pragma once
 
+#include "base/MonoSingleton.h"
 #include "engine/events/Event.h"
 #include "engine/scene/Component.h"
-#include "game/MonoSingleton.h"
 
 #include <string>
 #include <vector>

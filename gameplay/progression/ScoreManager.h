@@ -3,8 +3,8 @@
 // of the application, kept in memory only.
 #pragma once
 
+#include "base/MonoSingleton.h"
 #include "engine/events/Event.h"
-#include "game/MonoSingleton.h"
 
 #include <map>
 #include <string>

@@ -4,8 +4,8 @@
 
 #include "audio/AudioChannel.h"
 #include "audio/AudioManager.h"
+#include "base/RoutineHelper.h"
 #include "engine/audio/AudioSystem.h"
-#include "game/RoutineHelper.h"
 
 #include <gtest/gtest.h>
 

@@ -2,16 +2,16 @@
 // the core facade, with sound rendered only on request.
 #pragma once
 
+#include "audio/AudioAccess.h"
 #include "audio/AudioInterface.h"
 #include "audio/AudioManager.h"
 #include "audio/AudioSettings.h"
-#include "core/AudioAccess.h"
+#include "base/RoutineHelper.h"
 #include "core/CoreAccess.h"
 #include "core/savedata/SaveDataManager.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/platform/Prefs.h"
 #include "engine/scene/World.h"
-#include "game/RoutineHelper.h"
 #include "game/SystemTypes.h"
 
 #include <gtest/gtest.h>

@@ -1,12 +1,13 @@
 #include "CoreTestSupport.h"
-#include "core/AudioAccess.h"
+#include "audio/AudioAccess.h"
 #include "core/CoreAccess.h"
+#include "core/CoreTypes.h"
 #include "core/platform/AppDelegateLoudspeaker.h"
 #include "core/platform/LocalPushNotification.h"
 #include "core/savedata/Buckets.h"
 #include "engine/platform/Log.h"
 #include "engine/scene/World.h"
-#include "game/SystemTypes.h"
+#include "startup/StartupTypes.h"
 
 #include <nlohmann/json.hpp>
 
@@ -243,6 +244,7 @@ TEST_F(BootstrapTest, TwoRunsCountBootsAndRotateTheLog) {
 
 TEST_F(BootstrapTest, StartsFromABootSceneFile) {
     Vantage::RegisterCoreTypes();
+    Vantage::RegisterStartupTypes();
     Engine::World world;
     world.Assets().AddSceneDocument("Boot", nlohmann::json::parse(R"({"objects": [
         {"id": 1, "name": "Waiting", "active": false},

@@ -2,7 +2,6 @@
 // of the core library back to its start-up state.
 #pragma once
 
-#include "core/Bootstrap.h"
 #include "core/Umbrella.h"
 #include "core/debugging/Debugger.h"
 #include "core/events/CoreEvents.h"
@@ -12,6 +11,7 @@
 #include "engine/platform/Clock.h"
 #include "engine/platform/Files.h"
 #include "engine/platform/Prefs.h"
+#include "startup/Bootstrap.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

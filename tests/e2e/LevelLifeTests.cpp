@@ -5,6 +5,7 @@
 //
 // Fixture (tests/fixtures/e2e/game): the game scene "LevelLife"; level 0 is chunk "J01" (x locked, two
 // yaw stages: 0 then 90 degrees), level 1 is "J02" (one pitch stage); both end 12 units along x.
+#include "base/GameplayEvents.h"
 #include "engine/anim/Animator.h"
 #include "engine/input/Input.h"
 #include "engine/math/MathUtil.h"
@@ -18,7 +19,6 @@
 #include "engine/ui/Text.h"
 #include "game/GameManager.h"
 #include "game/GameProgressManager.h"
-#include "game/GameplayEvents.h"
 #include "game/SystemTypes.h"
 #include "level/ScenarioManager.h"
 #include "puzzle/Navigator.h"

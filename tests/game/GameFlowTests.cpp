@@ -1,6 +1,7 @@
 // The life of a level driven through the game flow controller, over small fixture levels: J01 has two
 // routes, J02 one. The puzzle's alignment and the screens' buttons are stood in for by calling the
 // controller and raising CameraAligned, as those parts do.
+#include "base/GameplayEvents.h"
 #include "engine/anim/Animator.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/Prefs.h"
@@ -9,7 +10,6 @@
 #include "engine/ui/Canvas.h"
 #include "game/GameManager.h"
 #include "game/GameProgressManager.h"
-#include "game/GameplayEvents.h"
 #include "game/SystemTypes.h"
 #include "level/Chunk.h"
 #include "level/ScenarioManager.h"

@@ -1,6 +1,6 @@
 // Singleton components: lookup, creation, one-time initialisation, duplicates and the quitting flag.
-#include "game/MonoSingleton.h"
-#include "game/RoutineHelper.h"
+#include "base/MonoSingleton.h"
+#include "base/RoutineHelper.h"
 
 #include <gtest/gtest.h>
 

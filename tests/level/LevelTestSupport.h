@@ -1,13 +1,13 @@
 // A world over the level fixtures with a fresh generator, for the level tests.
 #pragma once
 
+#include "base/GameplayEvents.h"
 #include "engine/assets/AssetDatabase.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/Prefs.h"
 #include "engine/scene/World.h"
 #include "game/GameManager.h"
 #include "game/GameProgressManager.h"
-#include "game/GameplayEvents.h"
 #include "game/SystemTypes.h"
 #include "level/Chunk.h"
 #include "level/Chunks.h"

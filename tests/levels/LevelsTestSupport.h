@@ -3,12 +3,12 @@
 #pragma once
 
 #include "app/levels/LevelChecker.h"
+#include "base/GameplayEvents.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Prefs.h"
 #include "engine/scene/World.h"
 #include "game/GameManager.h"
 #include "game/GameProgressManager.h"
-#include "game/GameplayEvents.h"
 #include "game/SystemTypes.h"
 #include "level/Chunks.h"
 #include "level/ScenarioManager.h"

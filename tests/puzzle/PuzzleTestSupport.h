@@ -2,11 +2,11 @@
 // and singletons, and a world stepped at a fixed frame duration.
 #pragma once
 
+#include "base/GameplayEvents.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Prefs.h"
 #include "engine/scene/World.h"
 #include "game/GameManager.h"
-#include "game/GameplayEvents.h"
 #include "game/SystemTypes.h"
 #include "puzzle/SimplePaletteManager.h"
 

@@ -1,6 +1,7 @@
 // A world over the screen fixtures with a root canvas, for the screen and animation-driver tests.
 #pragma once
 
+#include "base/GameplayEvents.h"
 #include "engine/anim/Animator.h"
 #include "engine/assets/AssetDatabase.h"
 #include "engine/input/Input.h"
@@ -11,7 +12,6 @@
 #include "engine/ui/CanvasScaler.h"
 #include "game/GameManager.h"
 #include "game/GameProgressManager.h"
-#include "game/GameplayEvents.h"
 #include "game/SystemTypes.h"
 #include "level/ScenarioManager.h"
 #include "ui/ScreenManager.h"

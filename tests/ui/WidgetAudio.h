@@ -2,9 +2,9 @@
 // Talk and a NewRecord clip, and a way to see what the effects channel was asked to play.
 #pragma once
 
+#include "audio/AudioAccess.h"
 #include "audio/AudioInterface.h"
 #include "audio/AudioManager.h"
-#include "core/AudioAccess.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/scene/World.h"

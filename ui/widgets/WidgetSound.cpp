@@ -1,6 +1,6 @@
 #include "ui/widgets/WidgetSound.h"
 
-#include "core/AudioAccess.h"
+#include "audio/AudioAccess.h"
 
 namespace GVGameplay {
 

@@ -1,6 +1,6 @@
-// Registers the component and asset types of this folder with the type registry.
+#include "ui/widgets/WidgetTypes.h"
+
 #include "engine/assets/Fields.h"
-#include "game/SystemTypes.h"
 #include "ui/widgets/CounterWidgets.h"
 #include "ui/widgets/ExperienceWidget.h"
 #include "ui/widgets/RankingWidgets.h"

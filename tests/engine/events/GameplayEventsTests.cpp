@@ -1,4 +1,4 @@
-#include "game/GameplayEvents.h"
+#include "base/GameplayEvents.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/desktop/UiPass.h"
+#include "app/render/UiPass.h"
 
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"

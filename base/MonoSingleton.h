@@ -11,9 +11,9 @@
 // has run, a lookup that finds no live instance returns null and creates nothing.
 #pragma once
 
+#include "base/BaseBehaviour.h"
 #include "engine/assets/Fields.h"
 #include "engine/scene/World.h"
-#include "game/BaseBehaviour.h"
 
 #include <memory>
 #include <typeinfo>

@@ -1,7 +1,7 @@
-#include "core/Bootstrap.h"
+#include "startup/Bootstrap.h"
 
+#include "audio/AudioAccess.h"
 #include "audio/AudioManager.h"
-#include "core/AudioAccess.h"
 #include "core/CoreAccess.h"
 #include "core/debugging/Debugger.h"
 #include "core/debugging/SharedSystems.h"

@@ -1,6 +1,6 @@
-#include "app/desktop/WorldRenderer.h"
+#include "app/render/WorldRenderer.h"
 
-#include "app/desktop/UiPass.h"
+#include "app/render/UiPass.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"

@@ -1,4 +1,4 @@
-#include "game/BaseBehaviour.h"
+#include "base/BaseBehaviour.h"
 
 namespace GVCore::Utils {
 

@@ -1,7 +1,7 @@
 // Runs frame-stepped routines for code that is not itself a component.
 #pragma once
 
-#include "game/MonoSingleton.h"
+#include "base/MonoSingleton.h"
 
 namespace GVCore::Utils {
 

@@ -2,7 +2,7 @@
 // drawing order (sibling order, later children on top), texts through SDL_ttf.
 #pragma once
 
-#include "app/desktop/GlDevice.h"
+#include "app/render/GlDevice.h"
 #include "engine/scene/World.h"
 
 #include <map>

@@ -2,7 +2,7 @@
 // the renderers it sees), then the user-interface canvases on top.
 #pragma once
 
-#include "app/desktop/GlDevice.h"
+#include "app/render/GlDevice.h"
 #include "engine/scene/World.h"
 
 #include <map>

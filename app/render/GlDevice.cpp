@@ -1,4 +1,4 @@
-#include "app/desktop/GlDevice.h"
+#include "app/render/GlDevice.h"
 
 #include <cmath>
 #include <stdexcept>

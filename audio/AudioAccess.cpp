@@ -1,8 +1,12 @@
-#include "core/AudioAccess.h"
+#include "audio/AudioAccess.h"
 
 #include <utility>
 
 namespace GVCore {
+
+void Umbrella::InitialiseAudioUmbrella(std::shared_ptr<GVAudio::AudioManager> audioManager) {
+    m_audioAccess = std::make_shared<AudioAccess>(std::move(audioManager));
+}
 
 Umbrella::AudioAccess::AudioAccess(std::shared_ptr<GVAudio::AudioManager> audioManager)
     : m_audioManager(std::move(audioManager)) {}

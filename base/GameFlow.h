@@ -1,0 +1,41 @@
+// What the game's own pieces (chunk cameras, route sets, palettes, screens) ask of the game flow
+// controller. The controller sits above them all (it drives the generator, the puzzle and the screens),
+// so they reach it through this interface, never through its header.
+//
+// Current() answers what the controller's own lookup answers (found in the scene or created on
+// demand, none while the game is quitting); the flow installs that lookup when its types are
+// registered. Before that, Current() answers nullptr and the callers skip the call.
+#pragma once
+
+class PathRoutes;
+
+namespace Engine {
+class Camera;
+}
+
+class GameFlow {
+public:
+    using Lookup = GameFlow* (*)();
+
+    // The controller, or nullptr.
+    static GameFlow* Current();
+    // Installed once by the flow's type registration.
+    static void SetLookup(Lookup lookup);
+
+    // Starts play of the loaded level.
+    virtual void CallStartGame() = 0;
+    // Cleans the level on screen; the next level follows one frame later.
+    virtual void LoadNextLevel() = 0;
+    // A level's route set hands its routes to the controller when it starts.
+    virtual void SetRoutes(PathRoutes* routes) = 0;
+    // A chunk camera becomes the canvas's camera when it starts.
+    virtual void UpdateCanvasCamera(Engine::Camera* newCam) = 0;
+    // The number (0-based) of the level last requested from the generator; -1 before the first.
+    virtual int m_LoadedLevel() const = 0;
+
+protected:
+    GameFlow() = default;
+    ~GameFlow() = default;
+    GameFlow(const GameFlow&) = default;
+    GameFlow& operator=(const GameFlow&) = default;
+};

@@ -1,0 +1,7 @@
+// Registers the component and asset types of level assembly with the type registry, so that data files can
+// name them. Safe to call more than once.
+#pragma once
+
+namespace Vantage {
+void RegisterLevelTypes();
+} // namespace Vantage
