@@ -408,6 +408,8 @@ void PrefsStore::Save() {
     if (EnsureOpenForWrite(reason) && WriteChanges(reason)) {
         m_changed.clear();
         m_clearAll = false;
+        if (m_onSaved)
+            m_onSaved();
         return;
     }
     // Reopened by the next Save, which writes the same changes again.
