@@ -20,3 +20,6 @@ set(VANTAGE_BENCH OFF)
 # C++ exceptions are caught (the game relies on them); emscripten's default JavaScript-based form, which
 # every engine runs.
 add_compile_options(-fexceptions)
+# emscripten's libc++ 13 has the coroutine library only under std::experimental, which clang 14 still
+# takes with a deprecation note (engine/routine/Routine.h picks it when <coroutine> is missing).
+add_compile_options(-Wno-deprecated-experimental-coroutine)

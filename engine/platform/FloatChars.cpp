@@ -38,11 +38,12 @@ template <class T> std::from_chars_result Parse(const char* first, const char* l
     // strtod reads the decimal point of the C library's current locale.
     const char* point = std::localeconv()->decimal_point;
     if (point && point[0] != '.' && point[0] != '\0' && point[1] == '\0')
-        for (char& c : text)
+        for (char& c : text) {
             if (c == '.')
                 c = point[0];
             else if (c == point[0])
                 c = '\x01'; // the locale's point is no point in invariant text
+        }
     errno = 0;
     char* end = nullptr;
     T parsed;

@@ -30,8 +30,8 @@
 #if __has_include(<coroutine>)
 #include <coroutine>
 namespace Engine::Coro {
-using Coro::coroutine_handle;
-using Coro::suspend_always;
+using std::coroutine_handle;
+using std::suspend_always;
 } // namespace Engine::Coro
 #else
 #include <experimental/coroutine>
