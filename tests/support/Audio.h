@@ -17,6 +17,7 @@
 #include "engine/platform/Prefs.h"
 #include "engine/scene/World.h"
 #include "game/SystemTypes.h"
+#include "tests/support/Sound.h"
 
 #include <gtest/gtest.h>
 
@@ -77,16 +78,9 @@ protected:
         return GVAudio::AudioClipReference{Clip(0.5f, 0.05f), 1.0f};
     }
 
-    std::vector<float> Render(size_t frames) {
-        std::vector<float> out(frames * 2);
-        Engine::AudioSystem::Of(*world).Render(out);
-        return out;
-    }
+    std::vector<float> Render(size_t frames) { return RenderSound(*world, frames); }
     static float Peak(const std::vector<float>& buf, size_t from = 0, size_t to = SIZE_MAX) {
-        float peak = 0;
-        for (size_t i = from; i < std::min(to, buf.size()); ++i)
-            peak = std::max(peak, std::fabs(buf[i]));
-        return peak;
+        return TestSupport::Peak(buf, from, to);
     }
     void StepSeconds(double seconds) {
         for (long i = std::lround(seconds * 60); i > 0; --i)
