@@ -10,11 +10,22 @@ OUT="$(cd "$OUT" && pwd)"
 export NODE_PATH=/usr/share/nodejs # emscripten's JavaScript helpers
 OPT=(-O2)
 
+# The source package of the version the desktop build links (the -dev package's source version), else
+# the main suite's.
+fetch_source() { # SOURCE_PACKAGE DEV_PACKAGE
+  local version
+  version="$(dpkg-query -W -f='${source:Version}' "$2" 2>/dev/null || true)"
+  if [ -z "$version" ] || ! apt-get source -q --download-only "$1=$version" >/dev/null 2>&1; then
+    echo "web-deps: $1 $version is not offered as source; taking $1/bookworm" >&2
+    apt-get source -q --download-only "$1/bookworm" >/dev/null
+  fi
+  dpkg-source -x ./*.dsc tree >/dev/null
+}
+
 if [ ! -f "$OUT/lib/libz.a" ]; then
   echo "web-deps: zlib from Debian's source package"
   rm -rf "$OUT/src/zlib" && mkdir -p "$OUT/src/zlib"
-  (cd "$OUT/src/zlib" && apt-get source -q --download-only zlib/bookworm >/dev/null &&
-    dpkg-source -x ./*.dsc tree >/dev/null)
+  (cd "$OUT/src/zlib" && fetch_source zlib zlib1g-dev)
   src="$OUT/src/zlib/tree"
   objs=()
   for f in adler32 compress crc32 deflate gzclose gzlib gzread gzwrite infback inffast inflate inftrees \
@@ -29,8 +40,7 @@ fi
 if [ ! -f "$OUT/lib/libsqlite3.a" ]; then
   echo "web-deps: SQLite from Debian's source package (amalgamation made with tcl)"
   rm -rf "$OUT/src/sqlite3" && mkdir -p "$OUT/src/sqlite3"
-  (cd "$OUT/src/sqlite3" && apt-get source -q --download-only sqlite3/bookworm >/dev/null &&
-    dpkg-source -x ./*.dsc tree >/dev/null)
+  (cd "$OUT/src/sqlite3" && fetch_source sqlite3 libsqlite3-dev)
   src="$OUT/src/sqlite3/tree"
   mkdir -p "$OUT/src/sqlite3/amalgamation"
   (cd "$OUT/src/sqlite3/amalgamation" && "$src/configure" --disable-tcl >/dev/null && make -s sqlite3.c >/dev/null)

@@ -13,9 +13,23 @@
 #include "audio/SimpleHaptics.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/input/Input.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/Prefs.h"
+#include "engine/render/Camera.h"
+#include "engine/scene/GameObject.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/Text.h"
+#include "game/GameProgressManager.h"
+#include "puzzle/PlayerRotator.h"
+#include "ui/LevelCompleteScreen.h"
+#include "ui/ScreenManager.h"
+#include "ui/StartScreen.h"
+
+#include <nlohmann/json.hpp>
 
 #include <GLES2/gl2.h>
 #include <emscripten.h>
@@ -47,6 +61,76 @@ public:
     }
 
     Engine::World& World() { return m_game.World(); }
+
+    // What a player sees, for the page's tests (a tester reads the screen; it never changes the game):
+    // the top screen, its buttons and texts, the puzzle's view against its target, the level number.
+    // Rectangles in CSS pixels from the page's top-left.
+    std::string Probe() {
+        using nlohmann::json;
+        const double r = m_metrics.pixelRatio > 0 ? m_metrics.pixelRatio : 1;
+        const auto css = [&](const Engine::Rect& rect) {
+            return json{{"x", rect.x / r},
+                        {"y", (m_height - rect.y - rect.height) / r},
+                        {"w", rect.width / r},
+                        {"h", rect.height / r}};
+        };
+        json out;
+        out["frames"] = m_drawn;
+        out["paused"] = m_paused;
+        out["level"] = Engine::Prefs::GetInt(GVGameplay::GameProgressManager::LEVEL_KEY, 0);
+        const UI::ScreenManager* screens = UI::ScreenManager::Registered();
+        UI::Screen* top = screens ? screens->GetCurrentScreen() : nullptr;
+        out["screen"] = !top || !top->Owner().ActiveInHierarchy()            ? "none"
+                        : dynamic_cast<StartScreen*>(top) != nullptr         ? "start"
+                        : dynamic_cast<LevelCompleteScreen*>(top) != nullptr ? "complete"
+                                                                             : "other";
+        json buttons = json::array(), texts = json::array();
+        if (top && top->Owner().ActiveInHierarchy()) {
+            for (Engine::Button* b : top->Owner().GetComponentsInChildren<Engine::Button>(false))
+                if (const auto* rt = b->Owner().GetComponent<Engine::RectTransform>();
+                    rt && b->IsInteractable())
+                    buttons.push_back(css(rt->ScreenRect()));
+        }
+        for (Engine::Text* t : World().FindComponents<Engine::Text>()) {
+            const auto* rt = t->Owner().GetComponent<Engine::RectTransform>();
+            if (!rt || !t->IsActiveAndEnabled() || !t->Owner().ActiveInHierarchy())
+                continue;
+            const Engine::Canvas* canvas = rt->RootCanvas();
+            const float scale = canvas ? canvas->ScaleFactor() : 1.0f;
+            json e = css(rt->ScreenRect());
+            e["text"] = t->m_text;
+            e["px"] = static_cast<int>(static_cast<float>(t->m_fontSize) * scale);
+            texts.push_back(e);
+        }
+        out["buttons"] = buttons;
+        out["texts"] = texts;
+        out["puzzle"] = nullptr;
+        for (PlayerRotator* p : World().FindComponents<PlayerRotator>()) {
+            if (!p->IsActiveAndEnabled() || !p->m_ready || p->m_aligned || p->m_currentStageNum < 0 ||
+                static_cast<size_t>(p->m_currentStageNum) >= p->m_alignedEulers.size())
+                continue;
+            const Engine::Vec3 e = p->Owner().Rotation().EulerAngles();
+            const Engine::Vec3 target = p->m_alignedEulers[static_cast<size_t>(p->m_currentStageNum)];
+            const Engine::Rigidbody* body = p->m_rotatingParentRB.Get();
+            Engine::Vec2 at{static_cast<float>(m_width) / 2, static_cast<float>(m_height) / 2};
+            if (const Engine::Camera* camera = Engine::Camera::Main()) {
+                const Engine::Vec3 s = camera->WorldToScreenPoint(p->Owner().Position());
+                if (std::isfinite(s.x) && std::isfinite(s.y))
+                    at = {s.x, s.y};
+            }
+            out["puzzle"] = json{{"stage", p->m_currentStageNum},
+                                 {"view", {PlayerRotator::Wrap(e.x), PlayerRotator::Wrap(e.y)}},
+                                 {"target", {target.x, target.y}},
+                                 {"range", p->m_acceptableRange},
+                                 {"lock", {p->m_lockXCompletely, p->m_lockYCompletely}},
+                                 {"yClamp", p->m_cameraYClamp},
+                                 {"spin", body ? body->AngularVelocity().Magnitude() : 0.0f},
+                                 {"snapSpin", p->m_minSpeedBeforeSnap},
+                                 {"at", {at.x / r, (m_height - at.y) / r}}};
+            break;
+        }
+        return out.dump();
+    }
     Engine::InputState& Input() { return World().Service<Engine::InputState>(); }
 
     // One animation frame; false once the game has ended.
@@ -175,6 +259,7 @@ private:
 };
 
 WebApp* s_app = nullptr;
+std::string s_probe;
 
 void Fail(const char* what) {
     std::cerr << "vantage: " << what << "\n";
@@ -245,6 +330,19 @@ bool OpenGl() {
 } // namespace
 
 } // namespace Vantage::Web
+
+// Read by the page's tests through window.VantagePage.probe().
+extern "C" EMSCRIPTEN_KEEPALIVE const char* vantage_probe() {
+    using namespace Vantage::Web;
+    if (!s_app)
+        return "null";
+    try {
+        s_probe = s_app->Probe();
+    } catch (const std::exception&) {
+        s_probe = "null";
+    }
+    return s_probe.c_str();
+}
 
 int main() {
     using namespace Vantage;

@@ -44,6 +44,11 @@
     exitCode: null,
     syncIdle: function () { return !syncing && !pending; },
     syncCount: function () { return syncs; },
+    // What the game shows (screen, buttons, texts, the puzzle's view and target), for tests.
+    probe: function () {
+      if (page.frames === 0) return null; // the game is still loading
+      return JSON.parse(Module.UTF8ToString(Module._vantage_probe()));
+    },
 
     // ?autoplay&levels=3 -> "--autoplay\n--levels\n3"
     argumentsText: function () {
