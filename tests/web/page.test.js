@@ -29,6 +29,28 @@ const w = require('./browser');
       return p && p.screen !== 'start' ? p : null;
     }).catch(() => null);
     t.check(started !== null, 'a tap on the start screen starts the level');
+    // Hidden: the game stops and its store reaches the browser's storage; shown: it goes on.
+    const setHidden = (hidden) => page.evaluate(function (hidden) {
+      Object.defineProperty(document, 'hidden', { configurable: true, get: () => hidden });
+      Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (hidden ? 'hidden' : 'visible') });
+      document.dispatchEvent(new Event('visibilitychange'));
+    }, hidden);
+    const syncsBefore = await page.evaluate(() => window.VantagePage.syncCount());
+    await setHidden(true);
+    const paused = await w.waitFor('the pause', 10, async function () {
+      const p = await w.probe(page);
+      const synced = await page.evaluate((n) => window.VantagePage.syncIdle() && window.VantagePage.syncCount() > n,
+                                         syncsBefore);
+      return p && p.paused && synced ? p : null;
+    }).catch(() => null);
+    await w.sleep(500);
+    const still = await w.probe(page);
+    t.check(paused !== null && still.time === paused.time,
+            'a hidden page pauses the game and stores its data in the browser', paused && still.time - paused.time);
+    await setHidden(false);
+    await w.sleep(500);
+    const resumed = await w.probe(page);
+    t.check(!resumed.paused && resumed.time > still.time, 'a page shown again resumes the game');
     // The service worker has kept the game's files once it is ready.
     await page.evaluate(() => navigator.serviceWorker.ready);
     await page.close();
