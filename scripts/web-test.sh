@@ -17,6 +17,11 @@ if [ ! -x "$NATIVE_DIR/app/vantage" ]; then
 fi
 bash scripts/web-npm.sh
 status=0
+echo "== the WebAssembly needs no feature beyond its first version (no tail calls, SIMD or threads)"
+for wasm in "$WEB_DIR/app/vantage-web.wasm" "$WEB_DIR/app/vantage.wasm"; do
+  if wasm-opt --mvp-features -q "$wasm" -o /dev/null; then echo "ok: $wasm"; else
+    echo "FAIL: $wasm uses features beyond the first version of WebAssembly" >&2; status=1; fi
+done
 echo "== the WebAssembly runner under node against the native runner"
 bash tests/web/node.sh "$NATIVE_DIR" "$WEB_DIR" || status=1
 echo "== the page in headless chromium"

@@ -13,8 +13,12 @@ const pageDir = path.join(__dirname, 'site');
 fs.rmSync(site, { recursive: true, force: true });
 fs.mkdirSync(site, { recursive: true });
 
+// The theme colour is the first palette's background.
+const palette = JSON.parse(fs.readFileSync(path.join(__dirname, '../../assets/palettes/P0.asset.json'))).fields;
+const rgb = (c, k = 1) => c.slice(0, 3).map((v) => Math.round(Math.min(1, v * k) * 255));
+const theme = '#' + rgb(palette.background).map((v) => v.toString(16).padStart(2, '0')).join('');
 for (const name of ['index.html', 'vantage.js', 'manifest.webmanifest'])
-  fs.copyFileSync(path.join(pageDir, name), path.join(site, name));
+  fs.writeFileSync(path.join(site, name), fs.readFileSync(path.join(pageDir, name), 'utf8').replace(/@THEME@/g, theme));
 for (const ext of ['js', 'wasm', 'data'])
   fs.copyFileSync(path.join(build, 'app', 'vantage-web.' + ext), path.join(site, 'vantage-web.' + ext));
 
@@ -51,8 +55,6 @@ function png(size, pixel) {
   return Buffer.concat([Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]), chunk('IHDR', ihdr),
                         chunk('IDAT', zlib.deflateSync(rows, { level: 9 })), chunk('IEND', Buffer.alloc(0))]);
 }
-const palette = JSON.parse(fs.readFileSync(path.join(__dirname, '../../assets/palettes/P0.asset.json'))).fields;
-const rgb = (c, k = 1) => c.slice(0, 3).map((v) => Math.round(Math.min(1, v * k) * 255));
 const back = rgb(palette.background), top = rgb(palette.gradient, 1.6), left = rgb(palette.gradient, 1.1),
       right = rgb(palette.gradient, 0.8);
 function cube(u, v) {
