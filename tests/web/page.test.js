@@ -23,12 +23,17 @@ const w = require('./browser');
     let read = await w.readTextByPixels(page, state, w.levelCandidates());
     t.check(read.text === 'Level 1' && read.score > 0.5, 'the start screen shows "Level 1" on a screenshot',
             JSON.stringify(read));
+    const silent = await page.evaluate(() => window.VantagePage.soundBuffers);
+    t.check(silent === 0, 'no sound before the first touch', silent + ' buffers');
     await w.tapButton(page, state);
     const started = await w.waitFor('the level to start', 30, async function () {
       const p = await w.probe(page);
       return p && p.screen !== 'start' ? p : null;
     }).catch(() => null);
     t.check(started !== null, 'a tap on the start screen starts the level');
+    await w.sleep(500);
+    const sound = await page.evaluate(() => window.VantagePage.soundBuffers);
+    t.check(sound > 0, 'after the first touch the game\'s sound goes to Web Audio', sound + ' buffers');
     // Hidden: the game stops and its store reaches the browser's storage; shown: it goes on.
     const setHidden = (hidden) => page.evaluate(function (hidden) {
       Object.defineProperty(document, 'hidden', { configurable: true, get: () => hidden });

@@ -40,6 +40,7 @@
 
   const page = {
     frames: 0,
+    soundBuffers: 0, // buffers of the game's sound handed to Web Audio
     state: 'loading',
     exitCode: null,
     syncIdle: function () { return !syncing && !pending; },
@@ -78,6 +79,7 @@
       source.connect(audio.destination);
       source.start(nextTime);
       nextTime += count / RATE;
+      ++page.soundBuffers;
     },
     canVibrate: function () { return typeof navigator.vibrate === 'function'; },
     vibrate: function (ms) { if (touched && typeof navigator.vibrate === 'function') navigator.vibrate(ms); },
