@@ -129,7 +129,7 @@ public:
     void Refresh();
 
 private:
-    World* m_world;
+    [[maybe_unused]] World* m_world; // the world it serves
     std::vector<Ref<RectTransform>> m_rects;
     std::vector<Ref<VerticalLayoutGroup>> m_layouts;
 };
