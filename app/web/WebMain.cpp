@@ -78,6 +78,7 @@ public:
         out["frames"] = m_drawn;
         out["paused"] = m_paused;
         out["time"] = World().Time();
+        out["safeArea"] = css(Input().SafeArea());
         out["level"] = Engine::Prefs::GetInt(GVGameplay::GameProgressManager::LEVEL_KEY, 0);
         const UI::ScreenManager* screens = UI::ScreenManager::Registered();
         UI::Screen* top = screens ? screens->GetCurrentScreen() : nullptr;

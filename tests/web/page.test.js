@@ -20,6 +20,27 @@ const w = require('./browser');
     const size = await page.evaluate(() => [document.getElementById('canvas').width,
                                             document.getElementById('canvas').height]);
     t.check(size[0] === 1170 && size[1] === 2532, 'the canvas has the phone\'s device pixels', size.join(' x '));
+    // A phone with a notch and a home bar: the game's safe area leaves out the page's insets.
+    const cdp = await page.createCDPSession();
+    const insets = await cdp.send('Emulation.setSafeAreaInsetsOverride', { insets: { top: 47, bottom: 34 } })
+      .then(() => true, () => false);
+    if (insets) {
+      const inset = await w.waitFor('the safe area', 10, async function () {
+        const p = await w.probe(page);
+        return p && p.safeArea.y === 47 ? p.safeArea : null;
+      }).catch(() => null);
+      t.check(inset && inset.x === 0 && inset.w === 390 && inset.h === 844 - 47 - 34,
+              'the safe-area insets become the game\'s safe area', JSON.stringify(inset));
+      await cdp.send('Emulation.setSafeAreaInsetsOverride', { insets: {} });
+      state = await w.waitFor('the whole screen again', 10, async function () {
+        const p = await w.probe(page);
+        return p && p.safeArea.y === 0 && p.safeArea.h === 844 ? p : null;
+      });
+      await w.sleep(300); // a frame laid out on it
+      state = await w.probe(page);
+    } else {
+      console.log('note: this chromium cannot emulate safe-area insets; that check is skipped');
+    }
     let read = await w.readTextByPixels(page, state, w.levelCandidates());
     t.check(read.text === 'Level 1' && read.score > 0.5, 'the start screen shows "Level 1" on a screenshot',
             JSON.stringify(read));
