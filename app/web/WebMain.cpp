@@ -321,7 +321,7 @@ bool OpenGl() {
     attributes.depth = EM_TRUE;
     attributes.antialias = EM_TRUE;
     attributes.majorVersion = 1;
-    attributes.preserveDrawingBuffer = EM_TRUE; // screenshots of the page read the last picture
+    attributes.preserveDrawingBuffer = EM_FALSE; // the browser may swap buffers: faster on phones
     const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = emscripten_webgl_create_context(CANVAS, &attributes);
     if (context <= 0)
         return false;
