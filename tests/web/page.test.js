@@ -79,6 +79,10 @@ const w = require('./browser');
     t.check(!resumed.paused && resumed.time > still.time, 'a page shown again resumes the game');
     // The service worker has kept the game's files once it is ready.
     await page.evaluate(() => navigator.serviceWorker.ready);
+    // Installable: chromium finds nothing missing in the manifest, icons and service worker.
+    const installability = await cdp.send('Page.getInstallabilityErrors').catch((e) => ({ error: String(e) }));
+    t.check(Array.isArray(installability.installabilityErrors) && installability.installabilityErrors.length === 0,
+            'the page can be added to the home screen', JSON.stringify(installability));
     await page.close();
 
     // ---- The bot plays three levels in the page ----
