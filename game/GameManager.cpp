@@ -14,6 +14,7 @@
 #include "puzzle/PathPoint.h"
 #include "puzzle/PathRoute.h"
 #include "puzzle/PathRoutes.h"
+#include "puzzle/StageCamera.h"
 #include "ui/GameScreenManager.h"
 #include "ui/ScreenManager.h"
 
@@ -182,6 +183,9 @@ void GameManager::SetRoutes(PathRoutes* routes) {
 }
 
 void GameManager::UpdateCanvasCamera(Engine::Camera* newCam) {
+    // The level's camera keeps its puzzle framed on any screen.
+    if (newCam && !newCam->Owner().GetComponent<StageCamera>())
+        newCam->Owner().AddComponent<StageCamera>();
     Engine::Canvas* canvas = m_canvas.Get();
     if (!canvas) {
         Engine::Log::Error("GameManager: no canvas is set, so the chunk camera cannot show the screens",

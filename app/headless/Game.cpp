@@ -5,10 +5,12 @@
 #include "app/bot/AutoplayBot.h"
 #include "app/headless/EventStream.h"
 #include "core/savedata/PrefsDump.h"
+#include "engine/input/Input.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/DataDir.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/Random.h"
+#include "game/GameProgressManager.h"
 #include "game/SystemTypes.h"
 
 #include <cstdint>
@@ -32,10 +34,14 @@ Game::Game(const Options& options) {
     Engine::Application::SetPlaying(true);
     m_store = Engine::PrefsStore::Open(m_dataDir / "prefs.sqlite3");
     Engine::Prefs::Install(m_store.get());
+    if (options.startLevel)
+        Engine::Prefs::SetInt(GVGameplay::GameProgressManager::LEVEL_KEY,
+                              static_cast<int>(*options.startLevel - 1));
     Engine::WorldOptions wo;
     wo.assetsRoot =
         (options.assetsDir.empty() ? DefaultAssetsDir() : std::filesystem::path(options.assetsDir)).string();
     m_world = std::make_unique<Engine::World>(wo);
+    m_world->Service<Engine::InputState>().SetScreenSize(options.windowWidth, options.windowHeight);
     if (!m_world->LoadScene(BOOT_SCENE, Engine::LoadSceneMode::Single))
         throw std::runtime_error(std::string("the boot scene '") + BOOT_SCENE + "' cannot be loaded");
 }
