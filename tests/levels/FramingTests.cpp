@@ -1,12 +1,13 @@
 // Framing: on every phone shape, each stage of every shipped level stays inside the safe area while it
 // is turned within its clamps, and fills it reasonably. The cubes are projected through the level's
 // camera after the level's StageCamera has framed the stage; nothing is drawn.
-#include "LevelsTestSupport.h"
+#include "tests/support/LevelsFixture.h"
 
 #include "engine/assets/AssetDatabase.h"
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/GameObject.h"
+#include "game/SystemStatics.h"
 #include "level/ChunkCamera.h"
 #include "puzzle/PlayerRotator.h"
 #include "puzzle/StageCamera.h"
@@ -16,6 +17,8 @@
 #include <fstream>
 
 namespace LevelsTest {
+
+using namespace TestSupport;
 namespace {
 
 class FramingTest : public LevelsFixture {
@@ -64,7 +67,7 @@ TEST_F(FramingTest, EveryStageOfEveryShippedLevelFitsEveryPhoneShape) {
             std::printf(" %6.0f%%", 100 * least);
         }
         std::printf("\n");
-        ResetStatics();
+        Vantage::ResetSystemStaticsForTests();
     }
 }
 
