@@ -8,6 +8,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/World.h"
 #include "engine/ui/Canvas.h"
+#include "game/GameMusic.h"
 #include "game/GameProgressManager.h"
 #include "level/ScenarioManager.h"
 #include "puzzle/Navigator.h"
@@ -43,6 +44,9 @@ void GameManager::OnStart() {
     // 1. The screens live under the root canvas; 2. the start screen shows first.
     UI::ScreenManager::Instance()->SetRootCanvas(m_canvas.Get());
     GameScreenManager::PushScreen(GameScreenManager::ScreenID::START_SCREEN, false);
+    // The music starts with the start screen and plays on across levels.
+    if (!Owner().GetComponent<GameMusic>())
+        Owner().AddComponent<GameMusic>();
     // 3.
     LoadCurrentLevel();
 }
