@@ -47,13 +47,22 @@ void GameManager::OnStart() {
     // The music starts with the start screen and plays on across levels.
     if (!Owner().GetComponent<GameMusic>())
         Owner().AddComponent<GameMusic>();
+    // The between-levels camera shows the palette's background until the first level's camera is
+    // there: no frame is left uncleared (black).
+    if (Engine::GameObject* camera = m_camera.Get())
+        camera->SetActive(true);
     // 3.
     LoadCurrentLevel();
 }
 
 // ---- Levels ----
 
+int GameManager::ShownLevel() const {
+    return m_nextLevelPending ? GVGameplay::GameProgressManager::Level() : m_loadedLevel;
+}
+
 void GameManager::LoadCurrentLevel() {
+    m_nextLevelPending = false;
     const int level = GVGameplay::GameProgressManager::Level();
     // Each level is placed after the previous one. The callback holds a handle, so a controller that
     // is gone by then is not called.
@@ -70,7 +79,12 @@ void GameManager::LoadCurrentLevel() {
 }
 
 void GameManager::ScenarioLoaded() {
-    if (Engine::GameObject* camera = m_camera.Get())
+    // The level's camera takes over; a level without one keeps the between-levels camera on, so the
+    // screen still shows the background.
+    const Engine::Canvas* canvas = m_canvas.Get();
+    const Engine::Camera* levelCamera = canvas ? canvas->WorldCamera() : nullptr;
+    if (Engine::GameObject* camera = m_camera.Get();
+        camera && levelCamera && &levelCamera->Owner() != camera && levelCamera->IsActiveAndEnabled())
         camera->SetActive(false);
     if (!m_player) {
         if (!m_playerModel)
@@ -163,6 +177,7 @@ Engine::Routine GameManager::ShowLevelCompleteScreen() {
 }
 
 void GameManager::LoadNextLevel() {
+    m_nextLevelPending = true;
     if (Engine::GameObject* camera = m_camera.Get())
         camera->SetActive(true);
     UnloadCurrentLevel();

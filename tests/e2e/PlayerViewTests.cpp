@@ -14,15 +14,20 @@
 #include "engine/render/Camera.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/World.h"
+#include "engine/ui/Text.h"
 #include "game/GameManager.h"
 #include "game/GameMusic.h"
 #include "game/SystemStatics.h"
+#include "puzzle/ProjectPaletteManager.h"
 #include "tests/support/Files.h"
 #include "tests/support/Sound.h"
+#include "ui/GameScreen.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -149,6 +154,95 @@ TEST(PlayerView, MusicPlaysFromTheStartScreenFollowsTheSwitchAndPausesWithTheGam
     EXPECT_EQ(silentFrames, 0);
     EXPECT_EQ(restarts, 0);
     EXPECT_GT(MusicPeak(game.World()), 0.05f);
+}
+
+// What the frame shows where nothing is drawn: the background of the camera that clears the whole
+// screen last (cameras draw in depth order), or none (black) when no camera clears it.
+std::optional<Engine::Rgba> Backdrop(Engine::World& world) {
+    std::optional<Engine::Rgba> colour;
+    float depth = -1e30f;
+    for (const Engine::Camera* cam : world.FindComponents<Engine::Camera>()) {
+        const Engine::Rect r = cam->ViewportRect();
+        if (!cam->IsActiveAndEnabled() || cam->m_clearFlags != Engine::CameraClearFlags::SolidColor ||
+            r.x > 0 || r.y > 0 || r.xMax() < 1 || r.yMax() < 1 || cam->m_depth < depth)
+            continue;
+        depth = cam->m_depth;
+        colour = cam->BackgroundColor();
+    }
+    return colour;
+}
+
+bool SameColour(const Engine::Rgba& a, const Engine::Rgba& b) {
+    return std::fabs(a.r - b.r) < 1e-3f && std::fabs(a.g - b.g) < 1e-3f && std::fabs(a.b - b.b) < 1e-3f;
+}
+
+TEST(PlayerView, EveryFrameShowsThePalettesBackgroundFromTheFirstFrameAndBetweenLevels) {
+    TempDir dir;
+    ShippedGame game(dir);
+    int frame = 0, black = 0, otherColour = 0, firstBad = -1;
+    auto look = [&] {
+        ++frame;
+        const std::optional<Engine::Rgba> shown = Backdrop(game.World());
+        const Engine::Rgba want = ProjectPaletteManager::Instance()->GetColourForlocation(
+            ProjectPaletteManager::Location::BACKGROUND_COLOR);
+        if (!shown)
+            ++black;
+        else if (!SameColour(*shown, want))
+            ++otherColour;
+        else
+            return;
+        if (firstBad < 0)
+            firstBad = frame;
+    };
+    game.Step();
+    look();
+    ASSERT_TRUE(game.PlayLevels(3, look));
+    EXPECT_EQ(black, 0) << "first at frame " << firstBad;
+    EXPECT_EQ(otherColour, 0) << "first at frame " << firstBad;
+}
+
+// Every in-game screen shows, from the first frame it is drawn to its last, the number of the level
+// being played: one more than the levels completed when it appeared.
+TEST(PlayerView, TheInGameScreenShowsTheNewLevelsNumberFromItsFirstFrame) {
+    TempDir dir;
+    ShippedGame game(dir);
+    struct Seen {
+        int frame = 0;
+        std::string wanted;
+        std::vector<std::string> wrong; // "frame F: TEXT"
+    };
+    std::map<const GameScreen*, Seen> live; // the screens drawn in the previous frame
+    std::vector<Seen> screens;
+    int frame = 0;
+    auto look = [&] {
+        ++frame;
+        std::map<const GameScreen*, Seen> now;
+        for (const GameScreen* screen : game.World().FindComponents<GameScreen>()) {
+            if (!screen->Owner().ActiveInHierarchy() || !screen->m_levelText)
+                continue;
+            Seen seen;
+            if (auto was = live.find(screen); was != live.end())
+                seen = was->second;
+            else
+                seen = {frame, "Level " + std::to_string(game.Events().LevelsCompleted() + 1), {}};
+            const std::string shown = screen->m_levelText->GetText();
+            if (shown != seen.wanted)
+                seen.wrong.push_back("frame " + std::to_string(frame) + ": " + shown);
+            now[screen] = seen;
+        }
+        for (const auto& [screen, seen] : live)
+            if (!now.count(screen))
+                screens.push_back(seen);
+        live = std::move(now);
+    };
+    ASSERT_TRUE(game.PlayLevels(3, look));
+    for (const auto& [screen, seen] : live)
+        screens.push_back(seen);
+    EXPECT_EQ(screens.size(), 3u);
+    for (const Seen& seen : screens)
+        EXPECT_TRUE(seen.wrong.empty())
+            << "the in-game screen from frame " << seen.frame << " should read \"" << seen.wanted
+            << "\", and read " << seen.wrong.front() << " (" << seen.wrong.size() << " frames wrong)";
 }
 
 } // namespace
