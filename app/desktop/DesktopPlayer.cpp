@@ -1,5 +1,6 @@
 #include "app/desktop/DesktopPlayer.h"
 
+#include "app/desktop/MsaaTarget.h"
 #include "app/desktop/Screenshot.h"
 #include "app/headless/Game.h"
 #include "app/headless/PlayDriver.h"
@@ -17,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -120,20 +122,46 @@ private:
 
 int RunDesktop(const Options& options) {
     SdlSession sdl;
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_Window* window = SDL_CreateWindow(
-        "Vantage", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.windowWidth, options.windowHeight,
-        SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-    if (!window)
-        throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
-    SDL_GLContext context = SDL_GL_CreateContext(window);
-    if (!context) {
+    // Smooth edges, where the driver offers them (else, silently, without): with OpenGL ES 3 the frame
+    // is drawn into a multisampled framebuffer of our own and resolved into a plain window; an ES 2
+    // context asks for a multisampled window instead.
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    auto open = [&](int samples) {
+        SDL_GL_ResetAttributes();
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
+        window = SDL_CreateWindow("Vantage", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                  options.windowWidth, options.windowHeight,
+                                  SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        context = window ? SDL_GL_CreateContext(window) : nullptr;
+        if (window && !context) {
+            SDL_DestroyWindow(window);
+            window = nullptr;
+        }
+        return context != nullptr;
+    };
+    auto close = [&] {
+        SDL_GL_DeleteContext(context);
         SDL_DestroyWindow(window);
-        throw std::runtime_error(std::string("cannot create an OpenGL ES 2 context: ") + SDL_GetError());
+        window = nullptr;
+        context = nullptr;
+    };
+    if (!open(0))
+        throw std::runtime_error(std::string("cannot open a window with an OpenGL ES 2 context: ") +
+                                 SDL_GetError());
+    auto msaa = std::make_unique<Desktop::MsaaTarget>(&SDL_GL_GetProcAddress, MSAA_SAMPLES);
+    if (!msaa->Available()) {
+        msaa.reset();
+        close();
+        if (!open(MSAA_SAMPLES) && !open(0))
+            throw std::runtime_error(std::string("cannot open a window with an OpenGL ES 2 context: ") +
+                                     SDL_GetError());
     }
     SDL_GL_SetSwapInterval(options.screenshot.empty() ? 1 : 0);
 
@@ -239,7 +267,10 @@ int RunDesktop(const Options& options) {
                 driver.AfterFrame();
             }
             const auto drawStart = std::chrono::steady_clock::now();
+            const bool multisampled = msaa && msaa->Begin(dw, dh);
             renderer.Draw(world, dw, dh);
+            if (multisampled)
+                msaa->End();
             if (options.benchFrames) {
                 glFinish(); // the picture is really drawn, not only queued
                 drawTimes.push_back(
@@ -270,6 +301,7 @@ int RunDesktop(const Options& options) {
                         reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
         }
     }
+    msaa.reset(); // its buffers go with the context
     SDL_GL_DeleteContext(context);
     SDL_DestroyWindow(window);
     return exitCode;
