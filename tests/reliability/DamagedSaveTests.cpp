@@ -61,6 +61,10 @@ const std::vector<RecordDamage>& RecordDamages() {
         {"data unpacks to JSON that is not an object", "BUCKET_USE_STATS",
          PackedRecord(Compression::CompressStringGZip("[1, 2]"))},
         {"data unpacks to an empty text", "Audio", PackedRecord(Compression::CompressStringGZip(""))},
+        // A readable table followed by megabytes of blanks that a reader would skip.
+        {"data unpacks past the bound", "BUCKET_USE_STATS",
+         PackedRecord(Base64(
+             GZipped("{\"stats_boot_count\": 7}" + std::string(4 * Compression::MAX_UNPACKED_BYTES, ' '))))},
     };
     return cases;
 }
