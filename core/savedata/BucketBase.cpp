@@ -71,14 +71,17 @@ std::optional<std::string> BucketBase::BuildRecordText() const {
 }
 
 void BucketBase::SaveToDisk() {
-    if (m_needsSaveToDisk) {
-        if (std::optional<std::string> text = BuildRecordText())
-            Engine::Prefs::SetString(GetBucketKey(), *text);
-        else
-            Engine::Log::Error("save data: bucket \"" + GetBucketKey() +
-                               "\" holds a value that cannot be written (not a finite number?); its record "
-                               "was left as it was");
+    if (!m_needsSaveToDisk)
+        return;
+    std::optional<std::string> text = BuildRecordText();
+    if (!text) {
+        // Still changed: once the value is replaced, the next save writes the bucket.
+        Engine::Log::Error("save data: bucket \"" + GetBucketKey() +
+                           "\" holds a value that cannot be written (not a finite number?); its record "
+                           "was left as it was and the bucket's changes are not saved");
+        return;
     }
+    Engine::Prefs::SetString(GetBucketKey(), *text);
     m_needsSaveToDisk = false;
 }
 

@@ -58,7 +58,8 @@ public:
     bool NeedsSaveToDisk() const { return m_needsSaveToDisk; }
 
     // ---- The record ----
-    // Writes the record when the bucket is changed, then marks it clean.
+    // Writes the record when the bucket is changed, then marks it clean; a table that cannot be written
+    // (a float that is not finite) is logged and the bucket stays changed.
     void SaveToDisk();
     // Reads the record again (an absent or empty record leaves the table as it is), then the hook.
     void LoadFromDisk();
