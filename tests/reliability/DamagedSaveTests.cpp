@@ -249,6 +249,12 @@ TEST_F(DataFolderTest, DamagedSavesStillPlayALevel) {
              WriteStrings(Db(), {{"BUCKET_USE_STATS", PackedRecord(Base64("not gzip at all"))}});
          }},
         {"database file of random text", [&] { WriteBytes(Db(), std::string(5000, 'z')); }},
+        {"negative stored level",
+         [&] {
+             auto store = Engine::PrefsStore::Open(Db());
+             store->SetInt("CurrentLevel", -5);
+             store->Save();
+         }},
     };
     for (const auto& [what, damage] : damages) {
         SCOPED_TRACE(what);
