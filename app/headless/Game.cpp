@@ -8,6 +8,7 @@
 #include "engine/platform/Application.h"
 #include "engine/platform/DataDir.h"
 #include "engine/platform/Log.h"
+#include "engine/platform/QuitSignals.h"
 #include "engine/platform/Random.h"
 #include "game/SystemTypes.h"
 
@@ -28,9 +29,13 @@ std::filesystem::path Game::DefaultAssetsDir() {
 Game::Game(const Options& options) {
     RegisterSystemTypes();
     m_dataDir = Engine::ResolveDataDir(options.dataDir);
+    // Before anything in the folder is read, moved or written.
+    m_lock.emplace(m_dataDir);
     Engine::Application::SetPersistentDataPath(m_dataDir);
     Engine::Application::SetPlaying(true);
     m_store = Engine::PrefsStore::Open(m_dataDir / "prefs.sqlite3");
+    // A folder where saves cannot work is refused before anything is played.
+    m_store->CheckWritable();
     Engine::Prefs::Install(m_store.get());
     Engine::WorldOptions wo;
     wo.assetsRoot =
@@ -51,12 +56,29 @@ void Game::Quit() {
         return;
     m_quit = true;
     m_world->Quit();
-    m_store->Save();
+    if (!m_store->Save())
+        m_saveFailure = m_store->LastSaveError();
+}
+
+int Game::Finish(int exitCode) {
+    Quit();
+    if (!m_saveFailure)
+        return exitCode;
+    SayError("vantage: this run's progress was NOT saved: the preference store '" + m_store->Path().string() +
+             "' cannot be written (" + *m_saveFailure + ")");
+    return EXIT_NOT_SAVED;
+}
+
+void SayError(const std::string& line) {
+    if (!Engine::Log::ConsoleEnabled())
+        std::cerr << line << "\n";
+    Engine::Log::Error(line);
 }
 
 int DumpPrefs(const Options& options) {
+    // Read only, without the folder's lock: a running game may be using the folder.
     const std::filesystem::path dir = Engine::ResolveDataDir(options.dataDir);
-    const std::unique_ptr<Engine::PrefsStore> store = Engine::PrefsStore::Open(dir / "prefs.sqlite3");
+    const std::unique_ptr<Engine::PrefsStore> store = Engine::PrefsStore::Open(dir / "prefs.sqlite3", true);
     std::cout << GVCore::SaveData::DumpPreferenceStore(*store) << "\n";
     return 0;
 }
@@ -70,6 +92,7 @@ int RunHeadless(const Options& options) {
     Options run = options;
     if (!run.frames && !run.autoplay)
         run.frames = 600;
+    Engine::QuitSignals::Install();
     Game game(run);
     int code = 0;
     {
@@ -80,8 +103,7 @@ int RunHeadless(const Options& options) {
             game.Step(dt);
             driver.AfterFrame();
         }
-        code = driver.ExitCode();
-        game.Quit();
+        code = game.Finish(driver.ExitCode());
     }
     if (options.dumpPrefs)
         std::cout << GVCore::SaveData::DumpPreferenceStore(Engine::Prefs::Store()) << "\n";
