@@ -1,15 +1,15 @@
 // How runs of the game use their data folder: one run at a time, a quit signal ends a run with its
 // save, a save that fails is said plainly, and a folder where saves cannot work is refused before
 // anything is played.
-#include "GameProcess.h"
-#include "ReliabilityTestSupport.h"
+#include "tests/support/GameProcess.h"
+#include "tests/support/GameRun.h"
 
 #include "app/headless/Game.h"
 #include "core/savedata/BucketBase.h"
 
 #include <chrono>
 
-using namespace Reliability;
+using namespace TestSupport;
 using Clock = std::chrono::steady_clock;
 
 namespace {

@@ -1,6 +1,6 @@
 #include "engine/platform/DataDirLock.h"
 
-#include "TempDir.h"
+#include "tests/support/Files.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

@@ -1,5 +1,5 @@
 // One run of the vantage executable in a child process, with its gameplay events (--events) read line
-// by line as they come.
+// by line as they come. Header only: it needs the VANTAGE_BINARY_DIR of the test program.
 #pragma once
 
 #include <fcntl.h>
@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace Reliability {
+namespace TestSupport {
 
 class GameProcess {
 public:
@@ -109,4 +109,4 @@ private:
     std::string m_pending;
 };
 
-} // namespace Reliability
+} // namespace TestSupport
