@@ -4,6 +4,7 @@
 
 #include "app/bot/AutoplayBot.h"
 #include "app/headless/EventStream.h"
+#include "core/debugging/Debugger.h"
 #include "core/savedata/PrefsDump.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/DataDir.h"
@@ -52,6 +53,8 @@ Game::Game(const Options& options) {
     m_dataDir = Engine::ResolveDataDir(options.dataDir);
     // Before anything in the folder is read, moved or written.
     m_lock.emplace(m_dataDir);
+    // What goes wrong from here (a database set aside, say) also reaches the debug log file.
+    GVCore::Debugging::Debugger::HoldEngineErrors();
     Engine::Application::SetPersistentDataPath(m_dataDir);
     Engine::Application::SetPlaying(true);
     m_store = Engine::PrefsStore::Open(m_dataDir / "prefs.sqlite3");

@@ -218,6 +218,9 @@ TEST_F(DataFolderTest, DamagedDatabaseIsMovedAsideAndTheGameStartsFresh) {
             auto kept = FilesStartingWith(m_dir, "prefs.sqlite3.damaged-");
             ASSERT_EQ(kept.size(), 1u);
             EXPECT_EQ(ReadBytes(kept[0]), bytes);
+            // The player has something to send: the debug log file says it too.
+            EXPECT_NE(ReadBytes(m_dir / "waffle_log.txt").find("prefs.sqlite3' cannot be read"),
+                      std::string::npos);
 
             // What the game saved on quit opens cleanly.
             Engine::LogCapture capture;
