@@ -49,9 +49,12 @@ DataDirLock::DataDirLock(const std::filesystem::path& dataDir) {
         return message;
     };
     m_fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (m_fd < 0)
-        throw std::runtime_error(
-            fail("the lock file '" + file.string() + "' cannot be opened: " + std::strerror(errno)));
+    if (m_fd < 0) {
+        const int why = errno;
+        throw std::runtime_error(fail("the data folder '" + dataDir.string() +
+                                      "' cannot hold the game's files: its lock file '" + file.string() +
+                                      "' cannot be made (" + std::strerror(why) + ")"));
+    }
     struct flock want {};
     want.l_type = F_WRLCK;
     want.l_whence = SEEK_SET;

@@ -432,7 +432,7 @@ bool PrefsStore::Save() {
         return true;
     }
     Log::Error("Preference store '" + m_path.string() + "': saving failed (" + reason +
-               "); the changes are kept in memory and written by the next save");
+               "); the changes are kept in memory and a later save of this run tries again");
     return false;
 }
 
