@@ -66,8 +66,10 @@ Game::Game(const Options& options) {
         (options.assetsDir.empty() ? DefaultAssetsDir() : std::filesystem::path(options.assetsDir)).string();
     Engine::Log::Message("data files: " + wo.assetsRoot);
     m_world = std::make_unique<Engine::World>(wo);
-    if (!m_world->LoadScene(BOOT_SCENE, Engine::LoadSceneMode::Single))
+    if (!m_world->LoadScene(BOOT_SCENE, Engine::LoadSceneMode::Single)) {
+        GVCore::Debugging::Debugger::WriteHeldErrors(); // what went wrong, for the player to send
         throw std::runtime_error(std::string("the boot scene '") + BOOT_SCENE + "' cannot be loaded");
+    }
 }
 
 Game::~Game() {

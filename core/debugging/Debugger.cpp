@@ -63,8 +63,7 @@ std::string DefaultStackTrace() {
 
 } // namespace
 
-void Debugger::Init(const std::vector<std::string>& gameSystems) {
-    // 1. Keep the previous run's log under its second name and start a new file.
+void Debugger::OpenFile() {
     const std::filesystem::path folder = Engine::Application::PersistentDataPath();
     Engine::Files::CreateDirectories(folder);
     const std::filesystem::path current = folder / SAVE_FILE;
@@ -91,6 +90,25 @@ void Debugger::Init(const std::vector<std::string>& gameSystems) {
     }
     if (!open)
         Engine::Log::Error("Debugger: cannot open the log file " + current.string());
+}
+
+void Debugger::WriteHeldErrors() {
+    {
+        std::lock_guard lock(s_fileMutex);
+        if (s_logStream || !s_holding)
+            return;
+    }
+    try {
+        OpenFile();
+    } catch (const std::exception& e) {
+        // The file is a courtesy here: the failure that led here is what the caller reports.
+        Engine::Log::Warning(std::string("Debugger: the log file cannot be started: ") + e.what());
+    }
+}
+
+void Debugger::Init(const std::vector<std::string>& gameSystems) {
+    // 1. Keep the previous run's log under its second name and start a new file.
+    OpenFile();
 
     // 2. The system table: the shared systems first, then the game's (its last name, the count, gets no
     //    entry).

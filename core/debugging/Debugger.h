@@ -84,6 +84,9 @@ public:
     static void IgnoreStackTrace(const std::string& stackTrace);
     // From now on, errors of the engine's log are kept until Init opens the file (see above).
     static void HoldEngineErrors();
+    // Where Init never comes (the start-up scene did not load): the file is started as Init starts it,
+    // with the errors held so far. Nothing happens when the file is open or nothing is held.
+    static void WriteHeldErrors();
     static void CloseFileStream();
     static bool FileStreamOpen();
 
@@ -104,6 +107,7 @@ public:
 private:
     static System& PickSystem(int system);
     static void ErrorInternal(const System& system, const std::string& log);
+    static void OpenFile();
     static void InstallEngineSink();
     static void OnEngineEntry(const Engine::LogEntry& entry);
 
