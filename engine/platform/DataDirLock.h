@@ -35,8 +35,8 @@ public:
     DataDirLock& operator=(const DataDirLock&) = delete;
 
 private:
-    std::string m_key; // the folder as this process knows it (absolute, normalised)
-    int m_fd = -1;
+    std::string m_key;              // the folder as this process knows it (absolute, normalised)
+    [[maybe_unused]] int m_fd = -1; // the lock file (unused where there are no file locks)
 };
 
 } // namespace Engine
