@@ -9,6 +9,7 @@
 #include "engine/input/Input.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Log.h"
+#include "engine/platform/QuitSignals.h"
 
 #include <GLES2/gl2.h>
 #include <SDL2/SDL.h>
@@ -38,6 +39,9 @@ struct SdlSession {
         SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0"); // fingers arrive as touches, not as a mouse too
         SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
         SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+        // SIGINT and SIGTERM are ours (as is SIGHUP): the run ends at the next frame and saves, exactly
+        // as when the window is closed.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
             throw std::runtime_error(std::string("cannot open the display: ") + SDL_GetError());
     }
@@ -166,6 +170,7 @@ int RunDesktop(const Options& options) {
     SDL_GL_SetSwapInterval(options.screenshot.empty() ? 1 : 0);
 
     int exitCode = 0;
+    Engine::QuitSignals::Install();
     {
         Game game(options);
         Desktop::WorldRenderer renderer;
@@ -278,7 +283,7 @@ int RunDesktop(const Options& options) {
                         .count());
             }
             if (!driver.WantsFrame()) {
-                if (!options.screenshot.empty())
+                if (!options.screenshot.empty() && Engine::QuitSignals::Received() == 0)
                     Desktop::WriteScreenshot(options.screenshot, dw, dh);
                 exitCode = driver.ExitCode();
                 running = false;
@@ -292,7 +297,7 @@ int RunDesktop(const Options& options) {
             if (options.screenshot.empty() && spent < budget)
                 std::this_thread::sleep_for(budget - spent);
         }
-        game.Quit();
+        exitCode = game.Finish(exitCode);
         if (options.benchFrames && !drawTimes.empty()) {
             std::vector<double> sorted = drawTimes;
             std::sort(sorted.begin(), sorted.end());
