@@ -120,6 +120,36 @@ protected:
         fs::remove_all(m_root, ec);
         fs::remove_all(m_outside, ec);
     }
+    // Writes the text as scenes/Bad.scene.json and expects it refused, read directly (a DataError naming
+    // the three) and loaded as the game loads scenes (a logged error, never thrown), with nothing of it
+    // left in the world. Returns the error's text.
+    std::string ExpectRefused(const std::string& text, const std::string& object, const std::string& field) {
+        WriteBytes(m_root / "scenes/Bad.scene.json", text);
+        Engine::World world({.assetsRoot = m_root.string()});
+        std::string error;
+        try {
+            auto doc = world.Assets().LoadScene("Bad");
+            Engine::SceneBuilder::Build(world, world.ActiveScene(), *doc, nullptr, nullptr);
+            ADD_FAILURE() << "accepted";
+        } catch (const Engine::DataError& e) {
+            error = e.what();
+            EXPECT_EQ(e.File(), "scenes/Bad.scene.json") << e.what();
+            EXPECT_EQ(e.ObjectName(), object) << e.what();
+            EXPECT_NE(e.Field().find(field), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(BadObjects(world), 0u);
+
+        Engine::LogCapture capture;
+        if (world.LoadScene("Bad", Engine::LoadSceneMode::Additive))
+            world.Step(1.0 / 60);
+        world.Step(1.0 / 60);
+        EXPECT_TRUE(capture.Contains(Engine::LogType::Error, "scenes/Bad.scene.json"));
+        EXPECT_TRUE(capture.Contains(Engine::LogType::Error, "object '" + object + "'") || object.empty());
+        EXPECT_TRUE(capture.Contains(Engine::LogType::Error, field));
+        EXPECT_EQ(BadObjects(world), 0u);
+        EXPECT_EQ(world.FindScene("Bad"), nullptr);
+        return error;
+    }
     static size_t BadObjects(const Engine::World& world) {
         size_t n = 0;
         for (auto* o : world.AllObjects())
@@ -135,32 +165,60 @@ protected:
 TEST_F(HostileDataFiles, AreRefusedNamingFileObjectAndField) {
     for (const HostileFile& c : HOSTILE_SCENES) {
         SCOPED_TRACE(c.what);
-        WriteBytes(m_root / "scenes/Bad.scene.json", c.text);
-        Engine::World world({.assetsRoot = m_root.string()});
+        ExpectRefused(c.text, c.object, c.field);
+    }
+}
 
-        // Read and built directly: the error carries the three names.
-        try {
-            auto doc = world.Assets().LoadScene("Bad");
-            Engine::SceneBuilder::Build(world, world.ActiveScene(), *doc, nullptr, nullptr);
-            ADD_FAILURE() << "accepted";
-        } catch (const Engine::DataError& e) {
-            EXPECT_EQ(e.File(), "scenes/Bad.scene.json") << e.what();
-            EXPECT_EQ(e.ObjectName(), c.object) << e.what();
-            EXPECT_NE(e.Field().find(c.field), std::string::npos) << e.what();
-        }
-        EXPECT_EQ(BadObjects(world), 0u);
-
-        // Loaded the way the game loads a scene: refused with a logged error, never thrown.
-        Engine::LogCapture capture;
-        if (world.LoadScene("Bad", Engine::LoadSceneMode::Additive))
-            world.Step(1.0 / 60);
-        world.Step(1.0 / 60);
-        EXPECT_TRUE(capture.Contains(Engine::LogType::Error, "scenes/Bad.scene.json"));
-        EXPECT_TRUE(capture.Contains(Engine::LogType::Error, std::string("object '") + c.object + "'") ||
-                    c.object[0] == '\0');
-        EXPECT_TRUE(capture.Contains(Engine::LogType::Error, c.field));
-        EXPECT_EQ(BadObjects(world), 0u);
-        EXPECT_EQ(world.FindScene("Bad"), nullptr);
+TEST_F(HostileDataFiles, DeeplyNestedOrHugeValuesAreRefusedNamingTheField) {
+    // Far deeper than any stack: the reader stops building at a fixed depth, and the error message
+    // quotes no more than a few dozen characters of whatever it found.
+    const size_t deep = 200000;
+    auto nested = [](size_t n, const std::string& open, const std::string& close) {
+        std::string s;
+        for (size_t i = 0; i < n; ++i)
+            s += open;
+        for (size_t i = 0; i < n; ++i)
+            s += close;
+        return s;
+    };
+    const std::string lists = nested(deep, "[", "]");
+    const std::string objects = nested(deep, "{\"a\":", "}").replace(deep * 5, 0, "1");
+    std::string wide = "1";
+    for (int i = 0; i < 100000; ++i)
+        wide += ",1";
+    WriteBytes(m_root / "materials/Deep.asset.json",
+               R"({"type": "Material", "fields": {"m_color": )" + lists + "}}");
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* object;
+        const char* field;
+    };
+    const std::vector<Case> cases = {
+        {"lists in a component field",
+         R"({"objects": [{"id": 1, "name": "BadA", "components": [{"type": "Camera", "fields": {"m_depth": )" +
+             lists + "}}]}]}",
+         "BadA", "Camera.m_depth"},
+        {"objects in a position",
+         R"({"objects": [{"position": )" + objects + R"(, "id": 1, "name": "BadA"}]})", "BadA", "position"},
+        {"lists beside the object list", R"({"objects": [{"id": 1, "name": "BadA"}], "more": )" + lists + "}",
+         "", "more"},
+        {"lists in an asset field",
+         R"({"objects": [{"id": 1, "name": "BadA", "components": [{"type": "MeshRenderer", "fields": {"m_materials": ["materials/Deep"]}}]}]})",
+         "BadA", "MeshRenderer.m_materials"},
+        {"a huge string in a number field",
+         R"({"objects": [{"id": 1, "name": "BadA", "components": [{"type": "Camera", "fields": {"m_depth": ")" +
+             std::string(1 << 20, 'x') + R"("}}]}]})",
+         "BadA", "Camera.m_depth"},
+        {"a wide list nested well within the bound",
+         R"({"objects": [{"id": 1, "name": "BadA", "components": [{"type": "Camera", "fields": {"m_depth": )" +
+             std::string(40, '[') + wide + std::string(40, ']') + "}}]}]}",
+         "BadA", "Camera.m_depth"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string error = ExpectRefused(c.text, c.object, c.field);
+        EXPECT_LT(error.size(), 400u) << error.substr(0, 400);
     }
 }
 
