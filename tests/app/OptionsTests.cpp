@@ -55,6 +55,7 @@ TEST(Options, RefusesBadFlagsAndValuesNamingThem) {
         {{"--bogus"}, "--bogus"},           {{"--frames"}, "--frames"},
         {{"--frames", "-3"}, "-3"},         {{"--frames", "12x"}, "12x"},
         {{"--fps", "0"}, "--fps"},          {{"--fps", "nan"}, "nan"},
+        {{"--fps", "0.001"}, "0.001"},      {{"--fps", "9.5"}, "at least 10"},
         {{"--data-dir", ""}, "--data-dir"}, {{"--frames", "99999999999999999999"}, "9999"},
         {{"--levels"}, "--levels"},         {{"--levels", "-1"}, "-1"},
         {{"--seed", "x7"}, "x7"},           {{"--seed", "-3"}, "-3"},
