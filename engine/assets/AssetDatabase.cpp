@@ -3,6 +3,7 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <unordered_map>
 
 namespace Engine {
 
@@ -279,16 +280,38 @@ void AssetDatabase::ValidateDocument(const Json& doc, const std::string& file) {
             }
         }
     }
-    for (auto& [id, parent] : parentOf) {
+    for (auto& [id, parent] : parentOf)
         if (parent != 0 && !names.count(parent))
             fail(names[id], id, "parent", "references missing object " + std::to_string(parent));
-        // A parent chain longer than the object count is a cycle.
-        long long at = id;
-        for (size_t steps = 0; at != 0; ++steps) {
-            if (steps > parentOf.size())
-                fail(names[id], id, "parent", "the parents form a cycle");
-            at = parentOf.count(at) ? parentOf[at] : 0;
+    // Cycles and depth, in time linear in the object count: each chain is walked up until it reaches a
+    // root, an object whose depth is known, or an object of this same walk (a cycle). Every object walked
+    // then has its depth, so no object is walked twice however long the chains are.
+    constexpr long long ON_WALK = -1;
+    std::unordered_map<long long, long long> depthOf; // 1 for a root
+    depthOf.reserve(parentOf.size());
+    std::vector<long long> walk;
+    for (auto& [id, parent] : parentOf) {
+        walk.clear();
+        long long above = 0; // the depth of the object the walk stopped below
+        for (long long at = id; at != 0;) {
+            auto [it, fresh] = depthOf.try_emplace(at, ON_WALK);
+            if (!fresh) {
+                if (it->second == ON_WALK)
+                    fail(names[id], id, "parent", "the parents form a cycle");
+                above = it->second;
+                break;
+            }
+            walk.push_back(at);
+            if (static_cast<long long>(walk.size()) > MAX_HIERARCHY_DEPTH)
+                break; // too deep already: no need to walk on
+            at = parentOf[at];
         }
+        for (size_t k = walk.size(); k-- > 0;)
+            depthOf[walk[k]] = above + static_cast<long long>(walk.size() - k);
+        if (depthOf[id] > MAX_HIERARCHY_DEPTH)
+            fail(names[id], id, "parent",
+                 "the chain of parents is more than " + std::to_string(MAX_HIERARCHY_DEPTH) +
+                     " objects deep");
     }
 }
 

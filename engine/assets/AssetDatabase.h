@@ -84,9 +84,15 @@ public:
     // whose values nest deeper than this is refused while it is read, naming the object and the field.
     static constexpr int MAX_NESTING = 64;
 
+    // A scene's objects nest a few levels (a screen, its panels, their widgets); a file whose chain of
+    // parents is deeper than this is refused, naming the object: every object of a tree is activated,
+    // moved and destroyed through its chain of parents.
+    static constexpr long long MAX_HIERARCHY_DEPTH = 1000;
+
     // Reads a JSON file of the index with a clear error naming the file.
     static Json ReadJsonFile(const std::filesystem::path& file, const std::string& displayName);
-    // Checks the shape of an object list (ids, names, parents, components, field names). Throws DataError.
+    // Checks the shape of an object list (ids, names, parents, components, field names), in time linear in
+    // its size. Throws DataError.
     static void ValidateDocument(const Json& doc, const std::string& file);
 
 private:

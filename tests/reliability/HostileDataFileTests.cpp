@@ -222,6 +222,59 @@ TEST_F(HostileDataFiles, DeeplyNestedOrHugeValuesAreRefusedNamingTheField) {
     }
 }
 
+// Objects whose parents form long chains: each object is walked up once, so tens of thousands are
+// checked at once; a chain deeper than any scene needs is refused, as is a cycle at its far end, and the
+// deepest chain allowed loads.
+TEST_F(HostileDataFiles, LongParentChainsAreCheckedInOneWalk) {
+    const long long deepest = Engine::AssetDatabase::MAX_HIERARCHY_DEPTH;
+    auto chain = [](long long n, bool cycle) {
+        std::string text = R"({"objects": [)";
+        for (long long id = 1; id <= n; ++id) {
+            const long long parent = id == 1 ? (cycle ? n : 0) : id - 1;
+            text += (id > 1 ? "," : "") + std::string(R"({"id": )") + std::to_string(id) +
+                    R"(, "name": "Bad)" + std::to_string(id) + R"(", "parent": )" + std::to_string(parent) +
+                    "}";
+        }
+        return text + "]}";
+    };
+    struct Case {
+        const char* what;
+        long long objects;
+        bool cycle;
+        const char* object;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"one long chain", 50000, false, "Bad1001", "deep"},
+        {"one long cycle", 50000, true, "Bad1", "parent"},
+        {"a chain one deeper than allowed", deepest + 1, false, "Bad1001", "deep"},
+        {"a short cycle", 3, true, "Bad1", "cycle"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            Engine::AssetDatabase::ValidateDocument(Engine::Json::parse(chain(c.objects, c.cycle)), "chain");
+            ADD_FAILURE() << "accepted";
+        } catch (const Engine::DataError& e) {
+            EXPECT_EQ(e.ObjectName(), c.object) << e.what();
+            EXPECT_EQ(e.Field(), "parent");
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        }
+    }
+    // Many short chains beside one another cost no more than their objects.
+    std::string wide = R"({"objects": [)";
+    for (long long id = 1; id <= 50000; ++id)
+        wide += (id > 1 ? "," : "") + std::string(R"({"id": )") + std::to_string(id) +
+                R"(, "name": "Bad", "parent": )" + std::to_string(id % 100 == 1 ? 0 : id - 1) + "}";
+    EXPECT_NO_THROW(Engine::AssetDatabase::ValidateDocument(Engine::Json::parse(wide + "]}"), "wide"));
+
+    WriteBytes(m_root / "scenes/Chain.scene.json", chain(deepest, false));
+    Engine::World world({.assetsRoot = m_root.string()});
+    world.LoadSceneNow("Chain");
+    world.Step(1.0 / 60);
+    EXPECT_EQ(BadObjects(world), static_cast<size_t>(deepest));
+}
+
 TEST_F(HostileDataFiles, NamesReachingOutsideTheAssetsFolderAreNotFound) {
     WriteBytes(m_root / "scenes/Good.scene.json", R"({"objects": [{"id": 1, "name": "Good"}]})");
     WriteBytes(m_root / "resources/Prefabs/Good.prefab.json", R"({"objects": [{"id": 1, "name": "Good"}]})");
