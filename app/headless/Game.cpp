@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <iostream>
 #include <optional>
+#include <stdexcept>
 
 #ifndef VANTAGE_ASSETS_DIR
 #define VANTAGE_ASSETS_DIR "assets"
@@ -60,6 +61,16 @@ Game::Game(const Options& options) {
     m_world = std::make_unique<Engine::World>(wo);
     if (!m_world->LoadScene(BOOT_SCENE, Engine::LoadSceneMode::Single))
         throw std::runtime_error(std::string("the boot scene '") + BOOT_SCENE + "' cannot be loaded");
+}
+
+void Game::Step(double seconds) {
+    m_world->Step(seconds);
+    if (m_booted)
+        return;
+    m_booted = true;
+    if (!m_world->FindScene(BOOT_SCENE))
+        throw std::runtime_error(std::string("the boot scene '") + BOOT_SCENE +
+                                 "' could not be built (the error above names the data file)");
 }
 
 Game::~Game() {

@@ -17,8 +17,10 @@ public:
     ~Game();
 
     Engine::World& World() { return *m_world; }
-    // One frame of the given duration.
-    void Step(double seconds) { m_world->Step(seconds); }
+    // One frame of the given duration. The boot scene is built in the first frame; when it cannot be
+    // (a data error, logged naming file, object and field), the first Step throws std::runtime_error
+    // rather than run on with an empty world.
+    void Step(double seconds);
     // Quit hooks run, the store is saved, the world is torn down.
     void Quit();
     const std::filesystem::path& DataDir() const { return m_dataDir; }
@@ -33,6 +35,7 @@ private:
     std::unique_ptr<Engine::PrefsStore> m_store;
     std::unique_ptr<Engine::World> m_world;
     bool m_quit = false;
+    bool m_booted = false;
 };
 
 // Exit codes of the headless runner besides 0 (done) and the usage code 2 of main.

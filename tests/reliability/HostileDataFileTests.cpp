@@ -304,20 +304,37 @@ TEST_F(HostileDataFiles, NamesReachingOutsideTheAssetsFolderAreNotFound) {
 }
 
 TEST_F(HostileDataFiles, GameWithADamagedBootSceneExitsWithAnErrorNotACrash) {
-    const TempDir dataDir("data");
-    const fs::path& data = dataDir.Path();
-    WriteBytes(
-        m_root / "scenes/Boot.scene.json",
-        R"({"objects": [{"id": 1, "name": "BadBoot", "parent": 1, "components": [{"type": "Camera"}]}]})");
-    GameRun run = PlayGame(data, m_root);
-    EXPECT_FALSE(run.started);
-    EXPECT_NE(run.failure.find("Boot"), std::string::npos) << run.failure;
-    EXPECT_TRUE(run.ErrorMentions({"scenes/Boot.scene.json", "BadBoot", "parent"})) << run.Errors();
+    struct Case {
+        const char* what;
+        const char* boot;
+        const char* object;
+        const char* field; // a part of what the error names besides file and object
+    };
+    const Case cases[] = {
+        {"refused when read",
+         R"({"objects": [{"id": 1, "name": "BadBoot", "parent": 1, "components": [{"type": "Camera"}]}]})",
+         "BadBoot", "parent"},
+        // Read well but not built: the world would be left empty.
+        {"refused when built",
+         R"({"objects": [{"id": 1, "name": "BadBoot", "components": [{"type": "MeshRenderer", "fields": {"m_materials": ["materials/Broken"]}}]}]})",
+         "BadBoot", "materials/Broken"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TempDir dataDir("data");
+        const fs::path& data = dataDir.Path();
+        WriteBytes(m_root / "scenes/Boot.scene.json", c.boot);
+        GameRun run = PlayGame(data, m_root);
+        EXPECT_FALSE(run.started);
+        EXPECT_NE(run.failure.find("Boot"), std::string::npos) << run.failure;
+        EXPECT_TRUE(run.ErrorMentions({"scenes/Boot.scene.json", c.object, c.field})) << run.Errors();
 
-    // The executable reports it and exits with 1 (no signal, no sanitizer report).
-    const std::string cmd = std::string(VANTAGE_BINARY_DIR) + "/app/vantage --headless --frames 3 --quiet " +
-                            "--data-dir " + data.string() + " --assets " + m_root.string() + " 2>/dev/null";
-    const int status = std::system(cmd.c_str());
-    ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
-    EXPECT_EQ(WEXITSTATUS(status), 1);
+        // The executable reports it and exits with 1 (no signal, no sanitizer report).
+        const std::string cmd = std::string(VANTAGE_BINARY_DIR) +
+                                "/app/vantage --headless --frames 3 --quiet " + "--data-dir " +
+                                data.string() + " --assets " + m_root.string() + " 2>/dev/null";
+        const int status = std::system(cmd.c_str());
+        ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+    }
 }
