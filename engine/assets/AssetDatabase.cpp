@@ -221,8 +221,10 @@ void AssetDatabase::ValidateDocument(const Json& doc, const std::string& file) {
     static const std::set<std::string> objectKeys{"id",       "name",     "active", "parent",    "tag",
                                                   "position", "rotation", "scale",  "components"};
     static const std::set<std::string> componentKeys{"type", "enabled", "fields"};
-    std::map<long long, long long> parentOf;
-    std::map<long long, std::string> names;
+    // By id, and the ids in file order (the order in which problems are reported).
+    std::unordered_map<long long, long long> parentOf;
+    std::unordered_map<long long, std::string> names;
+    std::vector<long long> ids;
     size_t index = 0;
     for (const Json& o : doc["objects"]) {
         const std::string where = "objects[" + std::to_string(index++) + "]";
@@ -235,6 +237,7 @@ void AssetDatabase::ValidateDocument(const Json& doc, const std::string& file) {
         if (names.count(id))
             fail(name, id, "id", "the id is used twice");
         names[id] = name;
+        ids.push_back(id);
         for (auto& [k, v] : o.items()) {
             if (!objectKeys.count(k))
                 fail(name, id, k, "unknown member");
@@ -280,8 +283,8 @@ void AssetDatabase::ValidateDocument(const Json& doc, const std::string& file) {
             }
         }
     }
-    for (auto& [id, parent] : parentOf)
-        if (parent != 0 && !names.count(parent))
+    for (long long id : ids)
+        if (const long long parent = parentOf[id]; parent != 0 && !names.count(parent))
             fail(names[id], id, "parent", "references missing object " + std::to_string(parent));
     // Cycles and depth, in time linear in the object count: each chain is walked up until it reaches a
     // root, an object whose depth is known, or an object of this same walk (a cycle). Every object walked
@@ -290,7 +293,7 @@ void AssetDatabase::ValidateDocument(const Json& doc, const std::string& file) {
     std::unordered_map<long long, long long> depthOf; // 1 for a root
     depthOf.reserve(parentOf.size());
     std::vector<long long> walk;
-    for (auto& [id, parent] : parentOf) {
+    for (long long id : ids) {
         walk.clear();
         long long above = 0; // the depth of the object the walk stopped below
         for (long long at = id; at != 0;) {
