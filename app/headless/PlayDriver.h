@@ -22,8 +22,9 @@ public:
     // A frame drawn while the game is paused (the window is away): the world is not stepped and the bot
     // does not act, but the frame counts toward --frames, so a limited run ends whatever the focus.
     void AfterPausedFrame() { ++m_frames; }
-    // The process's exit code so far: 0, or EXIT_STALLED once the bot has given up.
-    int ExitCode() const { return m_exitCode; }
+    // The process's exit code so far: 0, EXIT_STALLED once the bot has given up, or 128 + the number of
+    // a quit signal received (which also ends the run).
+    int ExitCode() const;
 
 private:
     const Options& m_options;
