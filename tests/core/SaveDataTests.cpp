@@ -186,7 +186,7 @@ TEST_F(SaveDataTest, TextThatIsNotUtf8IsRefused) {
         } catch (const std::invalid_argument& e) {
             EXPECT_NE(std::string(e.what()).find("vendor_id"), std::string::npos) << e.what();
         }
-        EXPECT_THROW(store->SetList<std::string>("vendor_id", "l", {bad}), std::exception);
+        EXPECT_THROW(store->SetList<std::string>("vendor_id", "l", {bad}), std::invalid_argument);
     }
     EXPECT_EQ(Reload(store)->GetString("vendor_id"), "kept \xC3\xA9");
 }
