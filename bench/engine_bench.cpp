@@ -1,4 +1,5 @@
-// Engine overhead: a frame of many components and routines, and the load of a large scene file.
+// Engine overhead: a frame of many components and routines, the load of a large scene file, and the
+// check of long parent chains.
 #include "engine/assets/AssetDatabase.h"
 #include "engine/platform/Files.h"
 #include "engine/scene/World.h"
@@ -71,5 +72,24 @@ void BM_Load500ObjectSceneFile(benchmark::State& state) {
     std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_Load500ObjectSceneFile)->Unit(benchmark::kMillisecond);
+
+// Checking an object list whose parents form chains of the deepest allowed length, for a growing number
+// of objects: the fitted complexity is the figure (linear: every object is walked up once).
+void BM_CheckParentChains(benchmark::State& state) {
+    const long long n = state.range(0);
+    const long long depth = Engine::AssetDatabase::MAX_HIERARCHY_DEPTH;
+    Engine::Json objects = Engine::Json::array();
+    for (long long id = 1; id <= n; ++id)
+        objects.push_back({{"id", id}, {"name", "o"}, {"parent", (id - 1) % depth == 0 ? 0 : id - 1}});
+    const Engine::Json doc = {{"objects", objects}};
+    for (auto _ : state)
+        Engine::AssetDatabase::ValidateDocument(doc, "chains");
+    state.SetComplexityN(n);
+}
+BENCHMARK(BM_CheckParentChains)
+    ->RangeMultiplier(4)
+    ->Range(1000, 64000)
+    ->Complexity()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

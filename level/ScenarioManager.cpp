@@ -7,6 +7,7 @@
 #include "level/Chunks.h"
 
 #include <algorithm>
+#include <set>
 #include <stdexcept>
 
 namespace GVGameplay {
@@ -288,10 +289,13 @@ void ScenarioManager::CleanAll(Callback callback) {
 
 Engine::Routine ScenarioManager::CleanRoutine(int index, Callback callback) {
     if (index == -1) {
-        // 1. Every recorded level.
-        std::vector<int> levels;
+        // 1. Every recorded level: those with registered chunks too, since a level past the end of a
+        //    list that does not loop files its names under the list's last level, not its own.
+        std::set<int> levels;
         for (const auto& [level, names] : m_loadedChunkNames)
-            levels.push_back(level);
+            levels.insert(level);
+        for (const auto& [level, roots] : m_loadedChunkRoots)
+            levels.insert(level);
         for (int level : levels)
             UnloadScenario(level);
         m_loadedChunkRoots.clear();

@@ -233,19 +233,49 @@ void UIAnimator::OnUpdate() {
             MakeActive(*state);
 }
 
+namespace {
+
+// The axes of the object's own local position that the animator's current clip writes (bit 0 x, 1 y,
+// 2 z). Only these come from the animation: the other axes are left where they are.
+unsigned AnimatedPositionAxes(const Engine::Animator& animator) {
+    unsigned axes = 0;
+    for (const Engine::AnimatorClipInfo& info : animator.GetCurrentAnimatorClipInfo(0)) {
+        if (!info.clip)
+            continue;
+        for (const Engine::AnimationCurveBinding& b : info.clip->m_curves) {
+            if (!b.m_path.empty() || b.m_property.size() != 15 ||
+                b.m_property.rfind("localPosition.", 0) != 0)
+                continue;
+            const char c = b.m_property.back();
+            axes |= c == 'x' ? 1u : c == 'y' ? 2u : c == 'z' ? 4u : 0u;
+        }
+    }
+    return axes;
+}
+
+} // namespace
+
 void UIAnimator::OnLateUpdate() {
     Engine::Animator* animator = m_animator.Get();
-    if (!animator)
+    // No pose was written this frame by an animator that is off (stopped): nothing to correct, and
+    // correcting it anyway would move the object on every frame.
+    if (!animator || !animator->IsActiveAndEnabled() || (!m_isRelativePosition && !m_isOverrideFirstPosition))
         return;
-    // The animator has written this frame's pose.
+    const unsigned axes = AnimatedPositionAxes(*animator);
+    if (axes == 0)
+        return;
+    // The animator has written this frame's pose: the animated axes hold the animated values.
+    const Engine::Vec3 animated = Owner().LocalPosition();
+    Engine::Vec3 target;
     if (m_isRelativePosition) {
-        Owner().SetLocalPosition(Owner().LocalPosition() + m_startPosition);
-    } else if (m_isOverrideFirstPosition) {
+        target = animated + m_startPosition;
+    } else {
         const float w = m_animStarted ? animator->GetCurrentAnimatorStateInfo(0).normalizedTime : 0.0f;
         const float weight = Engine::Clamp01(w);
-        const Engine::Vec3 animated = Owner().LocalPosition();
-        Owner().SetLocalPosition(animated + (m_startPosition - animated) * (1.0f - weight));
+        target = animated + (m_startPosition - animated) * (1.0f - weight);
     }
+    Owner().SetLocalPosition({axes & 1u ? target.x : animated.x, axes & 2u ? target.y : animated.y,
+                              axes & 4u ? target.z : animated.z});
 }
 
 void UIAnimator::Describe(Engine::Fields<UIAnimator>& f) {

@@ -270,6 +270,8 @@ int RunDesktop(const Options& options) {
                 driver.BeforeFrame(dt);
                 game.Step(dt);
                 driver.AfterFrame();
+            } else {
+                driver.AfterPausedFrame();
             }
             const auto drawStart = std::chrono::steady_clock::now();
             const bool multisampled = msaa && msaa->Begin(dw, dh);
@@ -294,7 +296,8 @@ int RunDesktop(const Options& options) {
                 1, Engine::Application::TargetFrameRate() > 0 ? Engine::Application::TargetFrameRate() : 60);
             auto spent = std::chrono::steady_clock::now() - now;
             auto budget = std::chrono::duration<double>(1.0 / target);
-            if (options.screenshot.empty() && spent < budget)
+            // Screenshot runs go as fast as they can, but a paused window always waits: nothing moves.
+            if ((options.screenshot.empty() || paused) && spent < budget)
                 std::this_thread::sleep_for(budget - spent);
         }
         exitCode = game.Finish(exitCode);

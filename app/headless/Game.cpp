@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <iostream>
 #include <optional>
+#include <stdexcept>
 
 #ifndef VANTAGE_ASSETS_DIR
 #define VANTAGE_ASSETS_DIR "assets"
@@ -75,6 +76,18 @@ Game::Game(const Options& options) {
     if (!m_world->LoadScene(BOOT_SCENE, Engine::LoadSceneMode::Single)) {
         GVCore::Debugging::Debugger::WriteHeldErrors(); // what went wrong, for the player to send
         throw std::runtime_error(std::string("the boot scene '") + BOOT_SCENE + "' cannot be loaded");
+    }
+}
+
+void Game::Step(double seconds) {
+    m_world->Step(seconds);
+    if (m_booted)
+        return;
+    m_booted = true;
+    if (!m_world->FindScene(BOOT_SCENE)) {
+        GVCore::Debugging::Debugger::WriteHeldErrors(); // what went wrong, for the player to send
+        throw std::runtime_error(std::string("the boot scene '") + BOOT_SCENE +
+                                 "' could not be built (the error above names the data file)");
     }
 }
 

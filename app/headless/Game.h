@@ -21,8 +21,10 @@ public:
     ~Game();
 
     Engine::World& World() { return *m_world; }
-    // One frame of the given duration.
-    void Step(double seconds) { m_world->Step(seconds); }
+    // One frame of the given duration. The boot scene is built in the first frame; when it cannot be
+    // (a data error, logged naming file, object and field), the first Step throws std::runtime_error
+    // rather than run on with an empty world.
+    void Step(double seconds);
     // Quit hooks run, the store is saved, the world is torn down. Throws nothing for a failed save:
     // SaveFailure tells.
     void Quit();
@@ -44,6 +46,7 @@ private:
     std::unique_ptr<Engine::PrefsStore> m_store;
     std::unique_ptr<Engine::World> m_world;
     bool m_quit = false;
+    bool m_booted = false;
     std::optional<std::string> m_saveFailure;
 };
 

@@ -25,6 +25,17 @@ double ParsePositive(const std::string& flag, const std::string& value) {
     return d;
 }
 
+// Slower frames than this are no game to play or test: each would ask for many physics steps.
+constexpr double MIN_FPS = 10;
+
+double ParseFps(const std::string& flag, const std::string& value) {
+    const double fps = ParsePositive(flag, value);
+    if (fps < MIN_FPS)
+        throw UsageError(flag + " needs at least " + std::to_string(static_cast<int>(MIN_FPS)) +
+                         " frames per second, not '" + value + "'");
+    return fps;
+}
+
 unsigned long long ParseSeed(const std::string& flag, const std::string& value) {
     unsigned long long n = 0;
     auto [p, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
@@ -100,7 +111,7 @@ Options ParseOptions(const std::vector<std::string>& args) {
         } else if (a == "--frames")
             o.frames = ParseCount(a, value());
         else if (a == "--fps")
-            o.fps = ParsePositive(a, value());
+            o.fps = ParseFps(a, value());
         else if (a == "--data-dir") {
             const std::string& v = value();
             if (v.empty())
@@ -143,7 +154,7 @@ std::string HelpText() {
            "  --autoplay       the bot plays: it taps, drags and waits through the input layer only\n"
            "  --levels N       quit cleanly after N more levels are completed in this run\n"
            "  --frames N       quit cleanly after N frames (headless without --autoplay: 600)\n"
-           "  --fps F          frames per second of game time when headless (default 60)\n"
+           "  --fps F          frames per second of game time when headless (10 to 10000, default 60)\n"
            "  --data-dir DIR   folder of saved progress and logs (default $XDG_DATA_HOME/vantage,\n"
            "                   else ~/.local/share/vantage)\n"
            "  --assets DIR     folder of the game's data files (default: share/vantage beside an installed\n"

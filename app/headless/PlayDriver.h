@@ -19,6 +19,9 @@ public:
     // Around one frame of `dt` seconds.
     void BeforeFrame(double dt);
     void AfterFrame();
+    // A frame drawn while the game is paused (the window is away): the world is not stepped and the bot
+    // does not act, but the frame counts toward --frames, so a limited run ends whatever the focus.
+    void AfterPausedFrame() { ++m_frames; }
     // The process's exit code so far: 0, EXIT_STALLED once the bot has given up, or 128 + the number of
     // a quit signal received (which also ends the run).
     int ExitCode() const;

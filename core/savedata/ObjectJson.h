@@ -54,7 +54,11 @@ struct ObjectJson {
         const nlohmann::json j(holder);
         if (!AllFinite(j))
             throw std::invalid_argument("a number is not finite (NaN or an infinity has no JSON form)");
-        return j.dump();
+        try {
+            return j.dump();
+        } catch (const nlohmann::json::type_error&) { // the only one dump throws: a string's bytes
+            throw std::invalid_argument("a text is not valid UTF-8");
+        }
     }
 
     // True when no float in the tree is NaN or infinite.

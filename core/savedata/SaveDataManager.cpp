@@ -2,6 +2,7 @@
 #include "engine/platform/FloatChars.h"
 
 #include "core/savedata/Buckets.h"
+#include "core/utils/JsonSerializer.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/Prefs.h"
 
@@ -263,6 +264,10 @@ std::string SaveDataManager::GetStringRepairing(std::string_view key, std::strin
 // ---- Writes ----
 
 void SaveDataManager::SetValue(std::string_view key, std::string_view subKey, Value value) {
+    // The record keeps text as UTF-8: other bytes would come back changed after the next save.
+    if (value.IsString() && !Utils::JsonSerializer::IsValidUtf8(value.AsString()))
+        throw std::invalid_argument("SaveDataManager: the text for \"" + StoredName(key, subKey) +
+                                    "\" is not valid UTF-8");
     RequireBucket(key, "SetValue").SetValue(StoredName(key, subKey), std::move(value));
 }
 

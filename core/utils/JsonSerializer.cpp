@@ -1,6 +1,7 @@
 #include "core/utils/JsonSerializer.h"
 #include "engine/platform/FloatChars.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -474,6 +475,17 @@ private:
         }
     }
 
+    // Steps over one character (a whole UTF-8 sequence; a byte that starts none counts as one);
+    // false at the end of the text.
+    bool SkipCharacter() {
+        if (m_index >= m_json.size())
+            return false;
+        uint32_t code = 0;
+        const size_t len = DecodeUtf8(m_json, m_index, code);
+        m_index += len == 0 ? 1 : len;
+        return true;
+    }
+
     std::string ParseString(bool& success) {
         std::string s;
         EatWhitespace();
@@ -531,11 +543,10 @@ private:
                 }
                 if (code >= 0xD800 && code <= 0xDBFF) {
                     // The two characters after the digits (normally "\u") are skipped, then the low half.
-                    if (m_json.size() - m_index < 2) {
+                    if (!SkipCharacter() || !SkipCharacter()) {
                         success = false;
                         return s;
                     }
-                    m_index += 2;
                     uint32_t low = 0;
                     if (!ReadHex4(low) || low < 0xDC00 || low > 0xDFFF) {
                         success = false;
@@ -550,7 +561,10 @@ private:
                 break;
             }
             default:
-                break; // an unknown escape produces nothing
+                // An unknown escape produces nothing: the whole character, however many bytes it takes.
+                --m_index;
+                SkipCharacter();
+                break;
             }
         }
     }
@@ -595,17 +609,32 @@ private:
         }
         if (digits == 0)
             return false;
+        // The decimal exponent of the first significant digit, to tell a number too small for any
+        // floating type from one too large: the mantissa's part ...
+        long long magnitude = 0;
+        {
+            const std::string_view mantissa = run.substr(start, i - start);
+            const size_t point = std::min(mantissa.find('.'), mantissa.size());
+            const size_t first = mantissa.find_first_not_of("0.");
+            if (first != std::string_view::npos)
+                magnitude = first < point ? static_cast<long long>(point - first) - 1
+                                          : -static_cast<long long>(first - point);
+        }
         if (i < run.size() && (run[i] == 'e' || run[i] == 'E')) {
             ++i;
+            bool negativeExponent = false;
             if (i < run.size() && (run[i] == '+' || run[i] == '-'))
-                ++i;
+                negativeExponent = run[i++] == '-';
             size_t expDigits = 0;
+            long long exponent = 0;
             while (i < run.size() && run[i] >= '0' && run[i] <= '9') {
+                exponent = std::min(exponent * 10 + (run[i] - '0'), 1000000000LL); // ... and the exponent
                 ++i;
                 ++expDigits;
             }
             if (expDigits == 0)
                 return false;
+            magnitude += negativeExponent ? -exponent : exponent;
         }
         if (i != run.size())
             return false;
@@ -614,11 +643,9 @@ private:
         float value = 0;
         auto r = Engine::FloatFromChars(body.data(), body.data() + body.size(), value);
         if (r.ec == std::errc::result_out_of_range) {
-            double d = 0;
-            auto rd = Engine::FloatFromChars(body.data(), body.data() + body.size(), d);
-            if (rd.ec != std::errc() || !(std::fabs(d) < 1.0))
+            if (magnitude >= 0)
                 return false; // too large for a float
-            value = 0.0f;     // too small: reads as zero
+            value = 0.0f;     // too small, even for a double: reads as zero
         } else if (r.ec != std::errc() || r.ptr != body.data() + body.size()) {
             return false;
         }
@@ -660,6 +687,17 @@ private:
 };
 
 } // namespace
+
+bool JsonSerializer::IsValidUtf8(std::string_view text) {
+    uint32_t code = 0;
+    for (size_t i = 0; i < text.size();) {
+        const size_t len = DecodeUtf8(text, i, code);
+        if (len == 0)
+            return false;
+        i += len;
+    }
+    return true;
+}
 
 std::string JsonSerializer::FormatFloat(double value) {
     std::string out;

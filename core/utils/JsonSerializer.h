@@ -17,8 +17,10 @@
 // ignored; the words true/false/null are matched without looking at the next character. A string's
 // opening quote is taken whatever character it is. Numbers are the longest run of "0123456789+-.eE":
 // with a '.', a 32-bit float; else up to 9 characters a 32-bit integer, 10 or 11 characters a 64-bit
-// integer that comes back as 32-bit when it fits, 12 or more a 64-bit integer. Invalid text gives none
-// and success false. Nesting deeper than MAX_DEPTH is invalid.
+// integer that comes back as 32-bit when it fits, 12 or more a 64-bit integer; a float too small for
+// any floating type reads as 0. In strings, an unknown escape drops the whole character after the
+// backslash, and the two characters skipped after a high-surrogate escape are characters, not bytes.
+// Invalid text gives none and success false. Nesting deeper than MAX_DEPTH is invalid.
 #pragma once
 
 #include "core/Value.h"
@@ -57,6 +59,10 @@ public:
     static Value JsonDecode(std::string_view json);
     // The bytes taken as ASCII text (bytes above 127 read as '?').
     static Value JsonDecode(const std::vector<std::uint8_t>& bytes);
+
+    // True when the bytes are valid UTF-8 (no overlong forms, no surrogates): the strings the writer
+    // keeps as they are.
+    static bool IsValidUtf8(std::string_view text);
 
     // The number text the writer uses for a float (exposed for tests and the debug log).
     static std::string FormatFloat(double value);

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <unordered_map>
 
 namespace Engine {
 
@@ -25,6 +26,89 @@ bool Inside(const fs::path& root, const fs::path& p) {
 
 // Assets being loaded right now, to refuse reference cycles between them.
 thread_local std::set<std::string> t_loading;
+
+// One step of the way from the top of a document to a value: a member name or a list index.
+struct PathStep {
+    std::string key;
+    size_t index = 0;
+    bool isIndex = false;
+};
+
+// The steps from `from` on as "name[2].inner", at most three of them ("..." for the rest).
+std::string JoinPath(const std::vector<PathStep>& path, size_t from) {
+    constexpr size_t SHOWN = 3;
+    std::string out;
+    for (size_t i = from; i < path.size(); ++i) {
+        if (i == from + SHOWN) {
+            out += "...";
+            break;
+        }
+        if (path[i].isIndex)
+            out += "[" + std::to_string(path[i].index) + "]";
+        else
+            out += (out.empty() ? "" : ".") + path[i].key;
+    }
+    return out;
+}
+
+// Finds the first value of the document that the reader cut off for nesting too deep (it stands there
+// as a binary value, which JSON text never yields). The walk goes no deeper than the reader kept.
+bool FindCut(const Json& j, std::vector<PathStep>& path) {
+    if (j.is_binary())
+        return true;
+    if (j.is_object()) {
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            path.push_back({it.key(), 0, false});
+            if (FindCut(*it, path))
+                return true;
+            path.pop_back();
+        }
+    } else if (j.is_array()) {
+        for (size_t i = 0; i < j.size(); ++i) {
+            path.push_back({"", i, true});
+            if (FindCut(j[i], path))
+                return true;
+            path.pop_back();
+        }
+    }
+    return false;
+}
+
+// The error for a value nested too deep, with the object and field named the way the loader names them
+// ("Camera.m_depth" for a component's field, "Material.m_color" for an asset's).
+[[noreturn]] void FailNesting(const Json& doc, const std::string& displayName) {
+    std::vector<PathStep> path;
+    FindCut(doc, path);
+    const std::string what =
+        "a value is nested more than " + std::to_string(AssetDatabase::MAX_NESTING) + " levels deep";
+    auto stringAt = [](const Json& o, const char* key) {
+        auto it = o.find(key);
+        return it != o.end() && it->is_string() ? it->get<std::string>() : std::string();
+    };
+    auto typedField = [&](const Json& owner, size_t fieldStep) {
+        const std::string type = stringAt(owner, "type");
+        return (type.empty() ? "" : type + ".") + path[fieldStep].key;
+    };
+    if (path.size() >= 2 && !path[0].isIndex && path[0].key == "objects" && path[1].isIndex) {
+        const Json& o = doc["objects"][path[1].index];
+        std::string name = "objects[" + std::to_string(path[1].index) + "]";
+        long long id = 0;
+        if (o.is_object()) {
+            if (!stringAt(o, "name").empty())
+                name = stringAt(o, "name");
+            if (o.contains("id") && o["id"].is_number_integer())
+                id = o["id"].get<long long>();
+        }
+        // objects[i].components[c].fields.NAME...
+        if (path.size() >= 6 && path[2].key == "components" && path[3].isIndex && path[4].key == "fields")
+            throw DataError(displayName, name, id, typedField(o["components"][path[3].index], 5), what);
+        throw DataError(displayName, name, id, JoinPath(path, 2), what);
+    }
+    // An asset file: fields.NAME...
+    if (path.size() >= 2 && path[0].key == "fields" && !path[1].isIndex)
+        throw DataError(displayName, "", 0, typedField(doc, 1), what);
+    throw DataError(displayName, "", 0, JoinPath(path, 0), what);
+}
 
 } // namespace
 
@@ -98,8 +182,30 @@ Json AssetDatabase::ReadJsonFile(const fs::path& file, const std::string& displa
         throw DataError(displayName, "", 0, "", "cannot be read");
     std::stringstream ss;
     ss << in.rdbuf();
+    // Values deeper than MAX_NESTING are not built: a container at that depth is kept as a mark of the
+    // cut (a binary value) when it has anything inside, and everything inside it is dropped at once.
+    bool cut = false, deeper = false;
+    auto bound = [&](int depth, Json::parse_event_t event, Json& parsed) {
+        if (depth < MAX_NESTING)
+            return true;
+        if (depth > MAX_NESTING) {
+            deeper = true;
+            return false;
+        }
+        if (event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start) {
+            deeper = false;
+        } else if ((event == Json::parse_event_t::object_end || event == Json::parse_event_t::array_end) &&
+                   deeper) {
+            parsed = Json::binary({});
+            cut = true;
+        }
+        return true;
+    };
     try {
-        return Json::parse(ss.str());
+        Json doc = Json::parse(ss.str(), bound);
+        if (cut)
+            FailNesting(doc, displayName);
+        return doc;
     } catch (const nlohmann::json::exception& e) {
         // Not only syntax errors: a number too large for a double (1e999) is refused as out of range.
         throw DataError(displayName, "", 0, "", std::string("is not valid JSON: ") + e.what());
@@ -115,8 +221,10 @@ void AssetDatabase::ValidateDocument(const Json& doc, const std::string& file) {
     static const std::set<std::string> objectKeys{"id",       "name",     "active", "parent",    "tag",
                                                   "position", "rotation", "scale",  "components"};
     static const std::set<std::string> componentKeys{"type", "enabled", "fields"};
-    std::map<long long, long long> parentOf;
-    std::map<long long, std::string> names;
+    // By id, and the ids in file order (the order in which problems are reported).
+    std::unordered_map<long long, long long> parentOf;
+    std::unordered_map<long long, std::string> names;
+    std::vector<long long> ids;
     size_t index = 0;
     for (const Json& o : doc["objects"]) {
         const std::string where = "objects[" + std::to_string(index++) + "]";
@@ -129,6 +237,7 @@ void AssetDatabase::ValidateDocument(const Json& doc, const std::string& file) {
         if (names.count(id))
             fail(name, id, "id", "the id is used twice");
         names[id] = name;
+        ids.push_back(id);
         for (auto& [k, v] : o.items()) {
             if (!objectKeys.count(k))
                 fail(name, id, k, "unknown member");
@@ -174,16 +283,38 @@ void AssetDatabase::ValidateDocument(const Json& doc, const std::string& file) {
             }
         }
     }
-    for (auto& [id, parent] : parentOf) {
-        if (parent != 0 && !names.count(parent))
+    for (long long id : ids)
+        if (const long long parent = parentOf[id]; parent != 0 && !names.count(parent))
             fail(names[id], id, "parent", "references missing object " + std::to_string(parent));
-        // A parent chain longer than the object count is a cycle.
-        long long at = id;
-        for (size_t steps = 0; at != 0; ++steps) {
-            if (steps > parentOf.size())
-                fail(names[id], id, "parent", "the parents form a cycle");
-            at = parentOf.count(at) ? parentOf[at] : 0;
+    // Cycles and depth, in time linear in the object count: each chain is walked up until it reaches a
+    // root, an object whose depth is known, or an object of this same walk (a cycle). Every object walked
+    // then has its depth, so no object is walked twice however long the chains are.
+    constexpr long long ON_WALK = -1;
+    std::unordered_map<long long, long long> depthOf; // 1 for a root
+    depthOf.reserve(parentOf.size());
+    std::vector<long long> walk;
+    for (long long id : ids) {
+        walk.clear();
+        long long above = 0; // the depth of the object the walk stopped below
+        for (long long at = id; at != 0;) {
+            auto [it, fresh] = depthOf.try_emplace(at, ON_WALK);
+            if (!fresh) {
+                if (it->second == ON_WALK)
+                    fail(names[id], id, "parent", "the parents form a cycle");
+                above = it->second;
+                break;
+            }
+            walk.push_back(at);
+            if (static_cast<long long>(walk.size()) > MAX_HIERARCHY_DEPTH)
+                break; // too deep already: no need to walk on
+            at = parentOf[at];
         }
+        for (size_t k = walk.size(); k-- > 0;)
+            depthOf[walk[k]] = above + static_cast<long long>(walk.size() - k);
+        if (depthOf[id] > MAX_HIERARCHY_DEPTH)
+            fail(names[id], id, "parent",
+                 "the chain of parents is more than " + std::to_string(MAX_HIERARCHY_DEPTH) +
+                     " objects deep");
     }
 }
 
@@ -309,7 +440,7 @@ void FieldCodec<std::shared_ptr<const Template>>::Read(const Json& j, std::share
         ctx.Fail(std::string("cannot load template: ") + e.what());
     }
     if (!v)
-        ctx.Fail("no template " + j.dump());
+        ctx.Fail("no template " + detail::Quote(j));
 }
 
 Json FieldCodec<std::shared_ptr<const Template>>::Write(const std::shared_ptr<const Template>& v,

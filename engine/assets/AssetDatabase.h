@@ -80,9 +80,19 @@ public:
     void AddSceneDocument(std::string name, Json document);
     void AddTemplateDocument(std::string path, Json document);
 
+    // Data files nest a few levels (a curve's keys inside a field of a component of an object); a file
+    // whose values nest deeper than this is refused while it is read, naming the object and the field.
+    static constexpr int MAX_NESTING = 64;
+
+    // A scene's objects nest a few levels (a screen, its panels, their widgets); a file whose chain of
+    // parents is deeper than this is refused, naming the object: every object of a tree is activated,
+    // moved and destroyed through its chain of parents.
+    static constexpr long long MAX_HIERARCHY_DEPTH = 1000;
+
     // Reads a JSON file of the index with a clear error naming the file.
     static Json ReadJsonFile(const std::filesystem::path& file, const std::string& displayName);
-    // Checks the shape of an object list (ids, names, parents, components, field names). Throws DataError.
+    // Checks the shape of an object list (ids, names, parents, components, field names), in time linear in
+    // its size. Throws DataError.
     static void ValidateDocument(const Json& doc, const std::string& file);
 
 private:
@@ -101,7 +111,7 @@ template <class T> struct FieldCodec<std::shared_ptr<T>, std::enable_if_t<std::i
         if (!j.is_string())
             detail::FailType(ctx, "an asset path", j);
         if (!ctx.assets)
-            ctx.Fail("no asset database to load " + j.dump());
+            ctx.Fail("no asset database to load " + detail::Quote(j));
         std::shared_ptr<Asset> a;
         try {
             a = ctx.assets->LoadAsset(j.get<std::string>());
@@ -110,7 +120,7 @@ template <class T> struct FieldCodec<std::shared_ptr<T>, std::enable_if_t<std::i
         }
         v = std::dynamic_pointer_cast<T>(a);
         if (!v)
-            ctx.Fail("asset " + j.dump() + " is not a " + QualifiedTypeName(typeid(T)));
+            ctx.Fail("asset " + detail::Quote(j) + " is not a " + QualifiedTypeName(typeid(T)));
     }
     static Json Write(const std::shared_ptr<T>& v, const SaveContext&) {
         if (!v)

@@ -89,11 +89,52 @@ std::string QualifiedTypeName(const std::type_info& type) {
 
 namespace detail {
 
+namespace {
+
+// Appends j to out until out holds more than `budget` characters. Every level of nesting writes at least
+// one character, so the budget also bounds the depth of the walk.
+void QuoteInto(std::string& out, const Json& j, size_t budget) {
+    if (out.size() > budget)
+        return;
+    if (j.is_object() || j.is_array()) {
+        out.push_back(j.is_object() ? '{' : '[');
+        bool first = true;
+        for (auto it = j.begin(); it != j.end() && out.size() <= budget; ++it) {
+            if (!first)
+                out.push_back(',');
+            first = false;
+            if (j.is_object())
+                out += Json(it.key().substr(0, budget)).dump(-1, ' ', false, Json::error_handler_t::replace) +
+                       ":";
+            QuoteInto(out, *it, budget);
+        }
+        out.push_back(j.is_object() ? '}' : ']');
+    } else if (j.is_string()) {
+        out += Json(j.get_ref<const std::string&>().substr(0, budget))
+                   .dump(-1, ' ', false, Json::error_handler_t::replace);
+    } else if (j.is_binary()) {
+        out += "<binary>";
+    } else {
+        out += j.dump();
+    }
+}
+
+} // namespace
+
+std::string Quote(const Json& j) {
+    std::string out;
+    QuoteInto(out, j, QUOTE_LIMIT);
+    if (out.size() <= QUOTE_LIMIT)
+        return out;
+    // Cut at a character boundary, not inside a UTF-8 sequence.
+    size_t cut = QUOTE_LIMIT - 3;
+    while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xC0) == 0x80)
+        --cut;
+    return out.substr(0, cut) + "...";
+}
+
 void FailType(const LoadContext& ctx, const char* expected, const Json& got) {
-    std::string shown = got.dump();
-    if (shown.size() > 60)
-        shown = shown.substr(0, 57) + "...";
-    ctx.Fail(std::string("expected ") + expected + ", found " + shown);
+    ctx.Fail(std::string("expected ") + expected + ", found " + Quote(got));
 }
 
 float ReadFloat(const Json& j, const LoadContext& ctx) {
@@ -101,7 +142,7 @@ float ReadFloat(const Json& j, const LoadContext& ctx) {
         FailType(ctx, "a number", j);
     double d = j.get<double>();
     if (!std::isfinite(d) || std::fabs(d) > 3.4e38)
-        ctx.Fail("number " + j.dump() + " is out of range");
+        ctx.Fail("number " + Quote(j) + " is out of range");
     return static_cast<float>(d);
 }
 
@@ -135,7 +176,7 @@ Object* ResolveReference(const Json& j, const LoadContext& ctx, const std::type_
     if (j.is_object() && j.contains("external")) {
         if (!ctx.externalObjects || !j["external"].is_number_unsigned() ||
             j["external"].get<size_t>() >= ctx.externalObjects->size())
-            ctx.Fail("bad external reference " + j.dump());
+            ctx.Fail("bad external reference " + Quote(j));
         size_t i = j["external"].get<size_t>();
         auto& token = (*ctx.externalTokens)[i];
         return token && token->alive ? (*ctx.externalObjects)[i] : nullptr;
@@ -191,13 +232,13 @@ void FieldCodec<Rgba>::Read(const Json& j, Rgba& v, const LoadContext& ctx) {
                         : (ch >= 'A' && ch <= 'F') ? ch - 'A' + 10
                                                    : -1;
                 if (d < 0)
-                    ctx.Fail("bad colour " + j.dump());
+                    ctx.Fail("bad colour " + detail::Quote(j));
                 value = value * 16 + d;
             }
             return static_cast<float>(value) / 255.0f;
         };
         if (!(s.size() == 7 || s.size() == 9) || s[0] != '#')
-            ctx.Fail("bad colour " + j.dump() + " (use \"#RRGGBB\", \"#RRGGBBAA\" or [r, g, b, a])");
+            ctx.Fail("bad colour " + detail::Quote(j) + " (use \"#RRGGBB\", \"#RRGGBBAA\" or [r, g, b, a])");
         v = Rgba{hex(1), hex(3), hex(5), s.size() == 9 ? hex(7) : 1.0f};
         return;
     }
@@ -219,7 +260,7 @@ void FieldCodec<Quat>::Read(const Json& j, Quat& v, const LoadContext& ctx) {
     auto f = detail::ReadFloats(j, 4, ctx);
     Quat q{f[0], f[1], f[2], f[3]};
     if (Quat::Dot(q, q) < 1e-12f)
-        ctx.Fail("orientation " + j.dump() + " has zero length");
+        ctx.Fail("orientation " + detail::Quote(j) + " has zero length");
     v = q.Normalized();
 }
 

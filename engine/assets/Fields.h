@@ -234,6 +234,10 @@ std::string QualifiedTypeName(const std::type_info& type);
 // ---- Codecs of the common field types ----
 
 namespace detail {
+// A value as a short text for error messages: at most QUOTE_LIMIT characters ("..." when cut), however
+// large or deeply nested the value is.
+inline constexpr size_t QUOTE_LIMIT = 60;
+std::string Quote(const Json& j);
 [[noreturn]] void FailType(const LoadContext& ctx, const char* expected, const Json& got);
 float ReadFloat(const Json& j, const LoadContext& ctx);
 std::vector<float> ReadFloats(const Json& j, size_t n, const LoadContext& ctx);
@@ -258,7 +262,7 @@ template <class I> struct FieldCodec<I, std::enable_if_t<std::is_integral_v<I> &
         if (j.is_number_unsigned()) {
             auto u = j.get<std::uint64_t>();
             if (u > static_cast<std::uint64_t>(std::numeric_limits<I>::max()))
-                ctx.Fail("integer " + j.dump() + " is out of range");
+                ctx.Fail("integer " + detail::Quote(j) + " is out of range");
             v = static_cast<I>(u);
             return;
         }
@@ -266,7 +270,7 @@ template <class I> struct FieldCodec<I, std::enable_if_t<std::is_integral_v<I> &
         if (s < static_cast<std::int64_t>(std::numeric_limits<I>::min()) ||
             (s > 0 &&
              static_cast<std::uint64_t>(s) > static_cast<std::uint64_t>(std::numeric_limits<I>::max())))
-            ctx.Fail("integer " + j.dump() + " is out of range");
+            ctx.Fail("integer " + detail::Quote(j) + " is out of range");
         v = static_cast<I>(s);
     }
     static Json Write(I v, const SaveContext&) { return v; }
@@ -331,7 +335,7 @@ template <class E> struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
                         v = value;
                         return;
                     }
-                ctx.Fail("unknown value " + j.dump());
+                ctx.Fail("unknown value " + detail::Quote(j));
             }
         }
         if (!j.is_number_integer())
@@ -397,7 +401,7 @@ template <class T> struct FieldCodec<Ref<T>> {
             });
             T* t = dynamic_cast<T*>(o);
             if (!t)
-                c.Fail("reference " + copy.dump() + " is not a " + QualifiedTypeName(typeid(T)));
+                c.Fail("reference " + detail::Quote(copy) + " is not a " + QualifiedTypeName(typeid(T)));
             *target = Ref<T>(t);
         });
     }

@@ -1,5 +1,7 @@
 #include "engine/audio/AudioClip.h"
 
+#include "engine/platform/Log.h"
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -186,25 +188,34 @@ void FieldCodec<AudioClipFile>::Read(const Json& j, AudioClipFile& v, const Load
     if (path.empty() || rel.is_absolute() || rel.has_root_name() || rel.has_root_directory() ||
         (!rel.empty() && *rel.begin() == ".."))
         ctx.Fail("\"" + path + "\" is not a path inside the assets folder");
+    v.path = path;
+    v.data.reset();
+    // A path that leads outside the folder is a fault of the data file; a sound file that is missing or
+    // cannot be decoded only costs that sound: it is left out with an error naming it, and the clip
+    // plays as silence.
+    auto drop = [&](const std::string& why) {
+        Log::Error("sound \"" + path + "\" of '" + ctx.file + "' is left out: " + why);
+    };
     std::error_code ec;
     const fs::path real = fs::canonical(ctx.assets->Root() / rel, ec);
-    if (ec || !Inside(ctx.assets->Root(), real))
+    if (ec)
+        return drop("no such file inside the assets folder");
+    if (!Inside(ctx.assets->Root(), real))
         ctx.Fail("no file \"" + path + "\" inside the assets folder");
     if (!fs::is_regular_file(real, ec))
-        ctx.Fail("\"" + path + "\" is not a file");
+        return drop("it is not a file");
     const auto size = fs::file_size(real, ec);
     if (ec || size > MAX_WAV_BYTES)
-        ctx.Fail("\"" + path + "\" cannot be read or is too large");
+        return drop("it cannot be read or is larger than " + std::to_string(MAX_WAV_BYTES >> 20) + " MB");
     std::ifstream in(real, std::ios::binary);
     std::vector<std::uint8_t> bytes(static_cast<size_t>(size));
     if (!in || !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size)))
-        ctx.Fail("cannot read \"" + path + "\"");
+        return drop("it cannot be read");
     try {
         v.data = std::make_shared<const PcmData>(DecodeWav(bytes, path));
     } catch (const std::invalid_argument& e) {
-        ctx.Fail(e.what());
+        drop(e.what());
     }
-    v.path = path;
 }
 
 } // namespace Engine

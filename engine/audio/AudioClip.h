@@ -5,7 +5,10 @@
 // path, a path that climbs out with "..", or a link that leads outside is refused with a DataError
 // naming the asset file and the field, exactly like any other malformed field. The WAV must be
 // uncompressed 16-bit PCM with one or two channels; it is decoded once, at load, into floats in
-// [-1, 1). The clip's length is computed from the decoded frames.
+// [-1, 1). The clip's length is computed from the decoded frames. A sound file that is missing, too
+// large, truncated or not such a WAV only loses that sound: the error is logged naming the sound and
+// the asset file, and the clip loads without data (it plays as silence), so the scenes that use it
+// still load.
 //
 // Tests and tools make clips in code: Create (given samples) or Tone (a sine wave).
 #pragma once

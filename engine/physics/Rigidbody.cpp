@@ -236,7 +236,11 @@ void PhysicsWorld::OnPhase(FramePhase phase, float deltaTime) {
     m_accumulator += deltaTime;
     // A little slack so that frames of exactly the fixed step run exactly one step each.
     constexpr double SLACK = 1e-6;
-    while (m_accumulator + SLACK >= FIXED_TIMESTEP) {
+    for (int steps = 0; m_accumulator + SLACK >= FIXED_TIMESTEP; ++steps) {
+        if (steps == MAX_FIXED_STEPS_PER_FRAME) {
+            m_accumulator = std::fmod(m_accumulator, static_cast<double>(FIXED_TIMESTEP)); // behind: drop
+            break;
+        }
         m_accumulator -= FIXED_TIMESTEP;
         FixedStep();
     }

@@ -2,7 +2,8 @@
 //
 // A Rigidbody turns (and, when asked, moves) its object. The PhysicsWorld service steps every body at
 // the fixed step FIXED_TIMESTEP in the physics phase of a frame: as many whole steps as the accumulated
-// scaled frame time allows (none at time scale 0). One step of a body, in this order:
+// scaled frame time allows (none at time scale 0), at most MAX_FIXED_STEPS_PER_FRAME. One step of a body, in
+// this order:
 //   1. the torque and force added since the previous step act once (ω += I⁻¹·τ·dt, v += F/m·dt), then
 //      they are cleared: torque added during a frame therefore acts in the next step;
 //   2. angular drag: ω *= 1 / (1 + dt · angularDrag); linear drag likewise;
@@ -28,6 +29,9 @@ namespace Engine {
 template <class T> class Fields;
 
 inline constexpr float FIXED_TIMESTEP = 0.02f;
+// A frame runs at most this many fixed steps; time beyond them is dropped (the simulation slows down
+// rather than falling ever further behind when a frame is long: a stall, a debugger, a huge time scale).
+inline constexpr int MAX_FIXED_STEPS_PER_FRAME = 8;
 // Gravity of bodies with m_useGravity (metres per second squared, world down).
 inline constexpr Vec3 GRAVITY{0, -9.81f, 0};
 

@@ -119,7 +119,7 @@ Vec3 PatternMovement::GetSplineDirection(float t) const {
         Engine::Log::Error(SPLINE_NULL, Owner().Name());
         return Vec3::Zero();
     }
-    return m_spline->GetVelocity(t).Normalized();
+    return m_spline->GetDirection(t);
 }
 
 Vec3 PatternMovement::GetValue(float ratio) const {
@@ -131,9 +131,12 @@ Vec3 PatternMovement::GetValue(float ratio) const {
 
 void PatternMovement::TurnAlongSpline(Engine::GameObject& moved, float d) {
     const Vec3 hint = DirectionHint(moved, m_rotationDirectionVector);
-    const Vec3 direction = GetSplineDirection(d);
-    // The target is the local position plus the direction, used as a world point.
-    moved.LookAt(moved.LocalPosition() + direction, hint);
+    // The path's points are the moved object's local positions, so its tangent is in the axes of the
+    // object's parent; the object faces along it from where it stands in the world.
+    Vec3 direction = GetSplineDirection(d);
+    if (const Engine::GameObject* parent = moved.Parent())
+        direction = parent->TransformPoint(direction) - parent->TransformPoint(Vec3::Zero());
+    moved.LookAt(moved.Position() + direction, hint);
 }
 
 void PatternMovement::Write(float ratio) {

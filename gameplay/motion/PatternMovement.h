@@ -76,7 +76,7 @@ public:
     // Spline queries; a missing spline logs "Spline is null" and answers zero.
     Engine::Vec3 GetSplinePoint(float t) const;
     int GetSplineCount() const;
-    // Unit direction of the spline's velocity at t.
+    // The spline's unit tangent at t (Spline::GetDirection), in the axes of its points.
     Engine::Vec3 GetSplineDirection(float t) const;
     Engine::Rgba GetSplineDirectionColour() const { return m_directionColour; }
 

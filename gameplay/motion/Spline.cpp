@@ -139,9 +139,35 @@ Vec3 Spline::GetVelocity(float t) const {
     } else {
         SelectCurve(t, first, u);
     }
+    // A derivative is a direction: where the spline's object stands does not change it.
     return GetFirstDerivative(m_points[first], m_points[first + 1], m_points[first + 2], m_points[first + 3],
-                              u) -
-           Owner().LocalPosition();
+                              u);
+}
+
+Vec3 Spline::GetDirection(float t) const {
+    CheckShape();
+    if (std::isnan(t))
+        throw std::invalid_argument("Spline parameter is not a number");
+    int first = 0;
+    float u = 0;
+    if (t >= 1.0f) {
+        first = ControlPointCount() - 4;
+        u = 1.0f;
+    } else {
+        SelectCurve(m_distributedEvaluation ? MapDistributed(t) : t, first, u);
+    }
+    const Vec3& p0 = m_points[first];
+    const Vec3& p1 = m_points[first + 1];
+    const Vec3& p2 = m_points[first + 2];
+    const Vec3& p3 = m_points[first + 3];
+    Vec3 d = GetFirstDerivative(p0, p1, p2, p3, u);
+    // A handle lying on its anchor gives no derivative at that end; the curve still leaves towards the
+    // next distinct control point.
+    if (d.Magnitude() <= 1e-6f)
+        d = u < 0.5f ? (p2 != p0 ? p2 - p0 : p3 - p0) : (p1 != p3 ? p3 - p1 : p3 - p0);
+    if (m_isInWorldSpace) // the object's scale and turn apply to directions as to points
+        d = Owner().TransformPoint(d) - Owner().TransformPoint(Vec3::Zero());
+    return d.Normalized();
 }
 
 Vec3 Spline::GetControlPoint(int index) const {

@@ -62,9 +62,12 @@ public:
     // Position at t in local space with the parameter mapping chosen by `distributedEvaluation`.
     // t >= 1 gives the last anchor, t <= 0 the first. A NaN t throws std::invalid_argument.
     Engine::Vec3 GetPointInternal(float t, bool distributedEvaluation) const;
-    // The derivative at the plain parameter t, minus the spline object's own local position, in local
-    // axes.
+    // The derivative at the plain parameter t, in local axes.
     Engine::Vec3 GetVelocity(float t) const;
+    // The unit tangent at t, in the space and parameter mapping of GetPoint (world axes when the spline
+    // speaks world coordinates): the way the path goes at GetPoint(t). Zero only for a curve whose
+    // control points all coincide.
+    Engine::Vec3 GetDirection(float t) const;
     Engine::Vec3 GetControlPoint(int index) const;
     BezierControlPointMode GetControlPointMode(int index) const;
     // Approximate length (local space, plain parameter) between two parameters, in either order, clamped

@@ -31,7 +31,8 @@ void SplinePlacer::OnStart() {
         copy->SetRotation(Engine::Quat::Identity());
         if (m_faceDirection) {
             const Engine::Vec3 hint = DirectionHint(Owner(), m_rotationDirection);
-            copy->LookAt(Owner().LocalPosition() + m_spline->GetVelocity(t), hint);
+            // The copy stands at GetPoint(t) as a world position; the tangent there is in the same space.
+            copy->LookAt(copy->Position() + m_spline->GetDirection(t), hint);
         }
         t += step;
         if (!(m_density > static_cast<float>(k)))

@@ -30,6 +30,11 @@ void Experience::Init(int level, int currentXP) {
     m_maxLevel = static_cast<int>(m_xpData->levelData.size());
     m_currentXPTarget = target;
     m_lastXPTarget = last;
+    // A running total at or past the last threshold was crossed in an earlier run: the span closes as
+    // it did when it was crossed.
+    m_pastLastLevel = m_accumulativeXP && level == m_maxLevel - 1 && currentXP >= target;
+    if (m_pastLastLevel)
+        m_lastXPTarget = target;
     m_initialized = true;
 }
 
@@ -59,13 +64,14 @@ bool Experience::GiveXP(int xp) {
         throw std::out_of_range("Experience::GiveXP: " + std::to_string(m_currentXP) + " + " +
                                 std::to_string(xp) + " is beyond the 32-bit XP range");
     m_currentXP = static_cast<int>(sum);
-    // 3. Below the threshold: no level.
-    if (m_currentXP < m_currentXPTarget)
+    // 3. Below the threshold: no level. Past the last one nothing more is gained, however much XP comes.
+    if (m_currentXP < m_currentXPTarget || m_pastLastLevel)
         return false;
     // 4. Per level, the excess is kept.
     if (!m_accumulativeXP)
         m_currentXP -= m_currentXPTarget; // XP >= target here, so this cannot overflow
-    // 5. One level up, capped at the last entry.
+    // 5. One level up, capped at the last entry: crossing the last threshold is gained once.
+    m_pastLastLevel = m_level + 1 >= m_maxLevel;
     m_level = std::min(m_level + 1, m_maxLevel - 1);
     // 6. The new level's span.
     m_lastXPTarget = m_currentXPTarget;

@@ -48,8 +48,12 @@ public:
     // std::out_of_range when the level is not an entry of it.
     void Init(int level, int currentXP);
     // Adds XP (any sign) and gains at most one level; true when the level went up. A sum beyond the
-    // 32-bit range throws std::out_of_range and changes nothing.
+    // 32-bit range throws std::out_of_range and changes nothing. Crossing the last level's threshold
+    // counts as one more level-up (true, the level staying the last); after it more XP is still added
+    // but nothing is gained again.
     bool GiveXP(int xp);
+    // True once the last level's threshold has been crossed.
+    bool PastLastLevel() const { return m_pastLastLevel; }
 
     // A new Experience starts at level 0 with 0 XP, unless it was initialised already or has no table
     // yet (then Init must be called once the table is set).
@@ -68,6 +72,7 @@ private:
     int m_currentXPTarget = 0;
     int m_lastXPTarget = 0;
     int m_maxLevel = 0;
+    bool m_pastLastLevel = false;
 };
 
 // Owns the Experience on its own scene object, saves it in the preference store when asked to, and

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <sys/wait.h>
@@ -93,6 +94,34 @@ TEST(Desktop, ScreenshotShowsBackgroundCubesAndText) {
         textPixels += Distance(p.At(x, 50), banner) > 200 ? 1 : 0;
     EXPECT_GT(textPixels, 10) << "no text drawn in the banner";
     std::filesystem::remove_all(dir);
+}
+
+// A run limited by --frames ends after its frames even when the window loses the focus (and pauses)
+// on the way, screenshot included; a watchdog ends it otherwise.
+TEST(Desktop, ALimitedRunEndsAfterItsFramesWhenTheWindowLosesTheFocus) {
+#ifndef VANTAGE_TAKE_FOCUS
+    GTEST_SKIP() << "this build has no desktop player or no X11 to take the focus with";
+#else
+    if (!HaveXvfb())
+        GTEST_SKIP() << "xvfb-run is not installed";
+    const auto dir = std::filesystem::temp_directory_path() / ("vantage_focus_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const auto shot = dir / "shot.png";
+    const std::string script =
+        std::string(VANTAGE_BINARY_DIR) + "/app/vantage --window --quiet --frames 120 --screenshot " +
+        shot.string() + " --data-dir " + (dir / "data").string() + " & game=$!; " + VANTAGE_TAKE_FOCUS +
+        " Vantage || { kill $game; exit 90; }; ( sleep 60; kill $game ) & watchdog=$!; wait $game; code=$?; "
+        "kill $watchdog 2>/dev/null; exit $code";
+    std::ofstream(dir / "run.sh") << script << "\n";
+    const std::string cmd =
+        "xvfb-run -a -s '-screen 0 1024x1024x24' bash " + (dir / "run.sh").string() + " >/dev/null 2>&1";
+    const int status = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0)
+        << "90: no window to take the focus from; 143: still running after 60 s";
+    EXPECT_EQ(ReadPng(shot).width, 540);
+    std::filesystem::remove_all(dir);
+#endif
 }
 
 // Multisampled drawing: along the slanted upper-left edge of the top cube of the fixture, the pixel

@@ -66,6 +66,8 @@ TEST(Options, RefusesBadFlagsAndValuesNamingThem) {
         {{"--frames", "12x"}, "12x"},
         {{"--fps", "0"}, "--fps"},
         {{"--fps", "nan"}, "nan"},
+        {{"--fps", "0.001"}, "0.001"},
+        {{"--fps", "9.5"}, "at least 10"},
         {{"--data-dir", ""}, "--data-dir"},
         {{"--frames", "99999999999999999999"}, "9999"},
         {{"--levels"}, "--levels"},

@@ -175,6 +175,22 @@ TEST_F(SaveDataTest, WritesAndDeletesOfUnregisteredKeysFail) {
         EXPECT_FALSE(bucket->NeedsSaveToDisk());
 }
 
+// Text that is not UTF-8 would come back changed after a save: it is refused, as lists holding it are.
+TEST_F(SaveDataTest, TextThatIsNotUtf8IsRefused) {
+    auto store = NewStore();
+    store->SetString("vendor_id", {}, "kept \xC3\xA9");
+    for (const std::string bad : {"a\xFF", "\xC3", "\xED\xA0\x80", "\xC0\xAF"}) {
+        try {
+            store->SetString("vendor_id", {}, bad);
+            ADD_FAILURE() << "accepted";
+        } catch (const std::invalid_argument& e) {
+            EXPECT_NE(std::string(e.what()).find("vendor_id"), std::string::npos) << e.what();
+        }
+        EXPECT_THROW(store->SetList<std::string>("vendor_id", "l", {bad}), std::invalid_argument);
+    }
+    EXPECT_EQ(Reload(store)->GetString("vendor_id"), "kept \xC3\xA9");
+}
+
 TEST_F(SaveDataTest, NumbersKeepTheirKindsAcrossAReload) {
     auto store = NewStore();
     store->SetFloat("MUSIC_ENABLED", {}, 2.0f);

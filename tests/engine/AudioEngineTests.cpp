@@ -5,6 +5,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/AudioTypes.h"
+#include "engine/platform/Log.h"
 #include "engine/scene/World.h"
 #include "tests/support/Sound.h"
 
@@ -69,31 +70,45 @@ TEST_F(AudioEngineTest, ClipAssetsDecodeTheirWavFilesFromTheAssetsFolder) {
 }
 
 // Clip files are looked up inside the assets folder only; anything else is a data error of the asset.
-TEST(AudioClipFiles, PathsOutsideTheAssetsFolderAndBadFilesAreRefused) {
+// A sound file that is there to be looked at but cannot be played costs only that sound: the clip loads
+// without data and the error names the sound and the asset.
+TEST(AudioClipFiles, PathsOutsideTheAssetsFolderAreRefusedAndBadFilesLeftOut) {
     RegisterAudioTypes();
     const fs::path root = fs::temp_directory_path() / ("vantage-audio-" + std::to_string(::getpid()));
     fs::remove_all(root);
     fs::create_directories(root / "assets" / "sounds");
+    auto write = [](const fs::path& file, const std::vector<std::uint8_t>& bytes) {
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    };
     {
         std::ofstream(root / "outside.wav", std::ios::binary) << "RIFF";
         auto good = EncodeWav(PcmData{1, 44100, {0.5f, -0.5f}});
-        std::ofstream(root / "assets" / "sounds" / "ok.wav", std::ios::binary)
-            .write(reinterpret_cast<const char*>(good.data()), static_cast<std::streamsize>(good.size()));
+        write(root / "assets" / "sounds" / "ok.wav", good);
         std::ofstream(root / "assets" / "sounds" / "junk.wav", std::ios::binary) << "not a wave file at all";
+        auto huge = good; // the data chunk claims 2 GB
+        huge[40] = huge[41] = huge[42] = 0xff;
+        huge[43] = 0x7f;
+        write(root / "assets" / "sounds" / "huge.wav", huge);
+        good.resize(good.size() - 3); // the last sample and a half are missing
+        write(root / "assets" / "sounds" / "cut.wav", good);
     }
     struct Case {
         const char* asset;
         const char* file;
         const char* message;
+        bool dataError;
     };
     const Case cases[] = {
-        {"Up", "../outside.wav", "not a path inside the assets folder"},
-        {"Sneaky", "sounds/../../outside.wav", "not a path inside the assets folder"},
-        {"Absolute", "/etc/passwd", "not a path inside the assets folder"},
-        {"Missing", "sounds/none.wav", "no file"},
-        {"Folder", "sounds", "is not a file"},
-        {"Junk", "sounds/junk.wav", "not a RIFF/WAVE file"},
-        {"Link", "sounds/link.wav", "no file \"sounds/link.wav\" inside the assets folder"},
+        {"Up", "../outside.wav", "not a path inside the assets folder", true},
+        {"Sneaky", "sounds/../../outside.wav", "not a path inside the assets folder", true},
+        {"Absolute", "/etc/passwd", "not a path inside the assets folder", true},
+        {"Link", "sounds/link.wav", "no file \"sounds/link.wav\" inside the assets folder", true},
+        {"Missing", "sounds/none.wav", "no such file", false},
+        {"Folder", "sounds", "is not a file", false},
+        {"Junk", "sounds/junk.wav", "not a RIFF/WAVE file", false},
+        {"Huge", "sounds/huge.wav", "past the end", false},
+        {"Cut", "sounds/cut.wav", "past the end", false},
     };
     fs::create_symlink(root / "outside.wav", root / "assets" / "sounds" / "link.wav");
     for (auto& c : cases)
@@ -106,15 +121,36 @@ TEST(AudioClipFiles, PathsOutsideTheAssetsFolderAndBadFilesAreRefused) {
     EXPECT_EQ(db.Load<AudioClip>("sounds/Ok")->Frames(), 2u);
     for (auto& c : cases) {
         SCOPED_TRACE(c.asset);
+        const std::string asset = std::string("sounds/") + c.asset;
+        LogCapture log;
+        std::string what;
         try {
-            db.Load<AudioClip>(std::string("sounds/") + c.asset);
-            ADD_FAILURE() << "loaded";
+            auto clip = db.Load<AudioClip>(asset);
+            EXPECT_FALSE(c.dataError) << "loaded";
+            EXPECT_EQ(clip->Frames(), 0u);
+            EXPECT_EQ(clip->Length(), 0.0f);
+            ASSERT_EQ(log.Count(LogType::Error), 1);
+            what = log.Entries().at(0).text;
+            EXPECT_NE(what.find(std::string("\"") + c.file + "\""), std::string::npos) << what;
         } catch (const DataError& e) {
-            const std::string what = e.what();
-            EXPECT_NE(what.find(c.message), std::string::npos) << what;
-            EXPECT_NE(what.find(std::string(c.asset) + ".asset.json"), std::string::npos) << what;
+            EXPECT_TRUE(c.dataError) << e.what();
+            what = e.what();
             EXPECT_NE(what.find("m_file"), std::string::npos) << what;
         }
+        EXPECT_NE(what.find(c.message), std::string::npos) << what;
+        EXPECT_NE(what.find(std::string(c.asset) + ".asset.json"), std::string::npos) << what;
+    }
+
+    // A scene whose source plays a broken sound loads, and the source plays nothing.
+    {
+        World world{{.assetsRoot = root / "assets"}};
+        world.Assets().AddSceneDocument(
+            "Boot", Json::parse(R"({"objects": [{"id": 1, "name": "Speaker", "components": [
+                {"type": "AudioSource", "fields": {"m_clip": "sounds/Huge", "m_playOnAwake": true}}]}]})"));
+        LogCapture log;
+        world.LoadSceneNow("Boot");
+        EXPECT_TRUE(log.Contains(LogType::Error, "sounds/huge.wav"));
+        EXPECT_NE(world.FindObject("Speaker"), nullptr);
     }
     fs::remove_all(root);
 }

@@ -134,6 +134,15 @@ TEST_F(PhysicsTest, StepsFollowTheAccumulatedScaledTime) {
     world.Step(1.0);
     EXPECT_EQ(physics.StepCount(), 12);
     EXPECT_EQ(b->AngularVelocity(), Vec3::Zero());
+
+    // A long frame catches up a bounded number of steps and drops the rest of its time.
+    world.SetTimeScale(1);
+    world.Step(5.0);
+    EXPECT_EQ(physics.StepCount(), 12 + MAX_FIXED_STEPS_PER_FRAME);
+    EXPECT_LT(physics.Accumulator(), FIXED_TIMESTEP);
+    world.SetTimeScale(1e30f);
+    world.Step(1.0);
+    EXPECT_EQ(physics.StepCount(), 12 + 2 * MAX_FIXED_STEPS_PER_FRAME);
 }
 
 TEST_F(PhysicsTest, TranslationAndGravityOnlyWhenAsked) {

@@ -109,7 +109,7 @@ TEST_F(ExperienceTest, AtMostOneLevelPerCall) {
     EXPECT_EQ(m.CurrentXP(), 200);
 }
 
-TEST_F(ExperienceTest, TheLastLevelShowsAFullBarOnceItsSpanIsZero) {
+TEST_F(ExperienceTest, TheLastThresholdRaisesLevelUpOnceAndThenShowsAFullBar) {
     for (bool accumulative : {true, false}) {
         SCOPED_TRACE(accumulative ? "accumulative" : "per level");
         Restart();
@@ -127,7 +127,23 @@ TEST_F(ExperienceTest, TheLastLevelShowsAFullBarOnceItsSpanIsZero) {
         } else {
             EXPECT_FLOAT_EQ(progress, 50.0f / 200.0f);
         }
+        // Later gains are still counted but gain nothing more.
+        for (int xp : {0, 300, 300})
+            m.GiveXP(xp);
+        EXPECT_EQ(m_rec.levels, (std::vector<int>{1, 1}));
+        EXPECT_EQ(m.CurrentXP(), accumulative ? 850 : 650);
+        EXPECT_EQ(m.Level(), 1);
     }
+    // A running total saved past the last threshold is past it at the next start too.
+    Restart();
+    m_rec = {};
+    ExperienceManager& m = MakeManager(true, false, {100, 200});
+    Experience& xp = *m.Owner().GetComponent<Experience>();
+    xp.Init(1, 400);
+    EXPECT_TRUE(xp.PastLastLevel());
+    EXPECT_EQ(xp.CurrentXPNormalized(), 1.0f);
+    m.GiveXP(10);
+    EXPECT_TRUE(m_rec.levels.empty());
 }
 
 TEST_F(ExperienceTest, SavingWritesEveryChangeAndLoadsAtTheNextStart) {

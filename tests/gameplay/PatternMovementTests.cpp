@@ -222,6 +222,33 @@ TEST_F(PatternMovementTest, StopRewindsAndResetsToTheStartState) {
     ExpectVec(s.Owner().LocalScale(), {2, 2, 2});
 }
 
+// The mover faces along the path wherever the spline's object and the mover's parent stand.
+TEST_F(PatternMovementTest, SplineStepFacesAlongThePathAwayFromTheOrigin) {
+    auto* pathObject = world.CreateObject("Path");
+    pathObject->SetPosition({10, 0, 5});
+    auto* spline = pathObject->AddComponent<GVGameplay::Spline>();
+    spline->SetPoints({{0, 0, 0}, {1, 0, 0}, {2, 0, 1}, {2, 0, 2}});
+    spline->CalculateDistribution();
+    auto* parent = world.CreateObject("Parent");
+    parent->SetPosition({-3, 2, 0});
+    parent->SetEulerAngles({0, 90, 0});
+
+    PatternMovement& m = MakeStep(TYPE::SPLINE, 1);
+    m.Owner().SetParent(parent);
+    m.m_spline = spline;
+    m.SetOrientate(true);
+    Play(m);
+    for (int frame = 0; frame < 4; ++frame) {
+        world.Step(0.2);
+        const float d = 0.2f * static_cast<float>(frame + 1);
+        SCOPED_TRACE(d);
+        // The path's points are the mover's local positions: its way in the world goes through the parent.
+        const Vec3 along = parent->TransformPoint(spline->GetPoint(d + 1e-3f)) -
+                           parent->TransformPoint(spline->GetPoint(d - 1e-3f));
+        ExpectVec(m.Owner().Forward(), along.Normalized(), 1e-2f);
+    }
+}
+
 TEST_F(PatternMovementTest, SplineStepFollowsAndFacesThePath) {
     auto* pathObject = world.CreateObject("Path");
     auto* spline = pathObject->AddComponent<GVGameplay::Spline>();

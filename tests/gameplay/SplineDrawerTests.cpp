@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <memory>
 #include <vector>
 
@@ -167,25 +169,35 @@ TEST_F(SplineDrawingTest, PlacerCopiesAtEvenParameters) {
 }
 
 TEST_F(SplineDrawingTest, PlacerTurnsCopiesAlongThePath) {
-    // A path bending from +x towards +z, on the placer's own object at the origin, in local space.
-    auto* go = world.CreateObject("Placer");
-    auto* own = go->AddComponent<Spline>();
-    own->SetPoints({{0, 0, 0}, {1, 0, 0}, {2, 0, 1}, {2, 0, 2}});
-    own->CalculateDistribution();
-    auto* placer = go->AddComponent<SplinePlacer>();
-    placer->m_spline = own;
-    placer->m_density = 2;
-    placer->m_faceDirection = true;
-    placer->m_rotationDirection = DirectionVector::UP;
-    placer->m_objectToSpawn = world.Assets().LoadTemplate("Props/Plain");
-    world.Step(1.0 / 60);
-    ASSERT_EQ(go->ChildCount(), 2u);
-    // Each copy faces the point "placer position + velocity" (the raw derivative here).
-    for (size_t i = 0; i < 2; ++i) {
-        Engine::GameObject* copy = go->GetChild(i);
-        const Vec3 target = own->GetVelocity(0.5f * static_cast<float>(i));
-        ExpectVec(copy->Forward(), (target - copy->Position()).Normalized(), 1e-3f);
-        EXPECT_GT(copy->Up().y, 0.0f);
+    // A path bending from +x towards +z, on its own object away from the origin, in local space and in
+    // the object's world space.
+    for (bool worldSpace : {false, true}) {
+        SCOPED_TRACE(worldSpace ? "world space" : "local space");
+        auto* go = world.CreateObject("Placer");
+        auto* path = world.CreateObject("Path");
+        path->SetPosition({5, 0, -3});
+        path->SetEulerAngles({0, 30, 0});
+        auto* spline = path->AddComponent<Spline>();
+        spline->SetPoints({{0, 0, 0}, {1, 0, 0}, {2, 0, 1}, {2, 0, 2}});
+        spline->SetInWorldSpace(worldSpace);
+        spline->CalculateDistribution();
+        auto* placer = go->AddComponent<SplinePlacer>();
+        placer->m_spline = spline;
+        placer->m_density = 4;
+        placer->m_faceDirection = true;
+        placer->m_rotationDirection = DirectionVector::UP;
+        placer->m_objectToSpawn = world.Assets().LoadTemplate("Props/Plain");
+        world.Step(1.0 / 60);
+        ASSERT_EQ(go->ChildCount(), 4u);
+        // Each copy faces along the path where it stands.
+        for (size_t i = 0; i < 4; ++i) {
+            const float t = 0.25f * static_cast<float>(i);
+            Engine::GameObject* copy = go->GetChild(i);
+            ExpectVec(copy->Position(), spline->GetPoint(t));
+            const Vec3 along = spline->GetPoint(t + 1e-3f) - spline->GetPoint(std::max(t - 1e-3f, 0.0f));
+            ExpectVec(copy->Forward(), along.Normalized(), 1e-2f);
+            EXPECT_GT(copy->Up().y, 0.0f);
+        }
     }
 }
 

@@ -159,9 +159,42 @@ TEST_F(SplineTest, WorldSpaceFlagConvertsQueriesAndEdits) {
     // Edits take world coordinates and store local ones.
     s.SetControlPoint(6, {10, 8, 0});
     ExpectVec(s.GetControlPoint(6), {8, 0, 0});
-    // The velocity is local and subtracts the object's local position.
-    ExpectVec(s.GetVelocity(0),
-              Spline::GetFirstDerivative(BENT[0], BENT[1], BENT[2], BENT[3], 0) - Vec3{10, 0, 0});
+    // The velocity is the local derivative, wherever the object stands.
+    ExpectVec(s.GetVelocity(0), Spline::GetFirstDerivative(BENT[0], BENT[1], BENT[2], BENT[3], 0));
+}
+
+// The direction is the way the path goes at GetPoint(t): along the difference of two nearby points, in
+// every space and mapping, on an object moved, turned and scaled away from the origin.
+TEST_F(SplineTest, DirectionIsTheTangentOfThePointsPath) {
+    std::vector<Vec3> handleOnAnchor = BENT;
+    handleOnAnchor[1] = handleOnAnchor[0]; // no derivative at t = 0
+    struct Case {
+        const char* name;
+        const std::vector<Vec3>* points;
+        bool world, distributed;
+    };
+    const Case cases[] = {
+        {"local", &BENT, false, false},
+        {"world", &BENT, true, false},
+        {"distributed", &BENT, false, true},
+        {"world and distributed", &BENT, true, true},
+        {"a handle on its anchor", &handleOnAnchor, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Spline& s = Make(*c.points);
+        s.Owner().SetPosition({10, -4, 3});
+        s.Owner().SetEulerAngles({20, 40, 90});
+        s.Owner().SetLocalScale({2, 1, 0.5f});
+        s.SetInWorldSpace(c.world);
+        s.SetDistributedEvaluation(c.distributed);
+        for (float t : {0.0f, 0.1f, 0.3f, 0.45f, 0.55f, 0.8f, 0.999f}) { // 0.5 is a corner
+            SCOPED_TRACE(t);
+            const float h = 1e-3f;
+            const Vec3 chord = s.GetPoint(std::min(t + h, 1.0f)) - s.GetPoint(std::max(t - h, 0.0f));
+            ExpectVec(s.GetDirection(t), chord.Normalized(), 1e-2f);
+        }
+    }
 }
 
 TEST_F(SplineTest, MovingAnAnchorMovesItsHandles) {

@@ -146,6 +146,21 @@ TEST_F(ScenarioManagerTest, NoLoopFilesNamesUnderTheLastLevelAndCleansThem) {
     }
 }
 
+TEST_F(ScenarioManagerTest, CleanAllUnloadsALevelPastTheEndOfAListThatDoesNotLoop) {
+    auto& generator = Generator(Loader::LOAD_SIMPLE);
+    generator.SetLoopedLevelBuffer(-1);
+    generator.GenerateScenario(45, nullptr, false);
+    Step();
+    ASSERT_EQ(generator.GetChunksForLevel(45).size(), 1u);
+    Engine::Ref<GVGameplay::Chunk> chunk = generator.GetChunksForLevel(45).front();
+    generator.CleanAll(nullptr);
+    EXPECT_TRUE(generator.LoadedChunkNames().empty());
+    EXPECT_TRUE(generator.LoadedChunkRoots().empty());
+    Step(2);
+    EXPECT_EQ(chunk, nullptr);
+    EXPECT_EQ(World().FindScene("B18"), nullptr);
+}
+
 TEST_F(ScenarioManagerTest, InvalidLoopBufferIsRejectedAndMeansNoLoop) {
     struct Case {
         int buffer;

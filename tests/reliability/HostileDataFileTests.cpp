@@ -120,6 +120,36 @@ protected:
         fs::remove_all(m_root, ec);
         fs::remove_all(m_outside, ec);
     }
+    // Writes the text as scenes/Bad.scene.json and expects it refused, read directly (a DataError naming
+    // the three) and loaded as the game loads scenes (a logged error, never thrown), with nothing of it
+    // left in the world. Returns the error's text.
+    std::string ExpectRefused(const std::string& text, const std::string& object, const std::string& field) {
+        WriteBytes(m_root / "scenes/Bad.scene.json", text);
+        Engine::World world({.assetsRoot = m_root.string()});
+        std::string error;
+        try {
+            auto doc = world.Assets().LoadScene("Bad");
+            Engine::SceneBuilder::Build(world, world.ActiveScene(), *doc, nullptr, nullptr);
+            ADD_FAILURE() << "accepted";
+        } catch (const Engine::DataError& e) {
+            error = e.what();
+            EXPECT_EQ(e.File(), "scenes/Bad.scene.json") << e.what();
+            EXPECT_EQ(e.ObjectName(), object) << e.what();
+            EXPECT_NE(e.Field().find(field), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(BadObjects(world), 0u);
+
+        Engine::LogCapture capture;
+        if (world.LoadScene("Bad", Engine::LoadSceneMode::Additive))
+            world.Step(1.0 / 60);
+        world.Step(1.0 / 60);
+        EXPECT_TRUE(capture.Contains(Engine::LogType::Error, "scenes/Bad.scene.json"));
+        EXPECT_TRUE(capture.Contains(Engine::LogType::Error, "object '" + object + "'") || object.empty());
+        EXPECT_TRUE(capture.Contains(Engine::LogType::Error, field));
+        EXPECT_EQ(BadObjects(world), 0u);
+        EXPECT_EQ(world.FindScene("Bad"), nullptr);
+        return error;
+    }
     static size_t BadObjects(const Engine::World& world) {
         size_t n = 0;
         for (auto* o : world.AllObjects())
@@ -135,33 +165,114 @@ protected:
 TEST_F(HostileDataFiles, AreRefusedNamingFileObjectAndField) {
     for (const HostileFile& c : HOSTILE_SCENES) {
         SCOPED_TRACE(c.what);
-        WriteBytes(m_root / "scenes/Bad.scene.json", c.text);
-        Engine::World world({.assetsRoot = m_root.string()});
+        ExpectRefused(c.text, c.object, c.field);
+    }
+}
 
-        // Read and built directly: the error carries the three names.
+TEST_F(HostileDataFiles, DeeplyNestedOrHugeValuesAreRefusedNamingTheField) {
+    // Far deeper than any stack: the reader stops building at a fixed depth, and the error message
+    // quotes no more than a few dozen characters of whatever it found.
+    const size_t deep = 200000;
+    auto nested = [](size_t n, const std::string& open, const std::string& close) {
+        std::string s;
+        for (size_t i = 0; i < n; ++i)
+            s += open;
+        for (size_t i = 0; i < n; ++i)
+            s += close;
+        return s;
+    };
+    const std::string lists = nested(deep, "[", "]");
+    const std::string objects = nested(deep, "{\"a\":", "}").replace(deep * 5, 0, "1");
+    std::string wide = "1";
+    for (int i = 0; i < 100000; ++i)
+        wide += ",1";
+    WriteBytes(m_root / "materials/Deep.asset.json",
+               R"({"type": "Material", "fields": {"m_color": )" + lists + "}}");
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* object;
+        const char* field;
+    };
+    const std::vector<Case> cases = {
+        {"lists in a component field",
+         R"({"objects": [{"id": 1, "name": "BadA", "components": [{"type": "Camera", "fields": {"m_depth": )" +
+             lists + "}}]}]}",
+         "BadA", "Camera.m_depth"},
+        {"objects in a position",
+         R"({"objects": [{"position": )" + objects + R"(, "id": 1, "name": "BadA"}]})", "BadA", "position"},
+        {"lists beside the object list", R"({"objects": [{"id": 1, "name": "BadA"}], "more": )" + lists + "}",
+         "", "more"},
+        {"lists in an asset field",
+         R"({"objects": [{"id": 1, "name": "BadA", "components": [{"type": "MeshRenderer", "fields": {"m_materials": ["materials/Deep"]}}]}]})",
+         "BadA", "MeshRenderer.m_materials"},
+        {"a huge string in a number field",
+         R"({"objects": [{"id": 1, "name": "BadA", "components": [{"type": "Camera", "fields": {"m_depth": ")" +
+             std::string(1 << 20, 'x') + R"("}}]}]})",
+         "BadA", "Camera.m_depth"},
+        {"a wide list nested well within the bound",
+         R"({"objects": [{"id": 1, "name": "BadA", "components": [{"type": "Camera", "fields": {"m_depth": )" +
+             std::string(40, '[') + wide + std::string(40, ']') + "}}]}]}",
+         "BadA", "Camera.m_depth"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string error = ExpectRefused(c.text, c.object, c.field);
+        EXPECT_LT(error.size(), 400u) << error.substr(0, 400);
+    }
+}
+
+// Objects whose parents form long chains: each object is walked up once, so tens of thousands are
+// checked at once; a chain deeper than any scene needs is refused, as is a cycle at its far end, and the
+// deepest chain allowed loads.
+TEST_F(HostileDataFiles, LongParentChainsAreCheckedInOneWalk) {
+    const long long deepest = Engine::AssetDatabase::MAX_HIERARCHY_DEPTH;
+    auto chain = [](long long n, bool cycle) {
+        std::string text = R"({"objects": [)";
+        for (long long id = 1; id <= n; ++id) {
+            const long long parent = id == 1 ? (cycle ? n : 0) : id - 1;
+            text += (id > 1 ? "," : "") + std::string(R"({"id": )") + std::to_string(id) +
+                    R"(, "name": "Bad)" + std::to_string(id) + R"(", "parent": )" + std::to_string(parent) +
+                    "}";
+        }
+        return text + "]}";
+    };
+    struct Case {
+        const char* what;
+        long long objects;
+        bool cycle;
+        const char* object;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"one long chain", 50000, false, "Bad1001", "deep"},
+        {"one long cycle", 50000, true, "Bad1", "parent"},
+        {"a chain one deeper than allowed", deepest + 1, false, "Bad1001", "deep"},
+        {"a short cycle", 3, true, "Bad1", "cycle"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         try {
-            auto doc = world.Assets().LoadScene("Bad");
-            Engine::SceneBuilder::Build(world, world.ActiveScene(), *doc, nullptr, nullptr);
+            Engine::AssetDatabase::ValidateDocument(Engine::Json::parse(chain(c.objects, c.cycle)), "chain");
             ADD_FAILURE() << "accepted";
         } catch (const Engine::DataError& e) {
-            EXPECT_EQ(e.File(), "scenes/Bad.scene.json") << e.what();
             EXPECT_EQ(e.ObjectName(), c.object) << e.what();
-            EXPECT_NE(e.Field().find(c.field), std::string::npos) << e.what();
+            EXPECT_EQ(e.Field(), "parent");
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
         }
-        EXPECT_EQ(BadObjects(world), 0u);
-
-        // Loaded the way the game loads a scene: refused with a logged error, never thrown.
-        Engine::LogCapture capture;
-        if (world.LoadScene("Bad", Engine::LoadSceneMode::Additive))
-            world.Step(1.0 / 60);
-        world.Step(1.0 / 60);
-        EXPECT_TRUE(capture.Contains(Engine::LogType::Error, "scenes/Bad.scene.json"));
-        EXPECT_TRUE(capture.Contains(Engine::LogType::Error, std::string("object '") + c.object + "'") ||
-                    c.object[0] == '\0');
-        EXPECT_TRUE(capture.Contains(Engine::LogType::Error, c.field));
-        EXPECT_EQ(BadObjects(world), 0u);
-        EXPECT_EQ(world.FindScene("Bad"), nullptr);
     }
+    // Many short chains beside one another cost no more than their objects.
+    std::string wide = R"({"objects": [)";
+    for (long long id = 1; id <= 50000; ++id)
+        wide += (id > 1 ? "," : "") + std::string(R"({"id": )") + std::to_string(id) +
+                R"(, "name": "Bad", "parent": )" + std::to_string(id % 100 == 1 ? 0 : id - 1) + "}";
+    EXPECT_NO_THROW(Engine::AssetDatabase::ValidateDocument(Engine::Json::parse(wide + "]}"), "wide"));
+
+    WriteBytes(m_root / "scenes/Chain.scene.json", chain(deepest, false));
+    Engine::World world({.assetsRoot = m_root.string()});
+    world.LoadSceneNow("Chain");
+    world.Step(1.0 / 60);
+    EXPECT_EQ(BadObjects(world), static_cast<size_t>(deepest));
 }
 
 TEST_F(HostileDataFiles, NamesReachingOutsideTheAssetsFolderAreNotFound) {
@@ -193,24 +304,41 @@ TEST_F(HostileDataFiles, NamesReachingOutsideTheAssetsFolderAreNotFound) {
 }
 
 TEST_F(HostileDataFiles, GameWithADamagedBootSceneExitsWithAnErrorNotACrash) {
-    const TempDir dataDir("data");
-    const fs::path& data = dataDir.Path();
-    WriteBytes(
-        m_root / "scenes/Boot.scene.json",
-        R"({"objects": [{"id": 1, "name": "BadBoot", "parent": 1, "components": [{"type": "Camera"}]}]})");
-    GameRun run = PlayGame(data, m_root);
-    EXPECT_FALSE(run.started);
-    EXPECT_NE(run.failure.find("Boot"), std::string::npos) << run.failure;
-    EXPECT_TRUE(run.ErrorMentions({"scenes/Boot.scene.json", "BadBoot", "parent"})) << run.Errors();
-    // The debug log file says it too, though the start-up that opens it never ran.
-    const std::string logFile = ReadBytes(data / "waffle_log.txt");
-    EXPECT_NE(logFile.find(":: ERROR :: DEFAULT :: "), std::string::npos) << logFile;
-    EXPECT_NE(logFile.find("BadBoot"), std::string::npos) << logFile;
+    struct Case {
+        const char* what;
+        const char* boot;
+        const char* object;
+        const char* field; // a part of what the error names besides file and object
+    };
+    const Case cases[] = {
+        {"refused when read",
+         R"({"objects": [{"id": 1, "name": "BadBoot", "parent": 1, "components": [{"type": "Camera"}]}]})",
+         "BadBoot", "parent"},
+        // Read well but not built: the world would be left empty.
+        {"refused when built",
+         R"({"objects": [{"id": 1, "name": "BadBoot", "components": [{"type": "MeshRenderer", "fields": {"m_materials": ["materials/Broken"]}}]}]})",
+         "BadBoot", "materials/Broken"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TempDir dataDir("data");
+        const fs::path& data = dataDir.Path();
+        WriteBytes(m_root / "scenes/Boot.scene.json", c.boot);
+        GameRun run = PlayGame(data, m_root);
+        EXPECT_FALSE(run.started);
+        EXPECT_NE(run.failure.find("Boot"), std::string::npos) << run.failure;
+        EXPECT_TRUE(run.ErrorMentions({"scenes/Boot.scene.json", c.object, c.field})) << run.Errors();
+        // The debug log file says it too, though the start-up that opens it never ran.
+        const std::string logFile = ReadBytes(data / "waffle_log.txt");
+        EXPECT_NE(logFile.find(":: ERROR :: DEFAULT :: "), std::string::npos) << logFile;
+        EXPECT_NE(logFile.find("BadBoot"), std::string::npos) << logFile;
 
-    // The executable reports it and exits with 1 (no signal, no sanitizer report).
-    const std::string cmd = std::string(VANTAGE_BINARY_DIR) + "/app/vantage --headless --frames 3 --quiet " +
-                            "--data-dir " + data.string() + " --assets " + m_root.string() + " 2>/dev/null";
-    const int status = std::system(cmd.c_str());
-    ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
-    EXPECT_EQ(WEXITSTATUS(status), 1);
+        // The executable reports it and exits with 1 (no signal, no sanitizer report).
+        const std::string cmd = std::string(VANTAGE_BINARY_DIR) +
+                                "/app/vantage --headless --frames 3 --quiet " + "--data-dir " +
+                                data.string() + " --assets " + m_root.string() + " 2>/dev/null";
+        const int status = std::system(cmd.c_str());
+        ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+    }
 }

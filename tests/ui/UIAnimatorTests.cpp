@@ -170,14 +170,22 @@ TEST_F(UIAnimatorTest, SwitchingOffAndOnResumesTheActiveStateWhereItWas) {
     EXPECT_EQ(calls, 1) << "the resumed state still finishes once";
 }
 
-TEST_F(UIAnimatorTest, ARelativeStateMovesFromWhereTheObjectStood) {
-    m_object->SetLocalPosition({5, 0, 0});
+TEST_F(UIAnimatorTest, ARelativeStateMovesOnlyItsAxesFromWhereTheObjectStood) {
+    m_object->SetLocalPosition({5, 7, -2});
     m_driver->PlayAnimation("move", nullptr, 0, false);
     Step(31); // about half of the 1 s clip, which animates x from 0 to 10
     EXPECT_NEAR(m_object->LocalPosition().x,
                 5 + 10 * m_animator->GetCurrentAnimatorStateInfo(0).normalizedTime, 1e-3f);
+    EXPECT_EQ(m_object->LocalPosition().y, 7.0f) << "an axis the clip does not animate stays";
+    EXPECT_EQ(m_object->LocalPosition().z, -2.0f);
     Step(60);
     EXPECT_NEAR(m_object->LocalPosition().x, 15, 1e-3f);
+    EXPECT_EQ(m_object->LocalPosition().y, 7.0f);
+    // Once the animator is stopped nothing moves.
+    m_driver->StopAnimator();
+    const Engine::Vec3 stopped = m_object->LocalPosition();
+    Step(10);
+    EXPECT_EQ(m_object->LocalPosition(), stopped);
 }
 
 TEST_F(UIAnimatorTest, ABlendedStateStartsWhereTheObjectStoodAndEndsOnTheAnimation) {
