@@ -107,18 +107,22 @@ void Spline::SelectCurve(float t, int& firstPoint, float& u) const {
     firstPoint = 3 * k;
 }
 
-Vec3 Spline::GetPointInternal(float t, bool distributedEvaluation) const {
+void Spline::LocateCurve(float t, bool distributedEvaluation, int& firstPoint, float& u) const {
     CheckShape();
     if (std::isnan(t))
         throw std::invalid_argument("Spline parameter is not a number");
-    int first = 0;
-    float u = 0;
     if (t >= 1.0f) {
-        first = ControlPointCount() - 4;
+        firstPoint = ControlPointCount() - 4;
         u = 1.0f;
     } else {
-        SelectCurve(distributedEvaluation ? MapDistributed(t) : t, first, u);
+        SelectCurve(distributedEvaluation ? MapDistributed(t) : t, firstPoint, u);
     }
+}
+
+Vec3 Spline::GetPointInternal(float t, bool distributedEvaluation) const {
+    int first = 0;
+    float u = 0;
+    LocateCurve(t, distributedEvaluation, first, u);
     return GetPoint(m_points[first], m_points[first + 1], m_points[first + 2], m_points[first + 3], u);
 }
 
@@ -128,34 +132,18 @@ Vec3 Spline::GetPoint(float t) const {
 }
 
 Vec3 Spline::GetVelocity(float t) const {
-    CheckShape();
-    if (std::isnan(t))
-        throw std::invalid_argument("Spline parameter is not a number");
     int first = 0;
     float u = 0;
-    if (t >= 1.0f) {
-        first = ControlPointCount() - 4;
-        u = 1.0f;
-    } else {
-        SelectCurve(t, first, u);
-    }
+    LocateCurve(t, false, first, u);
     // A derivative is a direction: where the spline's object stands does not change it.
     return GetFirstDerivative(m_points[first], m_points[first + 1], m_points[first + 2], m_points[first + 3],
                               u);
 }
 
 Vec3 Spline::GetDirection(float t) const {
-    CheckShape();
-    if (std::isnan(t))
-        throw std::invalid_argument("Spline parameter is not a number");
     int first = 0;
     float u = 0;
-    if (t >= 1.0f) {
-        first = ControlPointCount() - 4;
-        u = 1.0f;
-    } else {
-        SelectCurve(m_distributedEvaluation ? MapDistributed(t) : t, first, u);
-    }
+    LocateCurve(t, m_distributedEvaluation, first, u);
     const Vec3& p0 = m_points[first];
     const Vec3& p1 = m_points[first + 1];
     const Vec3& p2 = m_points[first + 2];

@@ -126,6 +126,8 @@ private:
     void EnforceMode(int index);
     void CheckShape() const;
     void CheckIndex(int index) const;
+    // The curve and its own parameter for t: checks the shape and t, maps t when distributed.
+    void LocateCurve(float t, bool distributedEvaluation, int& firstPoint, float& u) const;
     // First point index of the curve and the local parameter for a plain parameter in 0..1.
     void SelectCurve(float t, int& firstPoint, float& u) const;
     float MapDistributed(float t) const;

@@ -19,6 +19,7 @@
 #include "game/GameMusic.h"
 #include "game/SystemStatics.h"
 #include "puzzle/ProjectPaletteManager.h"
+#include "tests/support/BotGame.h"
 #include "tests/support/Files.h"
 #include "tests/support/Sound.h"
 #include "ui/GameScreen.h"
@@ -37,53 +38,9 @@ using TestSupport::TempDir;
 
 const std::string SHIPPED_ASSETS = std::string(VANTAGE_SOURCE_DIR) + "/assets";
 
-class ShippedGame {
+class ShippedGame : public TestSupport::BotGame {
 public:
-    explicit ShippedGame(const TempDir& dir) {
-        Vantage::ResetSystemStaticsForTests();
-        Vantage::Options options;
-        options.headless = true;
-        options.dataDir = dir.Str();
-        options.assetsDir = SHIPPED_ASSETS;
-        m_game.emplace(options);
-        m_events.emplace(m_game->World(), nullptr);
-        m_bot.emplace(m_game->World());
-    }
-    ~ShippedGame() {
-        m_bot.reset();
-        m_events.reset();
-        m_game.reset();
-        Vantage::ResetSystemStaticsForTests();
-    }
-    Engine::World& World() { return m_game->World(); }
-    Vantage::EventStream& Events() { return *m_events; }
-    void Step(bool withBot = true) {
-        if (withBot)
-            m_bot->BeforeFrame(1.0 / 60);
-        m_game->Step(1.0 / 60);
-        if (withBot)
-            m_bot->AfterFrame();
-    }
-    // Plays until `levels` more levels are complete, calling `each` after every frame; false if the bot
-    // gave up or took more than a minute a level.
-    bool PlayLevels(int levels, const std::function<void()>& each = {}) {
-        const int target = m_events->LevelsCompleted() + levels;
-        for (int frame = 0; m_events->LevelsCompleted() < target; ++frame) {
-            Step();
-            if (each)
-                each();
-            if (m_bot->Stalled() || frame > levels * 3600) {
-                ADD_FAILURE() << "the bot did not finish: " << m_bot->StallReason();
-                return false;
-            }
-        }
-        return true;
-    }
-
-private:
-    std::optional<Vantage::Game> m_game;
-    std::optional<Vantage::EventStream> m_events;
-    std::optional<Vantage::AutoplayBot> m_bot;
+    explicit ShippedGame(const TempDir& dir) : BotGame(dir, SHIPPED_ASSETS) {}
 };
 
 GVAudio::AudioManager& Audio() {

@@ -16,6 +16,7 @@
 #include "game/SystemStatics.h"
 #include "level/Chunks.h"
 #include "level/ScenarioManager.h"
+#include "tests/support/BotGame.h"
 #include "tests/support/Files.h"
 #include "ui/ScreenManager.h"
 #include "ui/StartScreen.h"
@@ -167,51 +168,10 @@ void ExpectLivesOfLevels(const std::vector<Event>& events, int first, int count,
 // ---- In-process runs ----
 
 // The game as the executable runs it, in this process: boot scene, bot and event count.
-class InProcessGame {
+class InProcessGame : public TestSupport::BotGame {
 public:
-    explicit InProcessGame(const TempDir& dir, const std::string& assets = GAME_ASSETS) {
-        Vantage::ResetSystemStaticsForTests();
-        Vantage::Options options;
-        options.headless = true;
-        options.dataDir = dir.Str();
-        options.assetsDir = assets;
-        m_game.emplace(options);
-        m_events.emplace(m_game->World(), nullptr);
-        m_bot.emplace(m_game->World());
-    }
-    ~InProcessGame() {
-        m_bot.reset();
-        m_events.reset();
-        m_game.reset();
-        Vantage::ResetSystemStaticsForTests();
-    }
-    Engine::World& World() { return m_game->World(); }
-    Vantage::EventStream& Events() { return *m_events; }
-    void Step(bool withBot = true) {
-        if (withBot)
-            m_bot->BeforeFrame(1.0 / 60);
-        m_game->Step(1.0 / 60);
-        if (withBot)
-            m_bot->AfterFrame();
-    }
-    // Plays until `levels` more levels are complete; false if the bot gave up.
-    bool PlayLevels(int levels) {
-        const int target = m_events->LevelsCompleted() + levels;
-        while (m_events->LevelsCompleted() < target) {
-            Step();
-            if (m_bot->Stalled()) {
-                ADD_FAILURE() << m_bot->StallReason();
-                return false;
-            }
-        }
-        return true;
-    }
-    void Quit() { m_game->Quit(); }
-
-private:
-    std::optional<Vantage::Game> m_game;
-    std::optional<Vantage::EventStream> m_events;
-    std::optional<Vantage::AutoplayBot> m_bot;
+    explicit InProcessGame(const TempDir& dir, const std::string& assets = GAME_ASSETS)
+        : BotGame(dir, assets) {}
 };
 
 } // namespace
