@@ -1,5 +1,6 @@
 #include "app/desktop/DesktopPlayer.h"
 
+#include "app/desktop/FrameTimes.h"
 #include "app/desktop/Screenshot.h"
 #include "app/headless/Game.h"
 #include "app/headless/PlayDriver.h"
@@ -119,6 +120,9 @@ private:
 } // namespace
 
 int RunDesktop(const Options& options) {
+    Desktop::FrameTimes times;
+    // Screenshots and benchmarks run as fast as the machine draws, one fixed game step a frame.
+    const bool unpaced = options.unthrottled || !options.screenshot.empty();
     SdlSession sdl;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
@@ -135,7 +139,7 @@ int RunDesktop(const Options& options) {
         SDL_DestroyWindow(window);
         throw std::runtime_error(std::string("cannot create an OpenGL ES 2 context: ") + SDL_GetError());
     }
-    SDL_GL_SetSwapInterval(options.screenshot.empty() ? 1 : 0);
+    SDL_GL_SetSwapInterval(unpaced ? 0 : 1);
 
     int exitCode = 0;
     {
@@ -144,7 +148,6 @@ int RunDesktop(const Options& options) {
         Engine::World& world = game.World();
         SoundOut sound(world);
         PlayDriver driver(world, options);
-        std::vector<double> drawTimes;
         int dw0 = 0, dh0 = 0;
         SDL_GL_GetDrawableSize(window, &dw0, &dh0);
         Engine::Application::SetTargetFrameRate(60);
@@ -231,20 +234,18 @@ int RunDesktop(const Options& options) {
             double dt = std::chrono::duration<double>(now - last).count();
             last = now;
             dt = std::min(dt, 1.0 / 3.0); // a long stall is not a jump in game time
-            if (!options.screenshot.empty())
-                dt = 1.0 / options.fps; // screenshots are repeatable
+            if (unpaced)
+                dt = 1.0 / options.fps; // screenshots and benchmarks are repeatable
             if (!paused) {
                 driver.BeforeFrame(dt);
                 game.Step(dt);
                 driver.AfterFrame();
             }
-            const auto drawStart = std::chrono::steady_clock::now();
+            times.BeginDrawing();
             renderer.Draw(world, dw, dh);
             if (options.benchFrames) {
                 glFinish(); // the picture is really drawn, not only queued
-                drawTimes.push_back(
-                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - drawStart)
-                        .count());
+                times.EndDrawing();
             }
             if (!driver.WantsFrame()) {
                 if (!options.screenshot.empty())
@@ -253,22 +254,18 @@ int RunDesktop(const Options& options) {
                 running = false;
             }
             SDL_GL_SwapWindow(window);
+            times.Presented();
             // Keep to the target frame rate when the swap does not wait for the display.
             const int target = std::max(
                 1, Engine::Application::TargetFrameRate() > 0 ? Engine::Application::TargetFrameRate() : 60);
             auto spent = std::chrono::steady_clock::now() - now;
             auto budget = std::chrono::duration<double>(1.0 / target);
-            if (options.screenshot.empty() && spent < budget)
+            if (!unpaced && spent < budget)
                 std::this_thread::sleep_for(budget - spent);
         }
         game.Quit();
-        if (options.benchFrames && !drawTimes.empty()) {
-            std::vector<double> sorted = drawTimes;
-            std::sort(sorted.begin(), sorted.end());
-            std::printf("drawing %dx%d: %zu frames, median %.3f ms, worst %.3f ms (renderer: %s)\n", dw0, dh0,
-                        sorted.size(), sorted[sorted.size() / 2], sorted.back(),
-                        reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
-        }
+        if (options.benchFrames)
+            times.Print(dw0, dh0, reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
     }
     SDL_GL_DeleteContext(context);
     SDL_DestroyWindow(window);

@@ -52,12 +52,19 @@ TEST(Options, DumpPrefsAloneRunsNoGame) {
 
 TEST(Options, RefusesBadFlagsAndValuesNamingThem) {
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
-        {{"--bogus"}, "--bogus"},           {{"--frames"}, "--frames"},
-        {{"--frames", "-3"}, "-3"},         {{"--frames", "12x"}, "12x"},
-        {{"--fps", "0"}, "--fps"},          {{"--fps", "nan"}, "nan"},
-        {{"--data-dir", ""}, "--data-dir"}, {{"--frames", "99999999999999999999"}, "9999"},
-        {{"--levels"}, "--levels"},         {{"--levels", "-1"}, "-1"},
-        {{"--seed", "x7"}, "x7"},           {{"--seed", "-3"}, "-3"},
+        {{"--bogus"}, "--bogus"},
+        {{"--frames"}, "--frames"},
+        {{"--frames", "-3"}, "-3"},
+        {{"--frames", "12x"}, "12x"},
+        {{"--fps", "0"}, "--fps"},
+        {{"--fps", "nan"}, "nan"},
+        {{"--data-dir", ""}, "--data-dir"},
+        {{"--frames", "99999999999999999999"}, "9999"},
+        {{"--levels"}, "--levels"},
+        {{"--levels", "-1"}, "-1"},
+        {{"--seed", "x7"}, "x7"},
+        {{"--seed", "-3"}, "-3"},
+        {{"--headless", "--unthrottled"}, "--unthrottled"},
     };
     for (auto& [args, mention] : cases) {
         try {
