@@ -11,14 +11,14 @@ function(vantage_sources out)
 endfunction()
 
 # vantage_test(NAME LABEL DIR LIBS...): one GoogleTest program from the .cpp files of DIR, registered with
-# CTest under LABEL. Tests run from the source tree so that fixtures are found by relative path.
+# CTest under LABEL, linked with the shared test support (tests/support/). Tests run from the source tree so that fixtures are found by relative path.
 function(vantage_test name label dir)
   file(GLOB srcs CONFIGURE_DEPENDS "${dir}/*.cpp")
   if(NOT srcs)
     return()
   endif()
   add_executable(${name} ${srcs})
-  target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${ARGN} vantage_test_support GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE VANTAGE_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
                                              VANTAGE_BINARY_DIR="${PROJECT_BINARY_DIR}")
   gtest_discover_tests(${name} WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}

@@ -13,6 +13,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev   # tests and benchmarks
   libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core libgl-dev libgles-dev libpng-dev   # desktop player
   xvfb libgl1-mesa-dri xauth   # screenshots and the desktop player without a display
+  dpkg-dev desktop-file-utils   # the Debian package: its Depends (dpkg-shlibdeps), its desktop entry
+  python3             # the sound and icon makers (tools/)
 )
 if [ "${VANTAGE_SANITIZE:-0}" = 1 ] || [ "${VANTAGE_FUZZ:-0}" = 1 ]; then
   PACKAGES+=(clang-14 libclang-rt-14-dev)

@@ -21,7 +21,28 @@
 
 namespace Vantage {
 
+namespace {
+
+// The folder of the running executable, or empty where the system does not say (no /proc).
+std::filesystem::path ExecutableDir() {
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::filesystem::path() : exe.parent_path();
+}
+
+} // namespace
+
 std::filesystem::path Game::DefaultAssetsDir() {
+    // An installed game keeps its data files in <prefix>/share/vantage beside <prefix>/bin; a game run
+    // from its build folder uses the repository's assets/.
+    const std::filesystem::path exeDir = ExecutableDir();
+    if (!exeDir.empty()) {
+        const std::filesystem::path installed = (exeDir / ".." / "share" / "vantage").lexically_normal();
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(installed / "scenes" / (std::string(BOOT_SCENE) + ".scene.json"),
+                                             ec))
+            return installed;
+    }
     return VANTAGE_ASSETS_DIR;
 }
 
@@ -35,6 +56,7 @@ Game::Game(const Options& options) {
     Engine::WorldOptions wo;
     wo.assetsRoot =
         (options.assetsDir.empty() ? DefaultAssetsDir() : std::filesystem::path(options.assetsDir)).string();
+    Engine::Log::Message("data files: " + wo.assetsRoot);
     m_world = std::make_unique<Engine::World>(wo);
     if (!m_world->LoadScene(BOOT_SCENE, Engine::LoadSceneMode::Single))
         throw std::runtime_error(std::string("the boot scene '") + BOOT_SCENE + "' cannot be loaded");

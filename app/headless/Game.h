@@ -23,7 +23,8 @@ public:
     void Quit();
     const std::filesystem::path& DataDir() const { return m_dataDir; }
 
-    // The bundled assets folder.
+    // The game's data files without --assets: <prefix>/share/vantage beside the executable's bin/ when
+    // the game is installed, else the repository's assets/ it was built from.
     static std::filesystem::path DefaultAssetsDir();
     static constexpr const char* BOOT_SCENE = "Boot";
 

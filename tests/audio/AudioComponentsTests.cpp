@@ -1,5 +1,5 @@
 // The audio components of scenes: the automatic button click and the sound toggle.
-#include "AudioTestWorld.h"
+#include "tests/support/Audio.h"
 
 #include "audio/AudioAutoButton.h"
 #include "audio/SoundToggleWidget.h"
@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+
+using TestSupport::AudioTestWorld;
 
 using namespace GVAudio;
 

@@ -1,6 +1,6 @@
 // The audio manager and its channels: channels per mixer group, plays and one-offs, callbacks, fades,
 // pause fades, snapshots chosen by the two switches and the switches' saving.
-#include "AudioTestWorld.h"
+#include "tests/support/Audio.h"
 
 #include "audio/AudioChannel.h"
 #include "audio/AudioManager.h"
@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cmath>
 #include <vector>
+
+using TestSupport::AudioTestWorld;
 
 using namespace GVAudio;
 using Engine::AudioSource;

@@ -28,6 +28,7 @@
 #include "puzzle/Navigator.h"
 #include "puzzle/ProjectPaletteManager.h"
 #include "startup/Bootstrap.h"
+#include "tests/support/Files.h"
 #include "ui/GameOverScreen.h"
 #include "ui/GameScreen.h"
 #include "ui/GameScreenManager.h"
@@ -40,7 +41,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -49,6 +49,7 @@
 #include <vector>
 
 namespace fs = std::filesystem;
+using TestSupport::MakeTempDir;
 
 namespace {
 
@@ -142,16 +143,6 @@ void ExpectButtonsWired(Engine::GameObject& root) {
             EXPECT_TRUE(found) << call.m_component << "." << call.m_method << " on " << target->Name();
         }
     }
-}
-
-fs::path MakeTempDir(const std::string& what) {
-    static std::atomic<int> counter{0};
-    const fs::path dir =
-        fs::temp_directory_path() /
-        ("vantage_content_" + what + "_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
 }
 
 } // namespace

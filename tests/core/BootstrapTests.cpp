@@ -1,4 +1,3 @@
-#include "CoreTestSupport.h"
 #include "audio/AudioAccess.h"
 #include "core/CoreAccess.h"
 #include "core/CoreTypes.h"
@@ -8,6 +7,7 @@
 #include "engine/platform/Log.h"
 #include "engine/scene/World.h"
 #include "startup/StartupTypes.h"
+#include "tests/support/CoreFixture.h"
 
 #include <nlohmann/json.hpp>
 
@@ -39,7 +39,7 @@ public:
     }
 };
 
-class BootstrapTest : public CoreTest::CoreFixture {
+class BootstrapTest : public TestSupport::CoreFixture {
 protected:
     void SetUp() override {
         CoreFixture::SetUp();
@@ -76,7 +76,7 @@ protected:
     }
 
     // Restarts the application on the same preference store.
-    void RestartStatics() { CoreTest::ResetCoreStatics(); }
+    void RestartStatics() { TestSupport::ResetCoreStatics(); }
 
     static void HighPause(bool paused) {
         g_events.push_back(std::string("high ") + (paused ? "pause" : "resume"));

@@ -1,6 +1,6 @@
-#include "CoreTestSupport.h"
 #include "core/utils/Compression.h"
 #include "core/utils/FileUtils.h"
+#include "tests/support/CoreFixture.h"
 
 #include <zlib.h>
 
@@ -71,7 +71,7 @@ TEST(CompressionTest, PackedTextRoundTripsAndIsStandardGzip) {
     EXPECT_EQ(gz[0], 0x1f);
     EXPECT_EQ(gz[1], 0x8b);
     EXPECT_EQ(gz[2], 8); // deflate
-    const auto file = CoreTest::MakeTempDir() / "record.gz";
+    const auto file = TestSupport::MakeTempDir("core") / "record.gz";
     std::ofstream(file, std::ios::binary)
         .write(reinterpret_cast<const char*>(gz.data()), static_cast<std::streamsize>(gz.size()));
     EXPECT_EQ(ReadWithGzFile(file), text);
@@ -80,7 +80,7 @@ TEST(CompressionTest, PackedTextRoundTripsAndIsStandardGzip) {
 
 TEST(CompressionTest, ReadsAnyValidGzipMember) {
     // Written by zlib's file writer at the best level, with a different header than ours.
-    const auto file = CoreTest::MakeTempDir() / "other.gz";
+    const auto file = TestSupport::MakeTempDir("core") / "other.gz";
     gzFile f = gzopen(file.c_str(), "wb9");
     ASSERT_NE(f, nullptr);
     gzputs(f, "{\"a\":1}");
@@ -102,7 +102,7 @@ TEST(CompressionTest, RejectsDataThatIsNotGzip) {
 
 TEST(FileUtilsTest, ReadsWithTheTxtFallbackAndWritesALineBreak) {
     using GVCore::Utils::FileUtils;
-    const auto dir = CoreTest::MakeTempDir();
+    const auto dir = TestSupport::MakeTempDir("core");
     const std::string base = (dir / "notes").string();
     EXPECT_FALSE(FileUtils::ReadTextFile(base));
     ASSERT_TRUE(FileUtils::WriteTextFile(base + ".txt", "from the txt"));

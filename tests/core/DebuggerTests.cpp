@@ -1,10 +1,10 @@
-#include "CoreTestSupport.h"
 #include "core/debugging/AssertDialog.h"
 #include "core/debugging/AssertManager.h"
 #include "core/debugging/Debugger.h"
 #include "core/debugging/SharedSystems.h"
 #include "engine/platform/Log.h"
 #include "engine/scene/World.h"
+#include "tests/support/CoreFixture.h"
 
 using GVCore::Debugging::AssertDialog;
 using GVCore::Debugging::AssertManager;
@@ -14,7 +14,7 @@ using Severity = GVCore::Debugging::Debugger::Severity;
 
 namespace {
 
-class DebuggerTest : public CoreTest::CoreFixture {
+class DebuggerTest : public TestSupport::CoreFixture {
 protected:
     std::filesystem::path Current() const { return m_dir / "waffle_log.txt"; }
     std::filesystem::path Previous() const { return m_dir / "previous_waffle_log.txt"; }

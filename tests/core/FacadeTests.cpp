@@ -1,16 +1,16 @@
-#include "CoreTestSupport.h"
 #include "core/CoreAccess.h"
 #include "core/Gorvan.h"
 #include "core/PrefsExtension.h"
 #include "core/platform/LocalPushNotification.h"
 #include "core/platform/NetworkSettingsManager.h"
 #include "core/savedata/SaveDataManager.h"
+#include "tests/support/CoreFixture.h"
 
 using namespace GVCore;
 
 namespace {
 
-class FacadeTest : public CoreTest::CoreFixture {
+class FacadeTest : public TestSupport::CoreFixture {
 protected:
     void SetUp() override {
         CoreFixture::SetUp();

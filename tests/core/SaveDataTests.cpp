@@ -1,9 +1,9 @@
-#include "CoreTestSupport.h"
 #include "core/savedata/Buckets.h"
 #include "core/savedata/PrefsDump.h"
 #include "core/savedata/SaveDataManager.h"
 #include "core/utils/Compression.h"
 #include "engine/platform/Log.h"
+#include "tests/support/CoreFixture.h"
 
 #include <limits>
 
@@ -39,7 +39,7 @@ struct ProjectBuckets : SaveDataManager::IDelegate {
     }
 };
 
-class SaveDataTest : public CoreTest::CoreFixture {
+class SaveDataTest : public TestSupport::CoreFixture {
 protected:
     std::unique_ptr<SaveDataManager> NewStore(SaveDataManager::IDelegate* del = nullptr) {
         auto store = std::make_unique<SaveDataManager>();

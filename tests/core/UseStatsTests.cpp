@@ -1,8 +1,8 @@
-#include "CoreTestSupport.h"
 #include "core/CoreAccess.h"
 #include "core/savedata/SaveDataManager.h"
 #include "core/stats/UseStatsManager.h"
 #include "core/utils/TimeUtils.h"
+#include "tests/support/CoreFixture.h"
 
 using namespace GVCore;
 using GVCore::Utils::DateTime;
@@ -10,7 +10,7 @@ using GVCore::Utils::TimeUtils;
 
 namespace {
 
-class UseStatsTest : public CoreTest::CoreFixture {
+class UseStatsTest : public TestSupport::CoreFixture {
 protected:
     // One start of the application: a store loaded from the preference store, the facade, the boot.
     Stats::UseStatsManager& Boot() {

@@ -26,6 +26,9 @@
 #include "puzzle/PathRoute.h"
 #include "puzzle/PathRoutes.h"
 #include "puzzle/PlayerRotator.h"
+#include "tests/support/Events.h"
+#include "tests/support/Files.h"
+#include "tests/support/WorldFixture.h"
 #include "ui/ScreenManager.h"
 #include "ui/UIAnimator.h"
 
@@ -33,7 +36,6 @@
 
 #include <cmath>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,55 +44,7 @@ using Engine::Vec3;
 
 namespace {
 
-constexpr double FRAME = 1.0 / 60;
 constexpr int FINGER = 7;
-
-struct Entry {
-    std::string event;
-    long long frame;
-    double time;
-    int level;
-};
-
-// The gameplay events as they are raised, with the frame, the game time and the loaded level.
-struct EventLog {
-    std::vector<Entry> entries;
-    void Add(const char* name) {
-        const Engine::World& world = Engine::World::Current();
-        const GameManager* game = world.FindComponent<GameManager>();
-        entries.push_back({name, world.FrameCount(), world.Time(), game ? game->m_LoadedLevel() : -1});
-    }
-    void OnLevelLoaded() { Add("LevelLoaded"); }
-    void OnGameStarted() { Add("GameStarted"); }
-    void OnCameraAligned() { Add("CameraAligned"); }
-    void OnRoutingFinished() { Add("RoutingFinished"); }
-    void OnLevelComplete() { Add("LevelComplete"); }
-    void Subscribe() {
-        GameplayEvents::LevelLoaded.Subscribe(this, &EventLog::OnLevelLoaded);
-        GameplayEvents::GameStarted.Subscribe(this, &EventLog::OnGameStarted);
-        GameplayEvents::CameraAligned.Subscribe(this, &EventLog::OnCameraAligned);
-        GameplayEvents::RoutingFinished.Subscribe(this, &EventLog::OnRoutingFinished);
-        GameplayEvents::LevelComplete.Subscribe(this, &EventLog::OnLevelComplete);
-    }
-    int Count(const std::string& event) const {
-        int n = 0;
-        for (const Entry& e : entries)
-            n += e.event == event ? 1 : 0;
-        return n;
-    }
-    const Entry& Last(const std::string& event) const {
-        for (auto it = entries.rbegin(); it != entries.rend(); ++it)
-            if (it->event == event)
-                return *it;
-        throw std::logic_error("no " + event + " was raised");
-    }
-    std::vector<std::string> Names() const {
-        std::vector<std::string> names;
-        for (const Entry& e : entries)
-            names.push_back(e.event);
-        return names;
-    }
-};
 
 void ExpectNear(const Vec3& actual, const Vec3& expected, float tolerance, const std::string& what) {
     EXPECT_NEAR(actual.x, expected.x, tolerance) << what;
@@ -100,43 +54,19 @@ void ExpectNear(const Vec3& actual, const Vec3& expected, float tolerance, const
 
 } // namespace
 
-class LevelLifeTest : public ::testing::Test {
+class LevelLifeTest : public TestSupport::WorldFixture {
 protected:
+    using Entry = TestSupport::EventLog::Entry;
+
     void SetUp() override {
-        Vantage::RegisterSystemTypes();
-        m_store = Engine::PrefsStore::InMemory();
-        Engine::Prefs::Install(m_store.get());
-        GameplayEvents::ResetAllForTests();
-        ResetSingletons();
-        m_world.emplace(Engine::WorldOptions{std::string(VANTAGE_SOURCE_DIR) + "/tests/fixtures/e2e/game"});
+        WorldFixture::SetUp();
+        CreateWorld(TestSupport::FixtureRoot("e2e/game"));
         m_events.Subscribe();
     }
-    void TearDown() override {
-        m_world.reset();
-        ResetSingletons();
-        GameplayEvents::ResetAllForTests();
-        Engine::Prefs::Install(nullptr);
-    }
-    static void ResetSingletons() {
-        GameManager::ResetForTests();
-        GVGameplay::ScenarioManager::ResetForTests();
-        GVGameplay::GameProgressManager::ResetForTests();
-        UI::ScreenManager::ResetForTests();
-    }
 
-    void Step(int frames = 1) {
-        for (int i = 0; i < frames; ++i)
-            m_world->Step(FRAME);
-    }
     // Steps until the condition holds (checked after each frame); fails after `limit` frames.
     template <class F> int StepUntil(F condition, int limit = 900) {
-        for (int i = 1; i <= limit; ++i) {
-            Step();
-            if (condition())
-                return i;
-        }
-        ADD_FAILURE() << "condition not reached in " << limit << " frames";
-        return -1;
+        return WorldFixture::StepUntil(condition, limit);
     }
 
     Engine::InputState& Input() { return Engine::Input::State(); }
@@ -219,9 +149,7 @@ protected:
     }
 
     Engine::LogCapture m_log;
-    std::unique_ptr<Engine::PrefsStore> m_store;
-    std::optional<Engine::World> m_world;
-    EventLog m_events;
+    TestSupport::EventLog m_events;
 };
 
 TEST_F(LevelLifeTest, OneLevelFromTheFirstFrameToTheNextLevel) {

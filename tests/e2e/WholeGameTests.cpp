@@ -16,6 +16,7 @@
 #include "game/SystemStatics.h"
 #include "level/Chunks.h"
 #include "level/ScenarioManager.h"
+#include "tests/support/Files.h"
 #include "ui/ScreenManager.h"
 #include "ui/StartScreen.h"
 
@@ -33,6 +34,7 @@
 #include <vector>
 
 namespace fs = std::filesystem;
+using TestSupport::TempDir;
 
 namespace {
 
@@ -52,23 +54,6 @@ bool ShippedGameLanded() {
             return false;
     return true;
 }
-
-// A fresh data folder, removed afterwards.
-class TempDir {
-public:
-    TempDir() {
-        static int counter = 0;
-        m_path = fs::temp_directory_path() /
-                 ("vantage_e2e_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
-        fs::remove_all(m_path);
-    }
-    ~TempDir() { fs::remove_all(m_path); }
-    const fs::path& Path() const { return m_path; }
-    std::string Str() const { return m_path.string(); }
-
-private:
-    fs::path m_path;
-};
 
 struct Outcome {
     int code = -1;

@@ -6,6 +6,7 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/AudioTypes.h"
 #include "engine/scene/World.h"
+#include "tests/support/Sound.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 #include <unistd.h>
 
 using namespace Engine;
+using TestSupport::Peak;
 namespace fs = std::filesystem;
 
 namespace {
@@ -39,17 +41,7 @@ protected:
         return src;
     }
     // Renders `frames` stereo frames.
-    std::vector<float> Render(size_t frames) {
-        std::vector<float> out(frames * 2);
-        AudioSystem::Of(world).Render(out);
-        return out;
-    }
-    static float Peak(const std::vector<float>& buf, size_t from = 0, size_t to = SIZE_MAX) {
-        float peak = 0;
-        for (size_t i = from; i < std::min(to, buf.size()); ++i)
-            peak = std::max(peak, std::fabs(buf[i]));
-        return peak;
-    }
+    std::vector<float> Render(size_t frames) { return TestSupport::RenderSound(world, frames); }
     static std::shared_ptr<AudioClip> Constant(float value, size_t frames, int rate = AUDIO_OUTPUT_RATE) {
         return AudioClip::Create("constant", std::vector<float>(frames, value), 1, rate);
     }

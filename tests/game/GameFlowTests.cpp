@@ -15,12 +15,14 @@
 #include "level/ScenarioManager.h"
 #include "puzzle/Navigator.h"
 #include "puzzle/PathRoutes.h"
+#include "tests/support/Events.h"
+#include "tests/support/Files.h"
+#include "tests/support/WorldFixture.h"
 #include "ui/ScreenManager.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,46 +32,6 @@ using GVGameplay::ScenarioManager;
 
 namespace {
 
-constexpr double FRAME = 1.0 / 60;
-
-// Records the hub's events with the frame they came in and the loaded level at that moment.
-struct EventLog {
-    struct Entry {
-        std::string event;
-        long long frame;
-        int loadedLevel;
-    };
-    std::vector<Entry> entries;
-
-    void Add(const char* name) {
-        GameManager* game = GameManager::Registered();
-        entries.push_back({name, Engine::World::Current().FrameCount(), game ? game->m_LoadedLevel() : -2});
-    }
-    void OnLevelLoaded() { Add("LevelLoaded"); }
-    void OnGameStarted() { Add("GameStarted"); }
-    void OnRoutingFinished() { Add("RoutingFinished"); }
-    void OnLevelComplete() { Add("LevelComplete"); }
-
-    void Subscribe() {
-        GameplayEvents::LevelLoaded.Subscribe(this, &EventLog::OnLevelLoaded);
-        GameplayEvents::GameStarted.Subscribe(this, &EventLog::OnGameStarted);
-        GameplayEvents::RoutingFinished.Subscribe(this, &EventLog::OnRoutingFinished);
-        GameplayEvents::LevelComplete.Subscribe(this, &EventLog::OnLevelComplete);
-    }
-    int Count(const std::string& event) const {
-        int n = 0;
-        for (const Entry& e : entries)
-            n += e.event == event ? 1 : 0;
-        return n;
-    }
-    const Entry* Last(const std::string& event) const {
-        for (auto it = entries.rbegin(); it != entries.rend(); ++it)
-            if (it->event == event)
-                return &*it;
-        return nullptr;
-    }
-};
-
 void ExpectAt(const Vec3& actual, const Vec3& expected, const std::string& what) {
     EXPECT_NEAR(actual.x, expected.x, 1e-4) << what;
     EXPECT_NEAR(actual.y, expected.y, 1e-4) << what;
@@ -78,28 +40,12 @@ void ExpectAt(const Vec3& actual, const Vec3& expected, const std::string& what)
 
 } // namespace
 
-class GameFlowTest : public ::testing::Test {
+class GameFlowTest : public TestSupport::WorldFixture {
 protected:
     void SetUp() override {
-        Vantage::RegisterSystemTypes();
-        m_store = Engine::PrefsStore::InMemory();
-        Engine::Prefs::Install(m_store.get());
-        GameplayEvents::ResetAllForTests();
-        ResetSingletons();
-        m_world.emplace(Engine::WorldOptions{std::string(VANTAGE_SOURCE_DIR) + "/tests/fixtures/level"});
+        WorldFixture::SetUp();
+        CreateWorld(TestSupport::FixtureRoot("level"));
         m_events.Subscribe();
-    }
-    void TearDown() override {
-        m_world.reset();
-        ResetSingletons();
-        GameplayEvents::ResetAllForTests();
-        Engine::Prefs::Install(nullptr);
-    }
-    static void ResetSingletons() {
-        GameManager::ResetForTests();
-        ScenarioManager::ResetForTests();
-        GameProgressManager::ResetForTests();
-        UI::ScreenManager::ResetForTests();
     }
 
     // The game scene arrives now; its first frame runs at the next Step.
@@ -109,20 +55,6 @@ protected:
         EXPECT_NE(game, nullptr);
         EXPECT_FALSE(GameManager::isTemporaryInstance());
         return *game;
-    }
-    void Step(int frames = 1, double dt = FRAME) {
-        for (int i = 0; i < frames; ++i)
-            m_world->Step(dt);
-    }
-    // Steps until the condition holds, at most `limit` frames; returns the frames it took.
-    template <class F> int StepUntil(F condition, int limit = 600) {
-        for (int i = 1; i <= limit; ++i) {
-            Step();
-            if (condition())
-                return i;
-        }
-        ADD_FAILURE() << "condition not reached in " << limit << " frames";
-        return -1;
     }
     std::string TopScreen() const {
         UI::Screen* top = UI::ScreenManager::Instance()->GetCurrentScreen();
@@ -147,9 +79,7 @@ protected:
         StepUntil([&] { return m_events.Count("RoutingFinished") > before; });
     }
 
-    std::unique_ptr<Engine::PrefsStore> m_store;
-    std::optional<Engine::World> m_world;
-    EventLog m_events;
+    TestSupport::EventLog m_events;
 };
 
 TEST_F(GameFlowTest, FirstLevelWaitsForStartThenEachLevelFollowsThePrevious) {
@@ -160,7 +90,7 @@ TEST_F(GameFlowTest, FirstLevelWaitsForStartThenEachLevelFollowsThePrevious) {
     Step();
     EXPECT_EQ(TopScreen(), "StartScreen (copy)");
     ASSERT_EQ(m_events.Count("LevelLoaded"), 1);
-    EXPECT_EQ(m_events.Last("LevelLoaded")->loadedLevel, 0);
+    EXPECT_EQ(m_events.Last("LevelLoaded").level, 0);
     EXPECT_EQ(ScenarioManager::Instance()->LoadedChunkNames().at(0), std::vector<std::string>{"J01"});
 
     // Loaded: the chunk's routes and camera are registered, the character exists but is hidden.
@@ -206,7 +136,7 @@ TEST_F(GameFlowTest, FirstLevelWaitsForStartThenEachLevelFollowsThePrevious) {
     EXPECT_EQ(PlayerState(game), "PlayerHappy");
 
     // The level-complete screen 1.5 s after the completion.
-    const long long completedAt = m_events.Last("LevelComplete")->frame;
+    const long long completedAt = m_events.Last("LevelComplete").frame;
     StepUntil([&] { return TopScreen() == "LevelCompleteScreen (copy)"; });
     EXPECT_NEAR(static_cast<double>(m_world->FrameCount() - completedAt) * FRAME, 1.5, 1.5 * FRAME);
     EXPECT_EQ(UI::ScreenManager::Instance()->GetScreenStackCount(), 1);
@@ -220,11 +150,11 @@ TEST_F(GameFlowTest, FirstLevelWaitsForStartThenEachLevelFollowsThePrevious) {
     Step();
     EXPECT_EQ(oldChunk, nullptr);
     ASSERT_EQ(m_events.Count("LevelLoaded"), 2);
-    EXPECT_EQ(m_events.Last("LevelLoaded")->loadedLevel, 1);
+    EXPECT_EQ(m_events.Last("LevelLoaded").level, 1);
     EXPECT_EQ(m_events.Count("GameStarted"), 1);
     Step();
     ASSERT_EQ(m_events.Count("GameStarted"), 2);
-    EXPECT_EQ(m_events.Last("GameStarted")->frame, nextAt + 2);
+    EXPECT_EQ(m_events.Last("GameStarted").frame, nextAt + 2);
     EXPECT_EQ(m_world->FindScene("J01"), nullptr);
     EXPECT_FALSE(game.m_camera->ActiveSelf());
     EXPECT_EQ(game.Player(), player) << "the character is created once";
@@ -247,7 +177,7 @@ TEST_F(GameFlowTest, StoredLevelIsWhereTheRunStarts) {
     GameManager& game = Boot();
     Step(2);
     EXPECT_EQ(game.m_LoadedLevel(), 1);
-    EXPECT_EQ(m_events.Last("LevelLoaded")->loadedLevel, 1);
+    EXPECT_EQ(m_events.Last("LevelLoaded").level, 1);
     EXPECT_NE(m_world->FindScene("J02"), nullptr);
     // Still the first level of the run: it waits for the start screen.
     EXPECT_EQ(m_events.Count("GameStarted"), 0);

@@ -1,11 +1,11 @@
 // Chunks placing themselves end to end as their scenes arrive.
-#include "LevelTestSupport.h"
+#include "tests/support/LevelFixture.h"
 
 using Engine::Vec3;
 using GVGameplay::Chunk;
 using GVGameplay::Loader;
 using GVGameplay::ScenarioManager;
-using LevelTest::LevelFixture;
+using TestSupport::LevelFixture;
 
 namespace {
 

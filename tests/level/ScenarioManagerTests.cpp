@@ -1,5 +1,5 @@
 // The scenario generator: the three modes with the shipped tables, looping, records and clean-up.
-#include "LevelTestSupport.h"
+#include "tests/support/LevelFixture.h"
 
 #include "engine/platform/Random.h"
 
@@ -9,7 +9,7 @@
 
 using GVGameplay::Loader;
 using GVGameplay::ScenarioManager;
-using LevelTest::LevelFixture;
+using TestSupport::LevelFixture;
 using Names = std::vector<std::string>;
 
 namespace {

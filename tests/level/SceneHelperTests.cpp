@@ -1,10 +1,10 @@
 // The gameplay library's scene utilities.
-#include "LevelTestSupport.h"
+#include "tests/support/LevelFixture.h"
 
 #include "level/SceneHelper.h"
 
 using GVGameplay::SceneHelper;
-using LevelTest::LevelFixture;
+using TestSupport::LevelFixture;
 
 class SceneHelperTest : public LevelFixture {};
 

@@ -1,7 +1,7 @@
 // The level checker: it passes the shipped chunk scenes, and it names the scene and the reason when a
 // level is not a solvable puzzle (a target moved off its alignment, stages without routes, bad settings,
 // missing assets, a start that is already solved).
-#include "LevelsTestSupport.h"
+#include "tests/support/LevelsFixture.h"
 
 #include "engine/assets/AssetDatabase.h"
 
@@ -13,6 +13,8 @@
 #include <sstream>
 
 namespace LevelsTest {
+
+using namespace TestSupport;
 namespace {
 
 namespace fs = std::filesystem;

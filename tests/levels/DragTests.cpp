@@ -1,7 +1,7 @@
 // The feel of the turn, through the engine's input layer on the shipped tutorial levels: a drag over half
 // the screen width (270 of 540 pixels) turns the content about 90 degrees, a released spin settles below
 // the snap speed within a second or two, and the drags the tutorials ask for solve them.
-#include "LevelsTestSupport.h"
+#include "tests/support/LevelsFixture.h"
 
 #include "engine/input/Input.h"
 #include "engine/math/Quat.h"
@@ -13,6 +13,8 @@
 #include <cmath>
 
 namespace LevelsTest {
+
+using namespace TestSupport;
 namespace {
 
 class DragTest : public LevelsFixture {

@@ -1,7 +1,7 @@
 // Every chunk scene loads additively into a running world and comes up without an error; each level is
 // then played through: from its start (broken) it is turned into every stage's window, snaps, and the
 // character walks that stage's route to the goal. The list of levels grows in difficulty.
-#include "LevelsTestSupport.h"
+#include "tests/support/LevelsFixture.h"
 
 #include "engine/anim/Animator.h"
 #include "engine/math/Quat.h"
@@ -21,6 +21,8 @@
 #include <set>
 
 namespace LevelsTest {
+
+using namespace TestSupport;
 namespace {
 
 template <class T> T* Only(Engine::World& world) {

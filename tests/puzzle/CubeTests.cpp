@@ -1,5 +1,5 @@
 // Cubes: the shown variant, its yaw, the colour slots, and the tutorial glow.
-#include "PuzzleTestSupport.h"
+#include "tests/support/PuzzleFixture.h"
 
 #include "engine/math/Quat.h"
 #include "engine/platform/Application.h"
@@ -12,6 +12,8 @@
 #include <vector>
 
 namespace PuzzleTest {
+
+using namespace TestSupport;
 namespace {
 
 using Engine::Material;

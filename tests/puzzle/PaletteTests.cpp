@@ -1,5 +1,5 @@
 // Palettes by level number and the recolouring of sprites, images, camera backgrounds and texts.
-#include "PuzzleTestSupport.h"
+#include "tests/support/PuzzleFixture.h"
 
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
@@ -12,6 +12,8 @@
 #include <vector>
 
 namespace PuzzleTest {
+
+using namespace TestSupport;
 namespace {
 
 using Engine::Rgba;

@@ -1,7 +1,7 @@
 // The rotation puzzle: the alignment window, clamps and locks, the snap and its speed gate, the drag
 // through the input layer, the idle spin and the spin to the start orientation, stage changes and the
 // goal effect.
-#include "PuzzleTestSupport.h"
+#include "tests/support/PuzzleFixture.h"
 
 #include "engine/input/Input.h"
 #include "engine/math/Quat.h"
@@ -13,6 +13,8 @@
 #include <cmath>
 
 namespace PuzzleTest {
+
+using namespace TestSupport;
 namespace {
 
 using Engine::Quat;

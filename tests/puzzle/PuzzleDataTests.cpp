@@ -1,6 +1,6 @@
 // A small level read from data files: the puzzle's components by their registered names, enumeration
 // names, curves, references and material and palette assets, and how the pieces come up together.
-#include "PuzzleTestSupport.h"
+#include "tests/support/PuzzleFixture.h"
 
 #include "engine/math/Quat.h"
 #include "engine/physics/Rigidbody.h"
@@ -17,6 +17,8 @@
 #include "puzzle/ProjectPaletteManager.h"
 
 namespace PuzzleTest {
+
+using namespace TestSupport;
 namespace {
 
 class PuzzleDataTest : public PuzzleFixture {

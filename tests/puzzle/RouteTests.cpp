@@ -1,6 +1,6 @@
 // Routes and the walk of the player character: hierarchy order, hidden markers, segment timing, break
 // points, RoutingFinished and the animator states.
-#include "PuzzleTestSupport.h"
+#include "tests/support/PuzzleFixture.h"
 
 #include "engine/anim/Animator.h"
 #include "engine/platform/Log.h"
@@ -13,6 +13,8 @@
 #include <vector>
 
 namespace PuzzleTest {
+
+using namespace TestSupport;
 namespace {
 
 using Engine::Vec3;

@@ -1,6 +1,6 @@
 // Damaged saves: whatever has happened to a bucket record or to the preference database, the game
 // starts and plays, the log names what was damaged, and the damaged bytes stay in the data folder.
-#include "ReliabilityTestSupport.h"
+#include "tests/support/GameRun.h"
 
 #include "core/savedata/BucketBase.h"
 #include "core/utils/Compression.h"
@@ -10,7 +10,7 @@
 
 #include <functional>
 
-using namespace Reliability;
+using namespace TestSupport;
 using GVCore::SaveData::BucketBase;
 using GVCore::Utils::Compression;
 

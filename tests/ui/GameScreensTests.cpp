@@ -1,6 +1,6 @@
 // The game's screens: the level label, the tutorial prompts and their timing, the start screen's exit
 // into play, and the level-complete screen's way to the next level, with the real game flow controller.
-#include "ScreenTestSupport.h"
+#include "tests/support/ScreenFixture.h"
 
 #include "puzzle/PlayerRotator.h"
 #include "ui/GameScreen.h"
@@ -11,6 +11,8 @@
 #include "engine/ui/Text.h"
 
 namespace ScreenTest {
+
+using namespace TestSupport;
 namespace {
 
 // A rotation puzzle that only answers its tutorial flag: it never turns, so the tests need no body.

@@ -1,6 +1,6 @@
 // The screen stack: push, replace, replace at a level, pop, drawing order, deferred destruction, and
 // the refusals that leave the stack unchanged.
-#include "ScreenTestSupport.h"
+#include "tests/support/ScreenFixture.h"
 
 #include "ui/GameOverScreen.h"
 #include "ui/GameScreenManager.h"
@@ -10,6 +10,8 @@
 #include <stdexcept>
 
 namespace ScreenTest {
+
+using namespace TestSupport;
 namespace {
 
 const std::string A = "Prefabs/Test/ScreenA";

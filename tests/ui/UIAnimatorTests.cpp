@@ -1,12 +1,14 @@
 // The screen animation driver: when a requested state counts as started and finished, the callback
 // exactly once and only for the last request, dropped requests, resuming after a switch-off, and the
 // relative-position step.
-#include "ScreenTestSupport.h"
+#include "tests/support/ScreenFixture.h"
 
 #include <cmath>
 #include <stdexcept>
 
 namespace ScreenTest {
+
+using namespace TestSupport;
 namespace {
 
 using GVCore::UI::UIAnimator;

@@ -9,13 +9,15 @@
 #include "gameplay/progression/ScoreManager.h"
 #include "ui/widgets/CounterWidgets.h"
 
-#include "WidgetAudio.h"
+#include "tests/support/Audio.h"
 
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
 #include <vector>
+
+using TestSupport::WidgetAudio;
 
 using namespace GVGameplay;
 

@@ -9,11 +9,13 @@
 #include "ui/widgets/TimerWidget.h"
 #include "ui/widgets/TouchArea.h"
 
-#include "WidgetAudio.h"
+#include "tests/support/Audio.h"
 
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
+
+using TestSupport::WidgetAudio;
 
 using namespace GVGameplay;
 using Format = TimerWidget::Format;

@@ -1,6 +1,6 @@
 #include "engine/platform/DataDir.h"
 
-#include "TempDir.h"
+#include "tests/support/Files.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>

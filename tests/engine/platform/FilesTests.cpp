@@ -1,6 +1,6 @@
 #include "engine/platform/Files.h"
 
-#include "TempDir.h"
+#include "tests/support/Files.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>

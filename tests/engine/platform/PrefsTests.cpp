@@ -1,7 +1,7 @@
 #include "engine/platform/Log.h"
 #include "engine/platform/Prefs.h"
 
-#include "TempDir.h"
+#include "tests/support/Files.h"
 
 #include <algorithm>
 #include <climits>

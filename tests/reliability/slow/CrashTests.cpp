@@ -2,7 +2,7 @@
 // data folder. After every kill the store opens cleanly, holds only what a finished save had written
 // (the level number and the boot count move together, and only when a run reached its save), and the
 // next run carries on from there.
-#include "../ReliabilityTestSupport.h"
+#include "tests/support/GameRun.h"
 
 #include "core/savedata/BucketBase.h"
 
@@ -15,7 +15,7 @@
 #include <random>
 #include <thread>
 
-using namespace Reliability;
+using namespace TestSupport;
 using Clock = std::chrono::steady_clock;
 
 namespace {

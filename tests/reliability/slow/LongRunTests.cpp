@@ -1,13 +1,14 @@
 // A long run: the bot plays 1,000 levels in one process, far past the end of the level list, so the
 // list's loop and the clean-up of every level run hundreds of times. From level 100 on, neither the
 // heap nor the world may grow beyond a small bound; under the leak checker the run must end clean.
-#include "../ReliabilityTestSupport.h"
+#include "tests/support/GameRun.h"
 
 #include "app/bot/AutoplayBot.h"
 #include "app/headless/EventStream.h"
 
 #include <malloc.h>
 
+#include <fstream>
 #include <optional>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -22,7 +23,7 @@
 extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
-using namespace Reliability;
+using namespace TestSupport;
 
 namespace {
 

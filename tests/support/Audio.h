@@ -1,5 +1,7 @@
-// A test world with the fixture mixer, its snapshots and sound list, an in-memory preference store and
-// the core facade, with sound rendered only on request.
+// The audio library in tests: a world with the fixture mixer (tests/fixtures/audio), its snapshots and
+// sound list, an in-memory preference store and the core facade, with sound rendered only on request
+// (AudioTestWorld); and for widget tests a mixer built in code with a Talk and a NewRecord clip, and a
+// way to see what the effects channel was asked to play (WidgetAudio).
 #pragma once
 
 #include "audio/AudioAccess.h"
@@ -9,10 +11,13 @@
 #include "base/RoutineHelper.h"
 #include "core/CoreAccess.h"
 #include "core/savedata/SaveDataManager.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/platform/Prefs.h"
 #include "engine/scene/World.h"
 #include "game/SystemTypes.h"
+#include "tests/support/Sound.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +25,8 @@
 #include <cmath>
 #include <memory>
 #include <vector>
+
+namespace TestSupport {
 
 // The fixture host, counting how often the sound list is asked for.
 class CountingInterface : public GVAudio::Interface::AudioInterface {
@@ -71,16 +78,9 @@ protected:
         return GVAudio::AudioClipReference{Clip(0.5f, 0.05f), 1.0f};
     }
 
-    std::vector<float> Render(size_t frames) {
-        std::vector<float> out(frames * 2);
-        Engine::AudioSystem::Of(*world).Render(out);
-        return out;
-    }
+    std::vector<float> Render(size_t frames) { return RenderSound(*world, frames); }
     static float Peak(const std::vector<float>& buf, size_t from = 0, size_t to = SIZE_MAX) {
-        float peak = 0;
-        for (size_t i = from; i < std::min(to, buf.size()); ++i)
-            peak = std::max(peak, std::fabs(buf[i]));
-        return peak;
+        return TestSupport::Peak(buf, from, to);
     }
     void StepSeconds(double seconds) {
         for (long i = std::lround(seconds * 60); i > 0; --i)
@@ -115,3 +115,42 @@ protected:
     std::shared_ptr<GVAudio::AudioManager> managerPtr = std::make_shared<GVAudio::AudioManager>();
     GVAudio::AudioManager& manager = *managerPtr;
 };
+
+// The audio facade for widget tests: a three-group mixer (master, music, effects), a sound list with a
+// Talk and a NewRecord clip.
+class WidgetAudio {
+public:
+    explicit WidgetAudio(Engine::World& world) {
+        GVCore::Umbrella::ResetForTests();
+        auto mixer =
+            Engine::AudioMixer::Create({{"Master", "", 1}, {"Music", "Master", 1}, {"SFX", "Master", 1}});
+        auto host = world.CreateObject("Audio")->AddComponent<GVAudio::Interface::AudioInterface>();
+        host->m_audioMixer = mixer;
+        host->m_allSnapshot = Engine::AudioMixerSnapshot::Create(mixer, {});
+        host->m_noneSnapshot = Engine::AudioMixerSnapshot::Create(mixer, {});
+        host->m_musicSnapshot = Engine::AudioMixerSnapshot::Create(mixer, {});
+        host->m_sfxSnapshot = Engine::AudioMixerSnapshot::Create(mixer, {});
+        host->m_audioSoundList = sounds;
+        sounds->Talk = GVAudio::AudioClipReference{talk, 1.0f};
+        sounds->NewRecord = GVAudio::AudioClipReference{newRecord, 1.0f};
+        manager->Initialise(host);
+        GVCore::Umbrella::Instance()->InitialiseAudioUmbrella(manager);
+    }
+    ~WidgetAudio() { GVCore::Umbrella::ResetForTests(); }
+
+    // The clip the effects channel was last asked to play, or null; forgets it.
+    std::shared_ptr<Engine::AudioClip> TakePlayed() {
+        Engine::AudioSource* source = manager->GetAudioSourceForChannel(GVAudio::AudioManager::CHANNEL_SFX);
+        std::shared_ptr<Engine::AudioClip> played = source->IsPlaying() ? source->Clip() : nullptr;
+        source->Stop();
+        source->SetClip(nullptr);
+        return played;
+    }
+
+    std::shared_ptr<Engine::AudioClip> talk = Engine::AudioClip::Tone(440, 1);
+    std::shared_ptr<Engine::AudioClip> newRecord = Engine::AudioClip::Tone(660, 1);
+    std::shared_ptr<GVAudio::AudioSoundList> sounds = std::make_shared<GVAudio::AudioSoundList>();
+    std::shared_ptr<GVAudio::AudioManager> manager = std::make_shared<GVAudio::AudioManager>();
+};
+
+} // namespace TestSupport

@@ -1,0 +1,29 @@
+#include "tests/support/LevelFixture.h"
+
+namespace TestSupport {
+
+Engine::Json ChunkScene(const std::string& name, float endX) {
+    return Engine::Json::parse(
+        R"({"objects": [{"id": 1, "name": ")" + name +
+        R"(", "active": true, "parent": 0, "components": [{"type": "GVGameplay.Chunk", "fields": {"m_endPoint": [)" +
+        std::to_string(endX) + R"(, 0, 0]}}]}]})");
+}
+
+void LevelFixture::SetUp() {
+    WorldFixture::SetUp();
+    CreateWorld(FixtureRoot("level"));
+    // The thirty simple levels, each a plain chunk one unit long (in place of the game-flow fixtures of
+    // the same names).
+    for (const std::string& name : Chunks::SimpleLevels)
+        m_world->Assets().AddSceneDocument(name, ChunkScene(name, 1));
+}
+
+GVGameplay::ScenarioManager& LevelFixture::Generator(GVGameplay::Loader loader,
+                                                     std::shared_ptr<ScenarioDifficulty> difficulty,
+                                                     bool assure) {
+    auto* generator = m_world->CreateObject("Generator")->AddComponent<GVGameplay::ScenarioManager>();
+    generator->Configure(loader, std::move(difficulty), assure);
+    return *generator;
+}
+
+} // namespace TestSupport

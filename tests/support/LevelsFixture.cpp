@@ -1,0 +1,23 @@
+#include "tests/support/LevelsFixture.h"
+
+namespace TestSupport {
+
+std::vector<std::string> ChunkSceneNames() {
+    std::vector<std::string> names(Chunks::SimpleLevels.begin(), Chunks::SimpleLevels.end());
+    names.push_back("Template");
+    return names;
+}
+
+Engine::World& LevelsFixture::MakeWorld(const std::string& assets) {
+    Engine::World& world = CreateWorld(assets);
+    LevelCheck::PrepareWorld(world);
+    return world;
+}
+
+void LevelsFixture::DetachGameFlow() {
+    GameManager* game = GameManager::Instance();
+    GameplayEvents::CameraAligned.Unsubscribe(game, &GameManager::GameplayEvents_CameraAligned);
+    GameplayEvents::RoutingFinished.Unsubscribe(game, &GameManager::GameplayEvents_RoutingFinished);
+}
+
+} // namespace TestSupport
