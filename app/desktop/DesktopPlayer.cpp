@@ -264,8 +264,13 @@ int RunDesktop(const Options& options) {
                 std::this_thread::sleep_for(budget - spent);
         }
         game.Quit();
-        if (options.benchFrames)
+        if (options.benchFrames) {
             times.Print(dw0, dh0, reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+            const auto& st = renderer.LastStats();
+            std::printf("last frame: %d draw calls, %d clears, backdrops %d as clear and %d flat; "
+                        "%d walks of the world\n",
+                        st.drawCalls, st.clears, st.backdropsAsClear, st.backdropsUnlit, st.rescans);
+        }
     }
     SDL_GL_DeleteContext(context);
     SDL_DestroyWindow(window);

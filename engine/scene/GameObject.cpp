@@ -21,6 +21,7 @@ bool GameObject::ActiveInHierarchy() const {
 void GameObject::SetActive(bool active) {
     if (m_activeSelf == active || !IsAlive())
         return;
+    m_world->TouchActivation();
     if (active) {
         m_activeSelf = true;
         if (ActiveInHierarchy())

@@ -242,6 +242,11 @@ public:
     // not change it.
     unsigned long long StructureVersion() const { return m_structureVersion; }
     void TouchStructure() { ++m_structureVersion; }
+    // A number that changes whenever an object is switched on or off or a component enabled or
+    // disabled. Together with StructureVersion() it tells a cache of what is shown (the drawables a
+    // renderer keeps) that it is still right.
+    unsigned long long ActivationVersion() const { return m_activationVersion; }
+    void TouchActivation() { ++m_activationVersion; }
 
     // ---- Engine bookkeeping used by GameObject ----
     void RegisterComponent(Component* c);
@@ -293,6 +298,7 @@ private:
     std::vector<WorldService*> m_serviceOrder;
     mutable std::vector<WorldService*> m_serviceSlots; // by ServiceSlot<S>()
     unsigned long long m_structureVersion = 0;
+    unsigned long long m_activationVersion = 0;
 
     static size_t NextServiceSlot();
     template <class S> static size_t ServiceSlot() {
