@@ -94,6 +94,7 @@ private:
     bool m_pointerJumped = false; // the first touch began: its jump is not movement
 
     std::vector<Touch> m_touches;
+    std::vector<Touch> m_previousTouches; // scratch of Latch
     bool m_held[3] = {false, false, false};
     bool m_down[3] = {false, false, false};
     bool m_up[3] = {false, false, false};
