@@ -95,6 +95,13 @@ void RectTransform::Sync() const {
         return;
     }
     const Vec2 ref = ReferencePoint(ParentRect());
+    // Laid out again only when something it depends on changed: its parent, the point its anchors
+    // give in the parent's rectangle (the parent's rectangle, the canvas's scale and the screen size
+    // all come in through it), its anchored position or where someone else put it.
+    if (m_placement.valid && m_placement.rectParent && parent == m_placement.parent.Get() &&
+        ref == m_placement.reference && XY(local) == m_placement.written &&
+        ref + m_anchoredPosition == m_placement.written)
+        return;
     if (m_placement.valid && m_placement.rectParent) {
         if (parent != m_placement.parent.Get())
             self->m_anchoredPosition = XY(local) - ref; // re-parented: it keeps the transform it was given
