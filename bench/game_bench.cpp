@@ -10,6 +10,7 @@
 #include "app/headless/Game.h"
 #include "app/headless/Options.h"
 #include "engine/platform/Log.h"
+#include "engine/render/MeshRenderer.h"
 #include "game/SystemStatics.h"
 
 #include <benchmark/benchmark.h>
@@ -158,6 +159,43 @@ void BM_GameFrameWhileTheBotPlays(benchmark::State& state) {
     state.SetLabel("assets " + AssetsDir());
 }
 BENCHMARK(BM_GameFrameWhileTheBotPlays)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+// The frames of one level being played (the bot dragging or waiting for the snap), after the bot has
+// played the levels before it: how the frame grows with the level's size. cubes counts the meshes shown.
+void BM_GameFrameAtLevel(benchmark::State& state) {
+    BenchGame game;
+    const int level = static_cast<int>(state.range(0));
+    while (game.Events().LevelsCompleted() < level - 1)
+        game.Frame();
+    const auto playing = [&] {
+        const auto phase = game.Bot().CurrentPhase();
+        return phase == Vantage::AutoplayBot::Phase::Dragging ||
+               phase == Vantage::AutoplayBot::Phase::Settling;
+    };
+    while (!playing())
+        game.Frame();
+    int cubes = 0;
+    for (const Engine::MeshRenderer* m : game.Game().World().FindComponents<Engine::MeshRenderer>())
+        cubes += m->IsVisible() ? 1 : 0;
+    for (auto _ : state) {
+        if (!playing() || game.Events().LevelsCompleted() >= level) {
+            state.SkipWithError("the level ended before the frames were measured");
+            break;
+        }
+        const auto start = Clock::now();
+        game.Frame();
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    state.counters["cubes"] = cubes;
+    state.SetLabel("level " + std::to_string(level));
+}
+BENCHMARK(BM_GameFrameAtLevel)
+    ->Arg(1)
+    ->Arg(10)
+    ->Arg(30)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(40);
 
 // Heap allocations of a frame (the bot's and the game's together) while a level is being played: the
 // frames in which the bot drags or waits for the snap, the first frame of each such run left out (it may
