@@ -28,6 +28,8 @@ World::World(WorldOptions options) {
 World::~World() {
     DestroyEverything();
     m_routines.StopAll();
+    m_serviceSlots.clear(); // lookups while services go find what is left, not what went
+    m_serviceOrder.clear();
     m_services.clear();
     if (s_current == this)
         s_current = m_previousCurrent;
