@@ -35,28 +35,6 @@ void main() {
 }
 )";
 
-const char* FLAT_VS = R"(
-attribute vec2 a_position;
-attribute vec2 a_uv;
-varying vec2 v_uv;
-void main() {
-    v_uv = a_uv;
-    gl_Position = vec4(a_position, 0.0, 1.0);
-}
-)";
-
-const char* FLAT_FS = R"(
-precision mediump float;
-uniform vec4 u_color;
-uniform sampler2D u_texture;
-uniform float u_useTexture;
-varying vec2 v_uv;
-void main() {
-    vec4 t = mix(vec4(1.0), texture2D(u_texture, v_uv), u_useTexture);
-    gl_FragColor = u_color * t;
-}
-)";
-
 // Quads of the user interface gathered into one buffer: the colour travels with each vertex.
 const char* BATCH_VS = R"(
 attribute vec2 a_position;
@@ -159,22 +137,13 @@ GLuint BuildProgram(const char* vs, const char* fs, const char* secondAttribute,
 
 GlDevice::GlDevice() {
     m_litProgram = BuildProgram(LIT_VS, LIT_FS, "a_normal");
-    m_flatProgram = BuildProgram(FLAT_VS, FLAT_FS, "a_uv");
     m_batchProgram = BuildProgram(BATCH_VS, BATCH_FS, "a_uv", "a_color");
-    m_solidProgram = BuildProgram(SOLID_VS, SOLID_FS, nullptr);
     // Uniform locations are looked up once per program.
     m_lit = {glGetUniformLocation(m_litProgram, "u_model"),
              glGetUniformLocation(m_litProgram, "u_viewProjection"),
              glGetUniformLocation(m_litProgram, "u_color"), glGetUniformLocation(m_litProgram, "u_emission")};
-    m_flat = {glGetUniformLocation(m_flatProgram, "u_color"),
-              glGetUniformLocation(m_flatProgram, "u_texture"),
-              glGetUniformLocation(m_flatProgram, "u_useTexture")};
     m_batchUniforms = {glGetUniformLocation(m_batchProgram, "u_texture"),
                        glGetUniformLocation(m_batchProgram, "u_useTexture")};
-    m_solid = {glGetUniformLocation(m_solidProgram, "u_viewProjection"),
-               glGetUniformLocation(m_solidProgram, "u_color")};
-    glUseProgram(m_flatProgram);
-    glUniform1i(m_flat.texture, 0);
     glUseProgram(m_batchProgram);
     glUniform1i(m_batchUniforms.texture, 0);
     glUseProgram(0);
@@ -219,8 +188,9 @@ GlDevice::~GlDevice() {
     for (GLuint b :
          {m_cube.vertices, m_quad.vertices, m_sphere.vertices, m_lineBuffer, m_batchBuffer, m_solidBuffer})
         glDeleteBuffers(1, &b);
-    for (GLuint p : {m_litProgram, m_flatProgram, m_batchProgram, m_solidProgram})
-        glDeleteProgram(p);
+    for (GLuint p : {m_litProgram, m_batchProgram, m_solidProgram})
+        if (p)
+            glDeleteProgram(p);
 }
 
 void GlDevice::DrawMesh(const MeshBuffers& mesh, const Engine::Mat4& model,
@@ -298,6 +268,12 @@ void GlDevice::DrawSolid(const Engine::Vec3 (&corners)[4], const Engine::Mat4& v
     const float data[] = {corners[0].x, corners[0].y, corners[0].z, corners[1].x, corners[1].y, corners[1].z,
                           corners[2].x, corners[2].y, corners[2].z, corners[0].x, corners[0].y, corners[0].z,
                           corners[2].x, corners[2].y, corners[2].z, corners[3].x, corners[3].y, corners[3].z};
+    if (!m_solidProgram) {
+        // Built on first use: most frames have no backdrop to draw, and a driver may compile slowly.
+        m_solidProgram = BuildProgram(SOLID_VS, SOLID_FS, nullptr);
+        m_solid = {glGetUniformLocation(m_solidProgram, "u_viewProjection"),
+                   glGetUniformLocation(m_solidProgram, "u_color")};
+    }
     glUseProgram(m_solidProgram);
     glUniformMatrix4fv(m_solid.viewProjection, 1, GL_FALSE, viewProjection.m.data());
     glUniform4f(m_solid.color, color.r, color.g, color.b, color.a);
@@ -323,24 +299,29 @@ void GlDevice::DrawLines(const std::vector<Engine::Vec3>& points, const Engine::
         if (len < 1e-6f)
             continue;
         float nx = -dy / len * width, ny = dx / len * width;
-        float quad[] = {a.x - nx, a.y - ny, 0, 0, b.x - nx, b.y - ny, 0, 0, b.x + nx, b.y + ny, 0, 0,
-                        a.x - nx, a.y - ny, 0, 0, b.x + nx, b.y + ny, 0, 0, a.x + nx, a.y + ny, 0, 0};
-        data.insert(data.end(), std::begin(quad), std::end(quad));
+        const float corners[6][2] = {{a.x - nx, a.y - ny}, {b.x - nx, b.y - ny}, {b.x + nx, b.y + ny},
+                                     {a.x - nx, a.y - ny}, {b.x + nx, b.y + ny}, {a.x + nx, a.y + ny}};
+        for (const auto& c : corners)
+            data.insert(data.end(), {c[0], c[1], 0, 0, color.r, color.g, color.b, color.a});
     }
     if (data.empty())
         return;
-    glUseProgram(m_flatProgram);
-    glUniform4f(m_flat.color, color.r, color.g, color.b, color.a);
-    glUniform1f(m_flat.useTexture, 0.0f);
+    // The interface's program: the colour travels with each vertex, no texture.
+    glUseProgram(m_batchProgram);
+    glUniform1f(m_batchUniforms.useTexture, 0.0f);
     glBindBuffer(GL_ARRAY_BUFFER, m_lineBuffer);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(),
                  GL_STREAM_DRAW);
     glEnableVertexAttribArray(0);
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float), nullptr);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float),
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 8 * sizeof(float), nullptr);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 8 * sizeof(float),
                           reinterpret_cast<void*>(2 * sizeof(float)));
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(data.size() / 4));
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, 8 * sizeof(float),
+                          reinterpret_cast<void*>(4 * sizeof(float)));
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(data.size() / 8));
+    glDisableVertexAttribArray(2);
     ++m_drawCalls;
 }
 

@@ -58,9 +58,6 @@ private:
     struct LitUniforms {
         GLint model = -1, viewProjection = -1, color = -1, emission = -1;
     } m_lit;
-    struct FlatUniforms {
-        GLint color = -1, texture = -1, useTexture = -1;
-    } m_flat;
     struct BatchUniforms {
         GLint texture = -1, useTexture = -1;
     } m_batchUniforms;
@@ -72,7 +69,6 @@ private:
         GLsizei first = 0, count = 0;
     };
     GLuint m_litProgram = 0;
-    GLuint m_flatProgram = 0;
     GLuint m_batchProgram = 0;
     GLuint m_solidProgram = 0;
     GLuint m_batchBuffer = 0;
