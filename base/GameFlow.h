@@ -32,6 +32,9 @@ public:
     virtual void UpdateCanvasCamera(Engine::Camera* newCam) = 0;
     // The number (0-based) of the level last requested from the generator; -1 before the first.
     virtual int m_LoadedLevel() const = 0;
+    // The number (0-based) of the level the screens show: the loaded one, and from LoadNextLevel on the
+    // one on its way, so a screen that appears before it is loaded already shows its number.
+    virtual int ShownLevel() const { return m_LoadedLevel(); }
 
 protected:
     GameFlow() = default;

@@ -8,12 +8,14 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/World.h"
 #include "engine/ui/Canvas.h"
+#include "game/GameMusic.h"
 #include "game/GameProgressManager.h"
 #include "level/ScenarioManager.h"
 #include "puzzle/Navigator.h"
 #include "puzzle/PathPoint.h"
 #include "puzzle/PathRoute.h"
 #include "puzzle/PathRoutes.h"
+#include "puzzle/StageCamera.h"
 #include "ui/GameScreenManager.h"
 #include "ui/ScreenManager.h"
 
@@ -42,13 +44,25 @@ void GameManager::OnStart() {
     // 1. The screens live under the root canvas; 2. the start screen shows first.
     UI::ScreenManager::Instance()->SetRootCanvas(m_canvas.Get());
     GameScreenManager::PushScreen(GameScreenManager::ScreenID::START_SCREEN, false);
+    // The music starts with the start screen and plays on across levels.
+    if (!Owner().GetComponent<GameMusic>())
+        Owner().AddComponent<GameMusic>();
+    // The between-levels camera shows the palette's background until the first level's camera is
+    // there: no frame is left uncleared (black).
+    if (Engine::GameObject* camera = m_camera.Get())
+        camera->SetActive(true);
     // 3.
     LoadCurrentLevel();
 }
 
 // ---- Levels ----
 
+int GameManager::ShownLevel() const {
+    return m_nextLevelPending ? GVGameplay::GameProgressManager::Level() : m_loadedLevel;
+}
+
 void GameManager::LoadCurrentLevel() {
+    m_nextLevelPending = false;
     const int level = GVGameplay::GameProgressManager::Level();
     // Each level is placed after the previous one. The callback holds a handle, so a controller that
     // is gone by then is not called.
@@ -65,7 +79,12 @@ void GameManager::LoadCurrentLevel() {
 }
 
 void GameManager::ScenarioLoaded() {
-    if (Engine::GameObject* camera = m_camera.Get())
+    // The level's camera takes over; a level without one keeps the between-levels camera on, so the
+    // screen still shows the background.
+    const Engine::Canvas* canvas = m_canvas.Get();
+    const Engine::Camera* levelCamera = canvas ? canvas->WorldCamera() : nullptr;
+    if (Engine::GameObject* camera = m_camera.Get();
+        camera && levelCamera && &levelCamera->Owner() != camera && levelCamera->IsActiveAndEnabled())
         camera->SetActive(false);
     if (!m_player) {
         if (!m_playerModel)
@@ -158,6 +177,7 @@ Engine::Routine GameManager::ShowLevelCompleteScreen() {
 }
 
 void GameManager::LoadNextLevel() {
+    m_nextLevelPending = true;
     if (Engine::GameObject* camera = m_camera.Get())
         camera->SetActive(true);
     UnloadCurrentLevel();
@@ -182,6 +202,9 @@ void GameManager::SetRoutes(PathRoutes* routes) {
 }
 
 void GameManager::UpdateCanvasCamera(Engine::Camera* newCam) {
+    // The level's camera keeps its puzzle framed on any screen.
+    if (newCam && !newCam->Owner().GetComponent<StageCamera>())
+        newCam->Owner().AddComponent<StageCamera>();
     Engine::Canvas* canvas = m_canvas.Get();
     if (!canvas) {
         Engine::Log::Error("GameManager: no canvas is set, so the chunk camera cannot show the screens",

@@ -51,6 +51,9 @@ public:
     void UpdateCanvasCamera(Engine::Camera* newCam) override;
     // The number (0-based) of the level last requested from the generator; -1 before the first.
     int m_LoadedLevel() const override { return m_loadedLevel; }
+    // The loaded level, or while the next one is on its way (LoadNextLevel until it is requested), the
+    // level progress's number.
+    int ShownLevel() const override;
 
     // Read access for tools and tests.
     PathRoutes* CurrentRoutes() const { return m_currentRoutes.Get(); }
@@ -90,4 +93,5 @@ private:
     int m_loadedLevel = -1;
     int m_currentRoute = 0;
     bool m_firstBoot = true;
+    bool m_nextLevelPending = false; // from LoadNextLevel until the next level is requested
 };

@@ -1,5 +1,7 @@
 #include "game/GameProgressManager.h"
 
+#include "core/savedata/BucketBase.h"
+#include "engine/platform/Log.h"
 #include "engine/platform/Prefs.h"
 
 #include <limits>
@@ -15,19 +17,55 @@ int GameProgressManager::Level() {
     return progress->m_currentLevel;
 }
 
+namespace {
+
+// The text of a stored entry of any kind, for the damaged-record copy.
+std::string StoredText(const Engine::PrefsStore& store, std::string_view key) {
+    switch (store.KindOf(key).value_or(Engine::PrefsStore::Kind::String)) {
+    case Engine::PrefsStore::Kind::Int:
+        return std::to_string(store.GetInt(key));
+    case Engine::PrefsStore::Kind::Float:
+        return std::to_string(store.GetFloat(key));
+    case Engine::PrefsStore::Kind::String:
+        break;
+    }
+    return store.GetString(key);
+}
+
+} // namespace
+
 void GameProgressManager::Init() {
-    m_currentLevel = Engine::Prefs::GetInt(LEVEL_KEY, 0);
+    Engine::PrefsStore& store = Engine::Prefs::Store();
+    const auto kind = store.KindOf(LEVEL_KEY);
+    if (!kind) {
+        m_currentLevel = 0;
+        return;
+    }
+    if (*kind == Engine::PrefsStore::Kind::Int && store.GetInt(LEVEL_KEY) >= 0) {
+        m_currentLevel = store.GetInt(LEVEL_KEY);
+        return;
+    }
+    // No writer stores a negative level or a level that is not an integer: the entry is damaged. It is
+    // kept, and play goes on from the first level (stored at once, so the next start is clean).
+    const std::string text = StoredText(store, LEVEL_KEY);
+    Engine::Log::Error("level progress: the stored level \"" + text + "\" under \"" + std::string(LEVEL_KEY) +
+                       "\" is damaged; play starts from the first level; " +
+                       GVCore::SaveData::BucketBase::KeepDamagedText(LEVEL_KEY, text));
+    m_currentLevel = 0;
+    store.SetInt(LEVEL_KEY, m_currentLevel);
 }
 
 void GameProgressManager::LevelCompleted() {
-    if (m_currentLevel == std::numeric_limits<int>::max())
-        throw std::overflow_error("GameProgressManager::LevelCompleted: level " +
-                                  std::to_string(m_currentLevel) + " is the last representable level");
-    m_currentLevel += 1;
+    // The last representable level is played again and again rather than stopping the game.
+    if (m_currentLevel < std::numeric_limits<int>::max())
+        m_currentLevel += 1;
     Engine::Prefs::SetInt(LEVEL_KEY, m_currentLevel);
 }
 
 void GameProgressManager::SetLevel(int level) {
+    if (level < 0)
+        throw std::invalid_argument("GameProgressManager::SetLevel: the level " + std::to_string(level) +
+                                    " is negative");
     m_currentLevel = level;
     Engine::Prefs::SetInt(LEVEL_KEY, m_currentLevel);
 }

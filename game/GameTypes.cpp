@@ -2,6 +2,7 @@
 
 #include "engine/assets/Fields.h"
 #include "game/GameManager.h"
+#include "game/GameMusic.h"
 #include "game/GameProgressManager.h"
 
 namespace Vantage {
@@ -9,6 +10,7 @@ namespace Vantage {
 void RegisterGameTypes() {
     auto& registry = Engine::TypeRegistry::Global();
     registry.RegisterComponent<GameManager>("GameManager");
+    registry.RegisterComponent<GameMusic>("GameMusic");
     registry.RegisterComponent<GVGameplay::GameProgressManager>("GVGameplay.GameProgressManager");
     GameFlow::SetLookup([]() -> GameFlow* { return GameManager::Instance(); });
 }

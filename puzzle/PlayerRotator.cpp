@@ -130,17 +130,17 @@ void PlayerRotator::OnUpdate() {
 }
 
 void PlayerRotator::ApplyDragTorque() {
-    const float dt = Engine::Time::DeltaTime();
-    float h = 0;
-    float v = 0;
-    if (Engine::Input::TouchCount() > 0) {
-        const Engine::Touch touch = Engine::Input::GetTouch(0);
-        h = touch.deltaPosition.x * dt;
-        v = touch.deltaPosition.y * dt;
-    } else {
-        h = Engine::Input::GetAxis("Mouse X") * dt;
-        v = Engine::Input::GetAxis("Mouse Y") * dt;
-    }
+    // The finger's (or, without a touch, the pointer's) movement this frame, in pixels. Torque added in
+    // frames between two physics steps adds up, so the impulse of a drag is its distance times a fixed
+    // factor whatever the frame rate; the pointer is read in pixels too (not through the mouse axes and
+    // their sensitivity), so a mouse drag turns as far as the same touch.
+    Engine::Vec2 moved;
+    if (Engine::Input::TouchCount() > 0)
+        moved = Engine::Input::GetTouch(0).deltaPosition;
+    else
+        moved = Engine::Input::State().PointerDelta();
+    const float h = moved.x * TORQUE_FRAME_TIME;
+    const float v = moved.y * TORQUE_FRAME_TIME;
     const float width = static_cast<float>(Engine::Screen::Width());
     const float height = static_cast<float>(Engine::Screen::Height());
     // A horizontal drag yaws the content about its own up axis; a vertical drag pitches it about its

@@ -35,6 +35,9 @@ public:
     static constexpr float ROT_TORQUE = 20000.0f;
     // Equal to ROT_TORQUE: every platform turns with the same torque scale.
     static constexpr float ROT_TORQUE_ANDROID = 20000.0f;
+    // The torque was tuned at 60 frames a second, scaled by the frame time; the drag's movement of a
+    // frame is scaled by this fixed frame time instead, so a drag turns as far at any refresh rate.
+    static constexpr float TORQUE_FRAME_TIME = 1.0f / 60.0f;
     // Idle spin about the vertical Euler axis, degrees per second.
     static constexpr float SPIN_SPEED = 15.0f;
     static constexpr float SNAP_TO_STAGE_DURATION = 0.3f;

@@ -11,12 +11,14 @@
 #include "puzzle/Recolour.h"
 #include "puzzle/SimplePaletteManager.h"
 #include "puzzle/SnapToGrid.h"
+#include "puzzle/StageCamera.h"
 
 namespace Vantage {
 
 void RegisterPuzzleTypes() {
     auto& registry = Engine::TypeRegistry::Global();
     registry.RegisterComponent<PlayerRotator>("PlayerRotator");
+    registry.RegisterComponent<StageCamera>("StageCamera");
     registry.RegisterComponent<PathPoint>("PathPoint");
     registry.RegisterComponent<PathRoute>("PathRoute");
     registry.RegisterComponent<PathRoutes>("PathRoutes");

@@ -14,6 +14,10 @@
 
 void GameScreen::OnCreate() {
     GameplayEvents::GameStarted.Subscribe(this, &GameScreen::GameplayEvents_GameStarted);
+    // The screen is drawn in the frame it is made, before its first frame starts it: the label is right
+    // from that frame on, not the template's.
+    if (m_levelText)
+        SetupScreen();
 }
 
 void GameScreen::OnDestroy() {

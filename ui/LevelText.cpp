@@ -6,7 +6,7 @@ namespace UI {
 
 std::string LoadedLevelLabel() {
     GameFlow* game = GameFlow::Current();
-    return LevelLabel(game ? game->m_LoadedLevel() : -1);
+    return LevelLabel(game ? game->ShownLevel() : -1);
 }
 
 } // namespace UI

@@ -10,7 +10,7 @@ inline std::string LevelLabel(int loadedLevel) {
     return "Level " + std::to_string(loadedLevel + 1);
 }
 
-// The label of the level the game flow controller has loaded.
+// The label of the level the game flow controller shows (see GameFlow::ShownLevel).
 std::string LoadedLevelLabel();
 
 } // namespace UI

@@ -1,6 +1,7 @@
 #include "app/desktop/DesktopPlayer.h"
 
 #include "app/desktop/FrameTimes.h"
+#include "app/desktop/MsaaTarget.h"
 #include "app/desktop/Screenshot.h"
 #include "app/headless/Game.h"
 #include "app/headless/PlayDriver.h"
@@ -9,6 +10,7 @@
 #include "engine/input/Input.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Log.h"
+#include "engine/platform/QuitSignals.h"
 
 #include <GLES2/gl2.h>
 #include <SDL2/SDL.h>
@@ -18,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -37,6 +40,9 @@ struct SdlSession {
         SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0"); // fingers arrive as touches, not as a mouse too
         SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
         SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+        // SIGINT and SIGTERM are ours (as is SIGHUP): the run ends at the next frame and saves, exactly
+        // as when the window is closed.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
             throw std::runtime_error(std::string("cannot open the display: ") + SDL_GetError());
     }
@@ -124,24 +130,51 @@ int RunDesktop(const Options& options) {
     // Screenshots and benchmarks run as fast as the machine draws, one fixed game step a frame.
     const bool unpaced = options.unthrottled || !options.screenshot.empty();
     SdlSession sdl;
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_Window* window = SDL_CreateWindow(
-        "Vantage", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.windowWidth, options.windowHeight,
-        SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-    if (!window)
-        throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
-    SDL_GLContext context = SDL_GL_CreateContext(window);
-    if (!context) {
+    // Smooth edges, where the driver offers them (else, silently, without): with OpenGL ES 3 the frame
+    // is drawn into a multisampled framebuffer of our own and resolved into a plain window; an ES 2
+    // context asks for a multisampled window instead.
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    auto open = [&](int samples) {
+        SDL_GL_ResetAttributes();
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
+        window = SDL_CreateWindow("Vantage", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                  options.windowWidth, options.windowHeight,
+                                  SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        context = window ? SDL_GL_CreateContext(window) : nullptr;
+        if (window && !context) {
+            SDL_DestroyWindow(window);
+            window = nullptr;
+        }
+        return context != nullptr;
+    };
+    auto close = [&] {
+        SDL_GL_DeleteContext(context);
         SDL_DestroyWindow(window);
-        throw std::runtime_error(std::string("cannot create an OpenGL ES 2 context: ") + SDL_GetError());
+        window = nullptr;
+        context = nullptr;
+    };
+    if (!open(0))
+        throw std::runtime_error(std::string("cannot open a window with an OpenGL ES 2 context: ") +
+                                 SDL_GetError());
+    auto msaa = std::make_unique<Desktop::MsaaTarget>(&SDL_GL_GetProcAddress, MSAA_SAMPLES);
+    if (!msaa->Available()) {
+        msaa.reset();
+        close();
+        if (!open(MSAA_SAMPLES) && !open(0))
+            throw std::runtime_error(std::string("cannot open a window with an OpenGL ES 2 context: ") +
+                                     SDL_GetError());
     }
     SDL_GL_SetSwapInterval(unpaced ? 0 : 1);
 
     int exitCode = 0;
+    Engine::QuitSignals::Install();
     {
         Game game(options);
         Desktop::WorldRenderer renderer;
@@ -242,13 +275,16 @@ int RunDesktop(const Options& options) {
                 driver.AfterFrame();
             }
             times.BeginDrawing();
+            const bool multisampled = msaa && msaa->Begin(dw, dh);
             renderer.Draw(world, dw, dh);
+            if (multisampled)
+                msaa->End();
             if (options.benchFrames) {
                 glFinish(); // the picture is really drawn, not only queued
                 times.EndDrawing();
             }
             if (!driver.WantsFrame()) {
-                if (!options.screenshot.empty())
+                if (!options.screenshot.empty() && Engine::QuitSignals::Received() == 0)
                     Desktop::WriteScreenshot(options.screenshot, dw, dh);
                 exitCode = driver.ExitCode();
                 running = false;
@@ -263,7 +299,7 @@ int RunDesktop(const Options& options) {
             if (!unpaced && spent < budget)
                 std::this_thread::sleep_for(budget - spent);
         }
-        game.Quit();
+        exitCode = game.Finish(exitCode);
         if (options.benchFrames) {
             times.Print(dw0, dh0, reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
             const auto& st = renderer.LastStats();
@@ -272,6 +308,7 @@ int RunDesktop(const Options& options) {
                         st.drawCalls, st.clears, st.backdropsAsClear, st.backdropsUnlit, st.rescans);
         }
     }
+    msaa.reset(); // its buffers go with the context
     SDL_GL_DeleteContext(context);
     SDL_DestroyWindow(window);
     return exitCode;

@@ -6,6 +6,9 @@
 
 namespace Vantage {
 
+// Samples per pixel of the window's multisampled drawing, where the driver offers it (else one).
+inline constexpr int MSAA_SAMPLES = 4;
+
 // True when a display can be opened (DISPLAY or WAYLAND_DISPLAY is set).
 bool DisplayAvailable();
 // Runs the game in a window; the exit code of the process.

@@ -4,11 +4,15 @@
 
 #include "app/bot/AutoplayBot.h"
 #include "app/headless/EventStream.h"
+#include "core/debugging/Debugger.h"
 #include "core/savedata/PrefsDump.h"
+#include "engine/input/Input.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/DataDir.h"
 #include "engine/platform/Log.h"
+#include "engine/platform/QuitSignals.h"
 #include "engine/platform/Random.h"
+#include "game/GameProgressManager.h"
 #include "game/SystemTypes.h"
 
 #include <cstdint>
@@ -49,17 +53,29 @@ std::filesystem::path Game::DefaultAssetsDir() {
 Game::Game(const Options& options) {
     RegisterSystemTypes();
     m_dataDir = Engine::ResolveDataDir(options.dataDir);
+    // Before anything in the folder is read, moved or written.
+    m_lock.emplace(m_dataDir);
+    // What goes wrong from here (a database set aside, say) also reaches the debug log file.
+    GVCore::Debugging::Debugger::HoldEngineErrors();
     Engine::Application::SetPersistentDataPath(m_dataDir);
     Engine::Application::SetPlaying(true);
     m_store = Engine::PrefsStore::Open(m_dataDir / "prefs.sqlite3");
+    // A folder where saves cannot work is refused before anything is played.
+    m_store->CheckWritable();
     Engine::Prefs::Install(m_store.get());
+    if (options.startLevel)
+        Engine::Prefs::SetInt(GVGameplay::GameProgressManager::LEVEL_KEY,
+                              static_cast<int>(*options.startLevel - 1));
     Engine::WorldOptions wo;
     wo.assetsRoot =
         (options.assetsDir.empty() ? DefaultAssetsDir() : std::filesystem::path(options.assetsDir)).string();
     Engine::Log::Message("data files: " + wo.assetsRoot);
     m_world = std::make_unique<Engine::World>(wo);
-    if (!m_world->LoadScene(BOOT_SCENE, Engine::LoadSceneMode::Single))
+    m_world->Service<Engine::InputState>().SetScreenSize(options.windowWidth, options.windowHeight);
+    if (!m_world->LoadScene(BOOT_SCENE, Engine::LoadSceneMode::Single)) {
+        GVCore::Debugging::Debugger::WriteHeldErrors(); // what went wrong, for the player to send
         throw std::runtime_error(std::string("the boot scene '") + BOOT_SCENE + "' cannot be loaded");
+    }
 }
 
 Game::~Game() {
@@ -73,12 +89,29 @@ void Game::Quit() {
         return;
     m_quit = true;
     m_world->Quit();
-    m_store->Save();
+    if (!m_store->Save())
+        m_saveFailure = m_store->LastSaveError();
+}
+
+int Game::Finish(int exitCode) {
+    Quit();
+    if (!m_saveFailure)
+        return exitCode;
+    SayError("vantage: this run's progress was NOT saved: the preference store '" + m_store->Path().string() +
+             "' cannot be written (" + *m_saveFailure + ")");
+    return EXIT_NOT_SAVED;
+}
+
+void SayError(const std::string& line) {
+    if (!Engine::Log::ConsoleEnabled())
+        std::cerr << line << "\n";
+    Engine::Log::Error(line);
 }
 
 int DumpPrefs(const Options& options) {
+    // Read only, without the folder's lock: a running game may be using the folder.
     const std::filesystem::path dir = Engine::ResolveDataDir(options.dataDir);
-    const std::unique_ptr<Engine::PrefsStore> store = Engine::PrefsStore::Open(dir / "prefs.sqlite3");
+    const std::unique_ptr<Engine::PrefsStore> store = Engine::PrefsStore::Open(dir / "prefs.sqlite3", true);
     std::cout << GVCore::SaveData::DumpPreferenceStore(*store) << "\n";
     return 0;
 }
@@ -92,6 +125,7 @@ int RunHeadless(const Options& options) {
     Options run = options;
     if (!run.frames && !run.autoplay)
         run.frames = 600;
+    Engine::QuitSignals::Install();
     Game game(run);
     int code = 0;
     {
@@ -102,8 +136,7 @@ int RunHeadless(const Options& options) {
             game.Step(dt);
             driver.AfterFrame();
         }
-        code = driver.ExitCode();
-        game.Quit();
+        code = game.Finish(driver.ExitCode());
     }
     if (options.dumpPrefs)
         std::cout << GVCore::SaveData::DumpPreferenceStore(Engine::Prefs::Store()) << "\n";

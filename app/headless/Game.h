@@ -1,13 +1,17 @@
-// Runs the game: opens the store in the data folder, builds the world on the assets folder, loads the
-// boot scene and steps frames until told to stop. The desktop player and the headless runner share it.
+// Runs the game: locks the data folder for this run, opens the store in it and makes sure that saves
+// can work there, builds the world on the assets folder, loads the boot scene and steps frames until
+// told to stop. The desktop player and the headless runner share it.
 #pragma once
 
 #include "app/headless/Options.h"
+#include "engine/platform/DataDirLock.h"
 #include "engine/platform/Prefs.h"
 #include "engine/scene/World.h"
 
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <string>
 
 namespace Vantage {
 
@@ -19,8 +23,14 @@ public:
     Engine::World& World() { return *m_world; }
     // One frame of the given duration.
     void Step(double seconds) { m_world->Step(seconds); }
-    // Quit hooks run, the store is saved, the world is torn down.
+    // Quit hooks run, the store is saved, the world is torn down. Throws nothing for a failed save:
+    // SaveFailure tells.
     void Quit();
+    // After Quit: why this run's progress is not on disk (the last save failed), or nullopt.
+    const std::optional<std::string>& SaveFailure() const { return m_saveFailure; }
+    // Quits; answers exitCode when the progress is saved, else says so on stderr and answers
+    // EXIT_NOT_SAVED.
+    int Finish(int exitCode);
     const std::filesystem::path& DataDir() const { return m_dataDir; }
 
     // The game's data files without --assets: <prefix>/share/vantage beside the executable's bin/ when
@@ -30,13 +40,21 @@ public:
 
 private:
     std::filesystem::path m_dataDir;
+    std::optional<Engine::DataDirLock> m_lock;
     std::unique_ptr<Engine::PrefsStore> m_store;
     std::unique_ptr<Engine::World> m_world;
     bool m_quit = false;
+    std::optional<std::string> m_saveFailure;
 };
 
-// Exit codes of the headless runner besides 0 (done) and the usage code 2 of main.
-constexpr int EXIT_STALLED = 3; // the autoplay bot made no progress
+// Exit codes of the runners besides 0 (done), 1 (the game cannot start) and the usage code 2 of main.
+constexpr int EXIT_STALLED = 3;   // the autoplay bot made no progress
+constexpr int EXIT_NOT_SAVED = 4; // the last save failed: this run's progress is lost
+// A run ended by a quit signal (after a clean quit) exits with 128 + the signal's number.
+constexpr int EXIT_SIGNAL_BASE = 128;
+
+// Says the line on stderr whether or not the engine log reaches the console (--quiet), and logs it.
+void SayError(const std::string& line);
 
 // The headless runner: steps the game at 1/fps per frame until --frames, --levels or the bot's stall
 // guard stops it (without --autoplay and --frames: 600 frames), then quits cleanly (quit hooks, store

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <utility>
 
 namespace Vantage {
 
@@ -29,6 +30,21 @@ unsigned long long ParseSeed(const std::string& flag, const std::string& value) 
     if (ec != std::errc() || p != value.data() + value.size())
         throw UsageError(flag + " needs a whole number of 0 or more, not '" + value + "'");
     return n;
+}
+
+// "WxH", each side 16..8192 pixels.
+std::pair<int, int> ParseSize(const std::string& flag, const std::string& value) {
+    const size_t x = value.find('x');
+    int w = 0, h = 0;
+    const char* end = value.data() + value.size();
+    if (x != std::string::npos) {
+        auto [pw, ew] = std::from_chars(value.data(), value.data() + x, w);
+        auto [ph, eh] = std::from_chars(value.data() + x + 1, end, h);
+        if (ew == std::errc() && eh == std::errc() && pw == value.data() + x && ph == end && w >= 16 &&
+            h >= 16 && w <= 8192 && h <= 8192)
+            return {w, h};
+    }
+    throw UsageError(flag + " needs WIDTHxHEIGHT in pixels (16 to 8192 each), not '" + value + "'");
 }
 
 } // namespace
@@ -73,6 +89,15 @@ Options ParseOptions(const std::vector<std::string>& args) {
             if (v.empty())
                 throw UsageError("--screenshot needs a file name");
             o.screenshot = v;
+        } else if (a == "--size") {
+            const auto [w, h] = ParseSize(a, value());
+            o.windowWidth = w;
+            o.windowHeight = h;
+        } else if (a == "--level") {
+            const long long n = ParseCount(a, value());
+            if (n < 1 || n > 1000000)
+                throw UsageError("--level needs a level number from 1 (as the game shows it)");
+            o.startLevel = n;
         } else if (a == "--frames")
             o.frames = ParseCount(a, value());
         else if (a == "--fps")
@@ -109,7 +134,7 @@ Options ParseOptions(const std::vector<std::string>& args) {
 std::string UsageLine() {
     return "usage: vantage [--headless | --window] [--autoplay] [--levels N] [--frames N] [--fps F] "
            "[--events] "
-           "[--seed S] [--screenshot FILE] [--bench-frames] [--unthrottled] "
+           "[--seed S] [--level N] [--size WxH] [--screenshot FILE] [--bench-frames] [--unthrottled] "
            "[--data-dir DIR] [--assets DIR] [--dump-prefs] "
            "[--quiet] [--help]";
 }
@@ -130,6 +155,8 @@ std::string HelpText() {
            "                   {\"frame\":F,\"time\":T,\"event\":\"LevelLoaded\",\"level\":L}\n"
            "  --seed S         seed of the bot's choices (default 1); headless runs also seed the game's\n"
            "                   shared generator with it, so a seed and frame rate repeat a run exactly\n"
+           "  --level N        store level N (as the game shows it) as the current level, then play\n"
+           "  --size WxH       the window's size in pixels (headless: the screen's; default 540x960)\n"
            "  --dump-prefs     print the preference store as one JSON object, bucket records decoded (after "
            "the run;\n"
            "                   alone: print the store of the data folder and exit)\n"

@@ -20,14 +20,15 @@ struct Options {
     std::string screenshot;   // PNG written after --frames frames (desktop player)
     bool benchFrames = false; // desktop: print frame, CPU and drawing times at the end
     bool unthrottled = false; // desktop: no vsync, no frame-rate sleep, fixed frame duration
-    int windowWidth = 540;
+    int windowWidth = 540;    // --size WxH: the window (and, headless, the screen) in pixels
     int windowHeight = 960;
-    bool autoplay = false;           // the bot plays through the input layer
-    std::optional<long long> levels; // quit cleanly after this many more levels are completed
-    bool events = false;             // one JSON line on stdout per gameplay event
-    unsigned long long seed = 1;     // the bot's own choices (and the shared generator when headless)
-    bool dumpPrefs = false;          // print the preference store's entries (after the run, if any)
-    bool dumpPrefsOnly = false;      // --dump-prefs with nothing else to do: print the store, run nothing
+    std::optional<long long> startLevel; // --level N: play from the level shown as N (stored as N - 1)
+    bool autoplay = false;               // the bot plays through the input layer
+    std::optional<long long> levels;     // quit cleanly after this many more levels are completed
+    bool events = false;                 // one JSON line on stdout per gameplay event
+    unsigned long long seed = 1;         // the bot's own choices (and the shared generator when headless)
+    bool dumpPrefs = false;              // print the preference store's entries (after the run, if any)
+    bool dumpPrefsOnly = false;          // --dump-prefs with nothing else to do: print the store, run nothing
 
     // True when the command line asks for the game to run (headless, window, bot, limits, events).
     bool RunsGame() const;

@@ -2,6 +2,7 @@
 
 #include "app/headless/Game.h"
 #include "engine/platform/Log.h"
+#include "engine/platform/QuitSignals.h"
 
 #include <iostream>
 
@@ -15,7 +16,7 @@ PlayDriver::PlayDriver(Engine::World& world, const Options& options)
 }
 
 bool PlayDriver::WantsFrame() const {
-    if (m_exitCode != 0)
+    if (m_exitCode != 0 || Engine::QuitSignals::Received() != 0)
         return false;
     if (m_frameLimit && m_frames >= *m_frameLimit)
         return false;
@@ -33,11 +34,17 @@ void PlayDriver::AfterFrame() {
         return;
     m_bot->AfterFrame();
     if (m_bot->Stalled()) {
-        Engine::Log::Error("autoplay: " + m_bot->StallReason());
-        if (m_options.quiet) // the log above does not reach the console then
-            std::cerr << "vantage: autoplay: " << m_bot->StallReason() << "\n";
+        SayError("vantage: autoplay: " + m_bot->StallReason());
         m_exitCode = EXIT_STALLED;
     }
+}
+
+int PlayDriver::ExitCode() const {
+    if (const int signal = Engine::QuitSignals::Received()) {
+        Engine::Log::Message(std::string("vantage: quitting on ") + Engine::QuitSignals::Name(signal));
+        return EXIT_SIGNAL_BASE + signal;
+    }
+    return m_exitCode;
 }
 
 } // namespace Vantage

@@ -19,8 +19,9 @@ public:
     // Around one frame of `dt` seconds.
     void BeforeFrame(double dt);
     void AfterFrame();
-    // The process's exit code so far: 0, or EXIT_STALLED once the bot has given up.
-    int ExitCode() const { return m_exitCode; }
+    // The process's exit code so far: 0, EXIT_STALLED once the bot has given up, or 128 + the number of
+    // a quit signal received (which also ends the run).
+    int ExitCode() const;
 
 private:
     const Options& m_options;

@@ -3,6 +3,7 @@
 #include "app/headless/Game.h"
 #include "engine/assets/AssetDatabase.h"
 #include "engine/assets/DataError.h"
+#include "engine/input/Input.h"
 #include "engine/math/Quat.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/platform/Application.h"
@@ -23,7 +24,9 @@
 #include "puzzle/PlayerRotator.h"
 #include "puzzle/ProjectPaletteManager.h"
 #include "puzzle/SimplePaletteManager.h"
+#include "puzzle/StageCamera.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -153,6 +156,42 @@ bool InsideClamps(const PlayerRotator& r, const Engine::Vec3& e, std::string& wh
     return true;
 }
 
+// Steps of at most FIT_STEP_DEGREES from lo to hi, both ends included.
+std::vector<float> FitSteps(float lo, float hi) {
+    std::vector<float> out{lo};
+    const int n = hi > lo ? static_cast<int>(std::ceil((hi - lo) / FIT_STEP_DEGREES)) : 0;
+    for (int i = 1; i <= n; ++i)
+        out.push_back(lo + (hi - lo) * static_cast<float>(i) / static_cast<float>(n));
+    return out;
+}
+
+// Screen pixels of a set of world points.
+struct PixelBox {
+    float minX = 1e30f, maxX = -1e30f, minY = 1e30f, maxY = -1e30f;
+    void Add(const Engine::Vec3& p) {
+        minX = std::min(minX, p.x);
+        maxX = std::max(maxX, p.x);
+        minY = std::min(minY, p.y);
+        maxY = std::max(maxY, p.y);
+    }
+    bool Inside(const Engine::Rect& r) const {
+        return minX >= r.xMin() && maxX <= r.xMax() && minY >= r.yMin() && maxY <= r.yMax();
+    }
+    float Size() const { return std::max(maxX - minX, maxY - minY); }
+};
+
+// Rotator-local points of what the framing check projects: the corners of a unit cube around each
+// cube's centre, in the cube's own axes, and of a box of one unit around a point the character stands
+// on.
+void AddCorners(std::vector<Engine::Vec3>& out, const Engine::GameObject& rotator,
+                const Engine::GameObject& object, bool ownAxes) {
+    for (int i = 0; i < 8; ++i) {
+        const Engine::Vec3 corner{i & 1 ? 0.5f : -0.5f, i & 2 ? 0.5f : -0.5f, i & 4 ? 0.5f : -0.5f};
+        const Engine::Vec3 world = ownAxes ? object.TransformPoint(corner) : object.Position() + corner;
+        out.push_back(rotator.Rotation().Inverse() * (world - rotator.Position()));
+    }
+}
+
 // An in-memory preference store for the time of a check; the previous store comes back afterwards.
 class ScratchPrefs {
 public:
@@ -175,6 +214,93 @@ void ResetSingletons() {
 }
 
 } // namespace
+
+Framing CheckFraming(Engine::World& world, PlayerRotator& rotator, Engine::Camera& camera, int stage,
+                     const ScreenShape& shape, bool frame) {
+    Engine::InputState& screen = world.Service<Engine::InputState>();
+    const int oldWidth = screen.ScreenWidth(), oldHeight = screen.ScreenHeight();
+    const Engine::Rect oldSafe = screen.SafeArea();
+    screen.SetScreenSize(shape.width, shape.height);
+    const Engine::Rect safe{0, shape.safeBottom, static_cast<float>(shape.width),
+                            static_cast<float>(shape.height) - shape.safeBottom - shape.safeTop};
+    screen.SetSafeArea(safe);
+    if (frame) {
+        StageCamera* framer = camera.Owner().GetComponent<StageCamera>();
+        if (!framer)
+            framer = camera.Owner().AddComponent<StageCamera>();
+        framer->SnapToStage(stage);
+    }
+    const float smaller = std::min(safe.width, safe.height);
+    const float margin = FIT_MARGIN_SHARE * smaller;
+    const Engine::Rect inner{safe.x + margin, safe.y + margin, safe.width - 2 * margin,
+                             safe.height - 2 * margin};
+
+    // The walkway of the stage (the cubes under its waypoints and the points the character stands on)
+    // and the whole cluster, as rotator-local corners.
+    const Engine::GameObject& content = rotator.Owner();
+    std::vector<Engine::Vec3> walkway, cluster;
+    if (const PathRoutes* routes = content.GetComponentInChildren<PathRoutes>(false)) {
+        const auto all = routes->Owner().GetComponentsInChildren<PathRoute>(false);
+        if (stage >= 0 && static_cast<size_t>(stage) < all.size())
+            for (const PathPoint* p :
+                 all[static_cast<size_t>(stage)]->Owner().GetComponentsInChildren<PathPoint>(false)) {
+                AddCorners(walkway, content, p->Owner(), false);
+                if (const Cube* c = p->m_parentCube.Get())
+                    AddCorners(walkway, content, c->Owner(), true);
+            }
+    }
+    for (const Cube* c : content.GetComponentsInChildren<Cube>(false))
+        AddCorners(cluster, content, c->Owner(), true);
+
+    const std::string where = std::string(shape.name) + ", stage " + std::to_string(stage + 1) + ": ";
+    Framing out;
+    // The rotator turned to `euler` (world Euler angles, as the rotator sets them), projected through
+    // the camera.
+    // the camera: its view and projection matrices, then the screen's pixels.
+    const Engine::Mat4 viewProjection = camera.ProjectionMatrix() * camera.ViewMatrix();
+    const Engine::Rect pixels = camera.PixelRect();
+    const Engine::Vec3 pivot = content.Position();
+    auto project = [&](const std::vector<Engine::Vec3>& points, const Engine::Quat& turn) {
+        PixelBox box;
+        for (const Engine::Vec3& p : points) {
+            const Engine::Vec3 ndc = viewProjection.MultiplyPoint(pivot + turn * p);
+            box.Add(Engine::Vec3{pixels.x + (ndc.x + 1) * 0.5f * pixels.width,
+                                 pixels.y + (ndc.y + 1) * 0.5f * pixels.height, 0});
+        }
+        return box;
+    };
+    auto look = [&](const Engine::Vec3& euler, bool wholeCluster, const char* what) {
+        const Engine::Quat turn = Engine::Quat::Euler(euler);
+        const PixelBox all = project(cluster, turn);
+        out.fill = std::max(out.fill, all.Size() / smaller);
+        if (out.problem)
+            return;
+        if (!project(walkway, turn).Inside(inner))
+            out.problem = where + "the walkway leaves the safe area " + what + " " + Angles(euler);
+        else if (wholeCluster && !all.Inside(inner))
+            out.problem = where + "the cluster leaves the safe area " + what + " " + Angles(euler);
+    };
+    if (stage >= 0 && static_cast<size_t>(stage) < rotator.m_alignedEulers.size()) {
+        look(stage == 0 ? rotator.m_startAngle : rotator.m_alignedEulers[static_cast<size_t>(stage) - 1],
+             true, "where it begins,");
+        look(rotator.m_alignedEulers[static_cast<size_t>(stage)], true, "at its target");
+    }
+    const std::vector<float> xs = rotator.m_lockXCompletely
+                                      ? std::vector<float>{rotator.m_cameraXClamp}
+                                      : FitSteps(rotator.m_cameraNegativeXClamp, rotator.m_cameraXClamp);
+    const std::vector<float> ys = rotator.m_lockYCompletely
+                                      ? std::vector<float>{rotator.m_cameraYClamp}
+                                      : FitSteps(-rotator.m_cameraYClamp, rotator.m_cameraYClamp);
+    for (float x : xs)
+        for (float y : ys)
+            look(Engine::Vec3{x, y, 0}, false, "turned to");
+    if (!out.problem && out.fill < FILL_SHARE)
+        out.problem = where + "the cluster fills only " + Fixed(100 * out.fill, 0) +
+                      "% of the safe area (at least " + Fixed(100 * FILL_SHARE, 0) + "% is needed)";
+    screen.SetScreenSize(oldWidth, oldHeight);
+    screen.SetSafeArea(oldSafe);
+    return out;
+}
 
 std::string SceneReport::Line() const {
     if (Ok())
@@ -329,6 +455,17 @@ SceneReport CheckScene(Engine::World& world, const std::string& sceneName) {
                  std::to_string(k) + "'s target");
     }
     content.SetRotation(authored);
+
+    // Framed on every phone shape.
+    Engine::Camera& camera = *chunkCameras.front()->Owner().GetComponent<Engine::Camera>();
+    rep.leastFill = 1e30f;
+    for (const ScreenShape& shape : PHONE_SHAPES)
+        for (size_t k = 0; k < stages; ++k) {
+            const Framing framing = CheckFraming(world, rotator, camera, static_cast<int>(k), shape);
+            rep.leastFill = std::min(rep.leastFill, framing.fill);
+            if (framing.problem)
+                fail(*framing.problem);
+        }
     return rep;
 }
 

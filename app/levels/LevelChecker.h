@@ -14,18 +14,28 @@
 //     ON_CUBE_TOLERANCE);
 //   - at the start orientation stage 1 fails the rotator's own alignment test and its walkway is broken;
 //     every later stage's walkway is broken at the previous stage's target.
+//   - framed by the level's camera (StageCamera) on every screen of PHONE_SHAPES, each stage's walkway
+//     (its cubes and the points the character stands on) stays inside the safe area, FIT_MARGIN_SHARE
+//     clear of its edges, at the start angle, at every orientation within the clamps and at its target,
+//     and the whole cluster does at the stage's beginning and its target; and the cluster fills the
+//     safe area reasonably: its projected size at its largest during the stage's turn is at least
+//     FILL_SHARE of the safe area's smaller side.
 // Stage and waypoint numbers in messages count from 1.
 #pragma once
 
 #include <filesystem>
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace Engine {
+class Camera;
 class World;
 class Scene;
 } // namespace Engine
+
+class PlayerRotator;
 
 namespace LevelCheck {
 
@@ -35,11 +45,42 @@ inline constexpr float ON_CUBE_TOLERANCE = 0.1f;
 // On-screen length of one grid step seen along a grid diagonal: sqrt(2/3).
 inline constexpr float SCREEN_STEP = 0.8164966f;
 
+// Screens the puzzle must fit, portrait, in pixels: the safe area leaves out `safeBottom` and `safeTop`
+// pixels (rounded corners, a notch, the system bars).
+struct ScreenShape {
+    const char* name;
+    int width, height;
+    float safeBottom, safeTop;
+};
+inline constexpr ScreenShape PHONE_SHAPES[] = {
+    {"9:16", 1080, 1920, 0, 0},
+    {"9:19.5", 1080, 2340, 66, 132},
+    {"9:21", 1080, 2520, 72, 144},
+    {"3:4", 1536, 2048, 0, 0},
+};
+inline constexpr float FIT_MARGIN_SHARE = 0.02f;
+inline constexpr float FILL_SHARE = 0.5f;
+// Orientations the framing check looks at within the clamps: steps of at most this many degrees.
+inline constexpr float FIT_STEP_DEGREES = 4.0f;
+
+// How one stage of a level looks on one screen shape, seen through the level's camera.
+struct Framing {
+    std::optional<std::string> problem; // why it does not fit; none: it fits
+    float fill = 0; // largest projected size during the turn ÷ the safe area's smaller side
+};
+
+// Sets the screen of the world to `shape`, frames `stage` with the camera's StageCamera (added when the
+// camera has none) unless `frame` is false, and projects the cubes through the camera at the
+// orientations of the stage (the rotator itself is not turned). The screen is restored.
+Framing CheckFraming(Engine::World& world, PlayerRotator& rotator, Engine::Camera& camera, int stage,
+                     const ScreenShape& shape, bool frame = true);
+
 struct SceneReport {
     std::string scene;
     int stages = 0;
     int cubes = 0;
     std::vector<std::string> problems; // empty: the scene passed
+    float leastFill = 0;               // the smallest fill of any stage on any screen shape
 
     bool Ok() const { return problems.empty(); }
     // "J01 ok: 1 stage, 9 cubes" or "J05 FAIL: stage 2: waypoint 4 is not on a cube".

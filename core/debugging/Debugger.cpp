@@ -10,6 +10,7 @@
 #include <execinfo.h>
 
 #include <cstdlib>
+#include <mutex>
 #include <stdexcept>
 
 namespace GVCore::Debugging {
@@ -26,6 +27,23 @@ std::function<std::string()> Debugger::s_stackTraceProvider;
 namespace {
 
 constexpr int FIRST_GAME_SYSTEM = 40;
+constexpr size_t MAX_HELD_ERRORS = 100;
+
+// Guards the file, the logging level and the held errors: the engine's log reaches them from any thread.
+std::mutex s_fileMutex;
+int s_engineSinkId = 0;
+bool s_holding = false;
+std::vector<std::string> s_held;
+// Set while this logger passes its own entry on to the engine's log, which must not come back to the file.
+thread_local bool t_passingOn = false;
+
+struct PassingOn {
+    PassingOn() : m_was(t_passingOn) { t_passingOn = true; }
+    ~PassingOn() { t_passingOn = m_was; }
+    PassingOn(const PassingOn&) = delete;
+    PassingOn& operator=(const PassingOn&) = delete;
+    bool m_was;
+};
 
 std::string DefaultStackTrace() {
     void* frames[64];
@@ -45,8 +63,7 @@ std::string DefaultStackTrace() {
 
 } // namespace
 
-void Debugger::Init(const std::vector<std::string>& gameSystems) {
-    // 1. Keep the previous run's log under its second name and start a new file.
+void Debugger::OpenFile() {
     const std::filesystem::path folder = Engine::Application::PersistentDataPath();
     Engine::Files::CreateDirectories(folder);
     const std::filesystem::path current = folder / SAVE_FILE;
@@ -57,11 +74,41 @@ void Debugger::Init(const std::vector<std::string>& gameSystems) {
         Engine::Files::Copy(current, previous, true);
         Engine::Files::Delete(current);
     }
-    s_logStream = std::make_unique<std::ofstream>(current, std::ios::out | std::ios::app | std::ios::binary);
-    if (!s_logStream->is_open()) {
-        Engine::Log::Error("Debugger: cannot open the log file " + current.string());
-        s_logStream.reset();
+    InstallEngineSink();
+    auto stream = std::make_unique<std::ofstream>(current, std::ios::out | std::ios::app | std::ios::binary);
+    const bool open = stream->is_open();
+    {
+        std::lock_guard lock(s_fileMutex);
+        s_logStream = open ? std::move(stream) : nullptr;
+        for (const std::string& line : s_held)
+            if (s_logStream)
+                *s_logStream << line;
+        if (s_logStream)
+            s_logStream->flush();
+        s_held.clear();
+        s_holding = false;
     }
+    if (!open)
+        Engine::Log::Error("Debugger: cannot open the log file " + current.string());
+}
+
+void Debugger::WriteHeldErrors() {
+    {
+        std::lock_guard lock(s_fileMutex);
+        if (s_logStream || !s_holding)
+            return;
+    }
+    try {
+        OpenFile();
+    } catch (const std::exception& e) {
+        // The file is a courtesy here: the failure that led here is what the caller reports.
+        Engine::Log::Warning(std::string("Debugger: the log file cannot be started: ") + e.what());
+    }
+}
+
+void Debugger::Init(const std::vector<std::string>& gameSystems) {
+    // 1. Keep the previous run's log under its second name and start a new file.
+    OpenFile();
 
     // 2. The system table: the shared systems first, then the game's (its last name, the count, gets no
     //    entry).
@@ -121,12 +168,16 @@ const char* Debugger::GetColour(Colour colour) {
 void Debugger::Log(const std::string& log, Severity severity, int system, Colour /*colour*/) {
     System& target = PickSystem(system);
     const int bits = static_cast<int>(severity);
-    if ((bits & s_loggingLevel) == bits && target.enableLogging && s_logStream) {
-        *s_logStream << Utils::TimeUtils::GetEpochTimeMills() << " :: " << SeverityName(severity)
-                     << " :: " << target.name << " :: " << log << '\n';
-        s_logStream->flush();
+    {
+        std::lock_guard lock(s_fileMutex);
+        if ((bits & s_loggingLevel) == bits && target.enableLogging && s_logStream) {
+            *s_logStream << Utils::TimeUtils::GetEpochTimeMills() << " :: " << SeverityName(severity)
+                         << " :: " << target.name << " :: " << log << '\n';
+            s_logStream->flush();
+        }
     }
     target.logs.push_back(log);
+    const PassingOn passingOn;
     switch (severity) {
     case Severity::ERROR:
         ErrorInternal(target, log);
@@ -245,6 +296,7 @@ void Debugger::EnableAllSystems(bool enable) {
 }
 
 void Debugger::SetLoggingLevel(int level) {
+    std::lock_guard lock(s_fileMutex);
     s_loggingLevel = level;
 }
 
@@ -252,13 +304,46 @@ void Debugger::IgnoreStackTrace(const std::string& stackTrace) {
     s_ignoreDebug.insert(stackTrace);
 }
 
+void Debugger::HoldEngineErrors() {
+    InstallEngineSink();
+    std::lock_guard lock(s_fileMutex);
+    s_holding = true;
+}
+
+void Debugger::InstallEngineSink() {
+    if (s_engineSinkId == 0)
+        s_engineSinkId = Engine::Log::AddSink(&Debugger::OnEngineEntry);
+}
+
+void Debugger::OnEngineEntry(const Engine::LogEntry& entry) {
+    constexpr int ERROR_BITS = static_cast<int>(Severity::ERROR);
+    if (entry.type != Engine::LogType::Error || t_passingOn)
+        return;
+    std::lock_guard lock(s_fileMutex);
+    if ((ERROR_BITS & s_loggingLevel) != ERROR_BITS || (!s_logStream && !s_holding))
+        return;
+    std::string line = std::to_string(Utils::TimeUtils::GetEpochTimeMills()) +
+                       " :: " + SeverityName(Severity::ERROR) + " :: DEFAULT :: " + entry.text;
+    if (!entry.context.empty())
+        line += " (" + entry.context + ")";
+    line += '\n';
+    if (s_logStream) {
+        *s_logStream << line;
+        s_logStream->flush();
+    } else if (s_held.size() < MAX_HELD_ERRORS) {
+        s_held.push_back(std::move(line));
+    }
+}
+
 void Debugger::CloseFileStream() {
+    std::lock_guard lock(s_fileMutex);
     if (s_logStream)
         s_logStream->close();
     s_logStream.reset();
 }
 
 bool Debugger::FileStreamOpen() {
+    std::lock_guard lock(s_fileMutex);
     return s_logStream != nullptr;
 }
 
@@ -271,8 +356,16 @@ void Debugger::SetStackTraceProvider(std::function<std::string()> provider) {
 }
 
 void Debugger::ResetForTests() {
+    if (s_engineSinkId != 0)
+        Engine::Log::RemoveSink(s_engineSinkId);
+    s_engineSinkId = 0;
     CloseFileStream();
-    s_loggingLevel = 273;
+    {
+        std::lock_guard lock(s_fileMutex);
+        s_held.clear();
+        s_holding = false;
+        s_loggingLevel = 273;
+    }
     s_defaultSystem = System{};
     s_systems.clear();
     s_popupsEnabled = true;

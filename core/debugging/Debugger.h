@@ -10,11 +10,18 @@
 // Init moves the previous run's file to "previous_waffle_log.txt" (replacing an older one) and starts
 // a new, empty file. System number -1 is the default system ("DEFAULT"); before Init every number logs
 // to it; after Init a number outside the table throws std::out_of_range.
-// Main thread only.
+//
+// Errors logged straight to the engine's log (the save store's, the data files') are written to the
+// file too while it is open, as lines of the default system (" (object)" appended when they name one),
+// when ERROR is in the logging level. Those logged before Init are kept from HoldEngineErrors on (the
+// first 100) and written when Init opens the file. Entries this logger passes on itself are not written
+// twice.
+// Main thread only, except that the engine's log may reach the file from any thread.
 #pragma once
 
 #include "core/Value.h"
 #include "core/debugging/SharedSystems.h"
+#include "engine/platform/Log.h"
 
 #include <fstream>
 #include <functional>
@@ -75,6 +82,11 @@ public:
     static void EnableDebugPopups(bool enabled) { s_popupsEnabled = enabled; }
     static bool PopupsEnabled() { return s_popupsEnabled; }
     static void IgnoreStackTrace(const std::string& stackTrace);
+    // From now on, errors of the engine's log are kept until Init opens the file (see above).
+    static void HoldEngineErrors();
+    // Where Init never comes (the start-up scene did not load): the file is started as Init starts it,
+    // with the errors held so far. Nothing happens when the file is open or nothing is held.
+    static void WriteHeldErrors();
     static void CloseFileStream();
     static bool FileStreamOpen();
 
@@ -95,6 +107,9 @@ public:
 private:
     static System& PickSystem(int system);
     static void ErrorInternal(const System& system, const std::string& log);
+    static void OpenFile();
+    static void InstallEngineSink();
+    static void OnEngineEntry(const Engine::LogEntry& entry);
 
     static int s_loggingLevel;
     static System s_defaultSystem;

@@ -71,14 +71,17 @@ std::optional<std::string> BucketBase::BuildRecordText() const {
 }
 
 void BucketBase::SaveToDisk() {
-    if (m_needsSaveToDisk) {
-        if (std::optional<std::string> text = BuildRecordText())
-            Engine::Prefs::SetString(GetBucketKey(), *text);
-        else
-            Engine::Log::Error("save data: bucket \"" + GetBucketKey() +
-                               "\" holds a value that cannot be written (not a finite number?); its record "
-                               "was left as it was");
+    if (!m_needsSaveToDisk)
+        return;
+    std::optional<std::string> text = BuildRecordText();
+    if (!text) {
+        // Still changed: once the value is replaced, the next save writes the bucket.
+        Engine::Log::Error("save data: bucket \"" + GetBucketKey() +
+                           "\" holds a value that cannot be written (not a finite number?); its record "
+                           "was left as it was and the bucket's changes are not saved");
+        return;
     }
+    Engine::Prefs::SetString(GetBucketKey(), *text);
     m_needsSaveToDisk = false;
 }
 
@@ -126,17 +129,12 @@ std::filesystem::path BucketBase::DamagedRecordPath(std::string_view bucketKey) 
            ("damaged_record_" + safe + "_" + std::to_string(Engine::Clock::UtcNowMs()) + ".txt");
 }
 
-namespace {
-
-// Writes the text to a new damaged-record file; the answer ends a log line.
-std::string KeepDamagedText(std::string_view bucketKey, const std::string& text) {
-    const std::filesystem::path keep = BucketBase::DamagedRecordPath(bucketKey);
+std::string BucketBase::KeepDamagedText(std::string_view bucketKey, const std::string& text) {
+    const std::filesystem::path keep = DamagedRecordPath(bucketKey);
     const bool kept =
         Engine::Files::CreateDirectories(keep.parent_path()) && Engine::Files::WriteAllText(keep, text);
     return (kept ? "the record was kept in " : "the record could not be kept in ") + keep.string();
 }
-
-} // namespace
 
 std::string BucketBase::KeepRecordAsDamaged() {
     if (m_damagedRecordKept)

@@ -58,7 +58,8 @@ public:
     bool NeedsSaveToDisk() const { return m_needsSaveToDisk; }
 
     // ---- The record ----
-    // Writes the record when the bucket is changed, then marks it clean.
+    // Writes the record when the bucket is changed, then marks it clean; a table that cannot be written
+    // (a float that is not finite) is logged and the bucket stays changed.
     void SaveToDisk();
     // Reads the record again (an absent or empty record leaves the table as it is), then the hook.
     void LoadFromDisk();
@@ -78,6 +79,9 @@ public:
 
     // Where unreadable records are kept: "<data folder>/damaged_record_<bucket key>_<UTC ms>.txt".
     static std::filesystem::path DamagedRecordPath(std::string_view bucketKey);
+    // Writes the text to a new damaged-record file of that name. The answer ends the caller's log line:
+    // where the text was kept, or that it could not be.
+    static std::string KeepDamagedText(std::string_view bucketKey, const std::string& text);
     // Keeps the record text now in the preference store as a damaged record, once per load: a second
     // call before the next LoadFromDisk keeps nothing more. The answer ends the caller's log line:
     // where the record was kept (or could not be), or that it was kept already.

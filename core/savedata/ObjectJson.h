@@ -2,13 +2,16 @@
 // become JSON objects ({"savedList": [...]}, {"key": [...], "value": [...]}) and back.
 //
 // Elements are anything nlohmann-json converts (numbers, strings, bools, nested vectors, and structs
-// with to_json/from_json). Parse gives a holder or none: text that is not JSON, not an object, or whose
-// fields have the wrong shape gives none. A member that is absent keeps its default (an empty list).
+// with to_json/from_json); a float that is not finite is refused. Parse gives a holder or none: text that is
+// not JSON, not an object, or whose fields have the wrong shape gives none. A member that is absent keeps its
+// default (an empty list).
 #pragma once
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,8 +48,28 @@ template <class K, class V> struct TemplateDictionary {
 };
 
 struct ObjectJson {
+    // Throws std::invalid_argument when the holder holds a float that is not finite: JSON has no form
+    // for NaN or an infinity (it would be written as null and the holder could not be read back).
     template <class Holder> static std::string ToJson(const Holder& holder) {
-        return nlohmann::json(holder).dump();
+        const nlohmann::json j(holder);
+        if (!AllFinite(j))
+            throw std::invalid_argument("a number is not finite (NaN or an infinity has no JSON form)");
+        return j.dump();
+    }
+
+    // True when no float in the tree is NaN or infinite.
+    static bool AllFinite(const nlohmann::json& root) {
+        std::vector<const nlohmann::json*> pending{&root};
+        while (!pending.empty()) {
+            const nlohmann::json* j = pending.back();
+            pending.pop_back();
+            if (j->is_number_float() && !std::isfinite(j->get<double>()))
+                return false;
+            if (j->is_structured())
+                for (const nlohmann::json& child : *j)
+                    pending.push_back(&child);
+        }
+        return true;
     }
 
     template <class Holder> static std::optional<Holder> FromJson(std::string_view text) {

@@ -86,7 +86,7 @@ public:
     template <class T>
     void SetList(std::string_view key, std::string_view subKey, const std::vector<T>& list) {
         ListSaveHolder<T> holder{list};
-        SetString(key, subKey, ObjectJson::ToJson(holder));
+        SetString(key, subKey, HolderJson("SetList", key, subKey, holder));
     }
 
     // A map kept as the JSON of a TemplateDictionary (keys and values in the map's order).
@@ -118,7 +118,7 @@ public:
             holder.key.push_back(k);
             holder.value.push_back(v);
         }
-        SetString(key, subKey, ObjectJson::ToJson(holder));
+        SetString(key, subKey, HolderJson("SetDictionary", key, subKey, holder));
     }
 
     void DeleteKey(std::string_view key, std::string_view subKey = {});
@@ -160,6 +160,18 @@ protected:
     void AddBucket(std::unique_ptr<BucketBase> bucket, bool allowReplaceBucket = false);
 
 private:
+    // The holder's JSON; a holder that has none (a float that is not finite) throws
+    // std::invalid_argument naming the operation and the stored name, and nothing is written.
+    template <class Holder>
+    static std::string HolderJson(const char* operation, std::string_view key, std::string_view subKey,
+                                  const Holder& holder) {
+        try {
+            return ObjectJson::ToJson(holder);
+        } catch (const std::invalid_argument& e) {
+            throw std::invalid_argument(std::string("SaveDataManager::") + operation + ": \"" +
+                                        StoredName(key, subKey) + "\": " + e.what());
+        }
+    }
     BucketBase& RequireBucket(std::string_view key, const char* operation) const;
     template <class Read> auto Repairing(std::string_view key, std::string_view subKey, const Read& read);
     static void ReportUnreadableJson(std::string_view key, std::string_view subKey, const char* what);

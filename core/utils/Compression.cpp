@@ -46,7 +46,7 @@ std::vector<std::uint8_t> Compression::GZip(std::string_view bytes) {
     return out;
 }
 
-std::string Compression::GUnzip(const std::vector<std::uint8_t>& gzip) {
+std::string Compression::GUnzip(const std::vector<std::uint8_t>& gzip, size_t maxBytes) {
     if (gzip.empty())
         throw CompressionError("gunzip: no data");
     if (gzip.size() > std::numeric_limits<uInt>::max())
@@ -62,7 +62,13 @@ std::string Compression::GUnzip(const std::vector<std::uint8_t>& gzip) {
         zs.next_out = chunk.data();
         zs.avail_out = static_cast<uInt>(chunk.size());
         const int rc = inflate(&zs, Z_NO_FLUSH);
-        out.append(reinterpret_cast<const char*>(chunk.data()), chunk.size() - zs.avail_out);
+        const size_t produced = chunk.size() - zs.avail_out;
+        if (produced > maxBytes - out.size()) {
+            inflateEnd(&zs);
+            throw CompressionError("gunzip: the data unpacks to more than " + std::to_string(maxBytes) +
+                                   " bytes");
+        }
+        out.append(reinterpret_cast<const char*>(chunk.data()), produced);
         if (rc == Z_STREAM_END) {
             if (zs.avail_in == 0)
                 break;

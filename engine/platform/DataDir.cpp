@@ -1,5 +1,7 @@
 #include "engine/platform/DataDir.h"
 
+#include "engine/platform/Log.h"
+
 #include <cstdlib>
 #include <stdexcept>
 #include <system_error>
@@ -39,8 +41,18 @@ std::filesystem::path ResolveDataDir(const std::optional<std::string>& flag) {
         dir = *flag;
     } else {
         dir = DefaultDataDir();
+        const std::optional<std::string> xdg = Env("XDG_DATA_HOME");
+        const bool xdgIgnored = xdg && !std::filesystem::path(*xdg).is_absolute();
+        const std::string ignored =
+            xdgIgnored ? "XDG_DATA_HOME ('" + *xdg + "') is relative and ignored" : "";
         if (dir.empty()) {
-            throw std::runtime_error("data folder: neither XDG_DATA_HOME nor HOME is set; use --data-dir");
+            throw std::runtime_error("data folder: " +
+                                     (xdgIgnored ? ignored + ", and HOME is not set"
+                                                 : std::string("neither XDG_DATA_HOME nor HOME is set")) +
+                                     "; use --data-dir");
+        }
+        if (xdgIgnored) {
+            Log::Warning("data folder: " + ignored + "; using " + dir.string());
         }
     }
     std::error_code error;

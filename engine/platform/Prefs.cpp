@@ -50,12 +50,14 @@ std::string SqliteReason(sqlite3* db) {
     return std::string(sqlite3_errmsg(db)) + " (code " + std::to_string(sqlite3_extended_errcode(db)) + ")";
 }
 
-bool IsBusy(sqlite3* db) {
+// Only these failures say that the file itself is damaged. Anything else (a lock held elsewhere, no
+// permission, an I/O error, no memory) says nothing about the file, which must be left alone.
+bool IsDamage(sqlite3* db) {
     if (db == nullptr) {
         return false;
     }
     const int code = sqlite3_extended_errcode(db) & 0xFF;
-    return code == SQLITE_BUSY || code == SQLITE_LOCKED;
+    return code == SQLITE_CORRUPT || code == SQLITE_NOTADB || code == SQLITE_FORMAT;
 }
 
 bool Exec(sqlite3* db, const char* sql, std::string& reason) {
@@ -95,10 +97,11 @@ void PrefsStore::DbCloser::operator()(sqlite3* db) const {
     sqlite3_close_v2(db);
 }
 
-std::unique_ptr<PrefsStore> PrefsStore::Open(const fs::path& dbFile) {
+std::unique_ptr<PrefsStore> PrefsStore::Open(const fs::path& dbFile, bool readOnly) {
     std::unique_ptr<PrefsStore> store(new PrefsStore());
     store->m_path = dbFile;
     store->m_onDisk = true;
+    store->m_readOnly = readOnly;
     store->Load();
     return store;
 }
@@ -113,48 +116,51 @@ PrefsStore::~PrefsStore() = default;
 // 1. A missing file is an empty store; the file is created by the first Save.
 // 2. Otherwise open it (read-write, so that SQLite can roll back a transaction that a crash left in
 //    its journal), run SQLite's integrity check, check the layout and read every row.
-// 3. A file that is merely locked by another process is left alone; this run keeps its values in memory.
-// 4. Any other failure moves the file aside and starts empty.
+// 3. Damage moves the file aside and starts empty.
+// 4. Any other failure throws and leaves the files as they are: starting empty would set the player
+//    back to the beginning, and the first save would write over a healthy database.
 void PrefsStore::Load() {
     std::error_code error;
     if (!fs::exists(fs::symlink_status(m_path, error))) {
         return;
     }
     std::string reason;
-    bool busy = false;
-    if (TryLoad(reason, busy)) {
+    bool damaged = false;
+    if (TryLoad(reason, damaged)) {
         return;
     }
     m_db.reset();
     m_entries.clear();
-    if (busy) {
-        m_onDisk = false;
-        Log::Error("Preference store '" + m_path.string() + "' is in use by another process (" + reason +
-                   "); keeping preferences in memory only for this run");
-        return;
+    if (!damaged) {
+        throw PrefsStoreError("Preference store '" + m_path.string() + "' cannot be opened (" + reason +
+                              "); it is not damaged and was left as it is");
+    }
+    if (m_readOnly) {
+        throw PrefsStoreError("Preference store '" + m_path.string() + "' cannot be read (" + reason + ")");
     }
     MoveAside(reason);
 }
 
-bool PrefsStore::TryLoad(std::string& reason, bool& busy) {
+bool PrefsStore::TryLoad(std::string& reason, bool& damaged) {
     sqlite3* raw = nullptr;
     const int rc = sqlite3_open_v2(m_path.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
     m_db.reset(raw);
     if (rc != SQLITE_OK) {
-        busy = IsBusy(raw);
+        damaged = IsDamage(raw);
         reason = "cannot open: " + SqliteReason(raw);
         return false;
     }
     sqlite3_extended_result_codes(raw, 1);
     sqlite3_busy_timeout(raw, BUSY_TIMEOUT_MS);
-    // A failed SQLite call: the reason is SQLite's; a lock held elsewhere is not damage.
+    // A failed SQLite call: the reason is SQLite's, and its code tells whether the file is damaged.
     auto failSql = [&](const std::string& what) {
-        busy = IsBusy(raw);
+        damaged = IsDamage(raw);
         reason = what + ": " + SqliteReason(raw);
         return false;
     };
-    // Readable, but not what this code writes.
+    // Readable, but not what this code writes: damaged, or not ours to change.
     auto failLayout = [&](const std::string& what) {
+        damaged = true;
         reason = what;
         return false;
     };
@@ -267,7 +273,7 @@ bool PrefsStore::TryLoad(std::string& reason, bool& busy) {
     // The default rollback journal, synced at every commit: a kill at any moment leaves the last
     // committed save intact (SQLite rolls an interrupted one back on the next open).
     if (!Exec(raw, "PRAGMA journal_mode=DELETE", reason) || !Exec(raw, "PRAGMA synchronous=FULL", reason)) {
-        busy = IsBusy(raw);
+        damaged = IsDamage(raw);
         return false;
     }
     return true;
@@ -285,11 +291,9 @@ void PrefsStore::MoveAside(const std::string& reason) {
     }
     fs::rename(m_path, target, error);
     if (error) {
-        m_onDisk = false;
-        Log::Error("Preference store '" + m_path.string() + "' cannot be read (" + reason +
-                   ") and could not be moved aside (" + error.message() +
-                   "); it is left as it is and preferences are kept in memory only");
-        return;
+        throw PrefsStoreError("Preference store '" + m_path.string() + "' cannot be read (" + reason +
+                              ") and could not be moved aside (" + error.message() +
+                              "); it is left as it is");
     }
     for (const char* suffix : COMPANION_SUFFIXES) {
         const fs::path companion = WithSuffix(m_path, suffix);
@@ -298,11 +302,9 @@ void PrefsStore::MoveAside(const std::string& reason) {
         }
         fs::rename(companion, WithSuffix(target, suffix), error);
         if (error) {
-            m_onDisk = false;
-            Log::Error("Preference store '" + m_path.string() + "' cannot be read (" + reason +
-                       "); it was moved to '" + target.string() + "' but its file '" + companion.string() +
-                       "' could not be moved (" + error.message() + "); preferences are kept in memory only");
-            return;
+            throw PrefsStoreError("Preference store '" + m_path.string() + "' cannot be read (" + reason +
+                                  "); it was moved to '" + target.string() + "' but its file '" +
+                                  companion.string() + "' could not be moved (" + error.message() + ")");
         }
     }
     Log::Error("Preference store '" + m_path.string() + "' cannot be read (" + reason + "); moved it to '" +
@@ -330,21 +332,37 @@ bool PrefsStore::EnsureOpenForWrite(std::string& reason) {
     return true;
 }
 
-bool PrefsStore::WriteChanges(std::string& reason) {
+namespace {
+
+bool Rollback(sqlite3* db) {
+    if (sqlite3_get_autocommit(db) == 0) {
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    return false;
+}
+
+} // namespace
+
+// Opens a write transaction and lays the file out (a no-op for a file laid out already, but a write all
+// the same, so that it proves the journal can be made). Rolled back on failure.
+bool PrefsStore::BeginLayout(std::string& reason) {
     sqlite3* db = m_db.get();
     if (!Exec(db, "BEGIN IMMEDIATE", reason)) {
         return false;
     }
-    auto rollback = [&] {
-        if (sqlite3_get_autocommit(db) == 0) {
-            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-        }
-        return false;
-    };
     const std::string setVersion = "PRAGMA user_version=" + std::to_string(SCHEMA_VERSION);
     if (!Exec(db, CREATE_TABLE, reason) || !Exec(db, setVersion.c_str(), reason)) {
-        return rollback();
+        return Rollback(db);
     }
+    return true;
+}
+
+bool PrefsStore::WriteChanges(std::string& reason) {
+    sqlite3* db = m_db.get();
+    if (!BeginLayout(reason)) {
+        return false;
+    }
+    auto rollback = [db] { return Rollback(db); };
     if (m_clearAll && !Exec(db, "DELETE FROM prefs", reason)) {
         return rollback();
     }
@@ -395,25 +413,60 @@ bool PrefsStore::WriteChanges(std::string& reason) {
     return true;
 }
 
-void PrefsStore::Save() {
-    if (!Dirty()) {
-        return;
-    }
-    if (!m_onDisk) {
+bool PrefsStore::Save() {
+    std::string reason;
+    if (!Dirty() || !m_onDisk) {
         m_changed.clear();
         m_clearAll = false;
+    } else if (m_readOnly) {
+        reason = "the store was opened read-only";
+    } else if (EnsureOpenForWrite(reason) && WriteChanges(reason)) {
+        m_changed.clear();
+        m_clearAll = false;
+    } else {
+        // Reopened by the next Save, which writes the same changes again.
+        m_db.reset();
+    }
+    m_lastSaveError = reason;
+    if (reason.empty()) {
+        return true;
+    }
+    Log::Error("Preference store '" + m_path.string() + "': saving failed (" + reason +
+               "); the changes are kept in memory and a later save of this run tries again");
+    return false;
+}
+
+void PrefsStore::CheckWritable() {
+    if (!m_onDisk) {
         return;
+    }
+    const std::string what = "Preference store '" + m_path.string() + "' cannot be written (";
+    if (m_readOnly) {
+        throw PrefsStoreError(what + "it was opened read-only)");
+    }
+    // SQLite refuses longer paths (of the database and of its journal beside it) when it opens them,
+    // after symbolic links are followed.
+    std::error_code error;
+    fs::path full = fs::absolute(m_path, error);
+    if (const fs::path resolved = fs::weakly_canonical(full, error); !error) {
+        full = resolved;
+    }
+    const size_t length = full.string().size() + std::char_traits<char>::length(COMPANION_SUFFIXES[0]);
+    const sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
+    if (vfs != nullptr && length >= static_cast<size_t>(vfs->mxPathname)) {
+        throw PrefsStoreError(what + "its path is " + std::to_string(full.string().size()) +
+                              " bytes long once links are followed; the database allows at most " +
+                              std::to_string(vfs->mxPathname - 1 - (length - full.string().size())) +
+                              "; use a data folder with a shorter path)");
     }
     std::string reason;
-    if (EnsureOpenForWrite(reason) && WriteChanges(reason)) {
-        m_changed.clear();
-        m_clearAll = false;
-        return;
+    if (!EnsureOpenForWrite(reason) || !BeginLayout(reason) || !Exec(m_db.get(), "COMMIT", reason)) {
+        if (m_db) {
+            Rollback(m_db.get());
+        }
+        m_db.reset();
+        throw PrefsStoreError(what + reason + ")");
     }
-    // Reopened by the next Save, which writes the same changes again.
-    m_db.reset();
-    Log::Error("Preference store '" + m_path.string() + "': saving failed (" + reason +
-               "); the changes are kept in memory and written by the next save");
 }
 
 int PrefsStore::GetInt(std::string_view key, int def) const {

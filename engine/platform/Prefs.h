@@ -6,10 +6,13 @@
 //   another kind returns the caller's default; a set replaces an entry of another kind.
 // - Save writes every change since the last save (sets, deletes, DeleteAll) in one transaction, so a
 //   crash at any moment leaves the file with either the previous save or this one, never a mix. A
-//   failed save is logged, never thrown; the changes stay in memory, still dirty, and the next Save
-//   tries again.
-// - A database that cannot be opened or read (not a database, truncated, of another layout) is moved
+//   failed save is logged and answered false, never thrown; the changes stay in memory, still dirty,
+//   and the next Save tries again.
+// - A damaged database (not a database, truncated, pages that do not check, of another layout) is moved
 //   aside to "<name>.damaged-<UTC time>" and kept; the store starts empty and Save writes a fresh file.
+// - A database that cannot be opened for any other reason (in use by another process, no permission,
+//   an I/O error, a folder where its journal goes) is not damage: Open throws PrefsStoreError and
+//   leaves every file as it was. So does damage that cannot be moved aside.
 // - Keys are arbitrary text; they only ever reach SQL as bound parameters.
 // - Main thread only (the store itself is not locked).
 #pragma once
@@ -19,6 +22,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -29,14 +33,22 @@ struct sqlite3;
 
 namespace Engine {
 
+// The preference database cannot be used: the message names the file and the reason.
+class PrefsStoreError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 class PrefsStore {
 public:
     // Stored in the database as these numbers.
     enum class Kind { Int = 0, Float = 1, String = 2 };
 
     // Loads every entry of the file. A missing file gives an empty store that creates the file on
-    // the first Save. A damaged file is moved aside as described above.
-    static std::unique_ptr<PrefsStore> Open(const std::filesystem::path& dbFile);
+    // the first Save. A damaged file is moved aside as described above; a file that cannot be opened
+    // for another reason throws PrefsStoreError. With readOnly (printing a store that a running game may
+    // use) nothing is ever moved or written: damage throws PrefsStoreError too, and Save fails.
+    static std::unique_ptr<PrefsStore> Open(const std::filesystem::path& dbFile, bool readOnly = false);
     // A store that never touches the disk (Save only clears the dirty mark).
     static std::unique_ptr<PrefsStore> InMemory();
 
@@ -59,12 +71,20 @@ public:
     // All keys, sorted (byte order).
     std::vector<std::string> Keys() const;
 
-    void Save();
+    // True when every change is on disk (or there was none); false when the save failed (logged, the
+    // reason in LastSaveError).
+    bool Save();
+    // Why the last Save failed; empty after a save that worked.
+    const std::string& LastSaveError() const { return m_lastSaveError; }
+    // Makes sure that saves can work before anything is played: the database's path is within
+    // SQLite's limit and one empty write transaction commits (which creates the file and lays it out
+    // when there is none). Throws PrefsStoreError with the reason otherwise.
+    void CheckWritable();
     // True while there are changes that Save has not yet written.
     bool Dirty() const;
     // The database file; empty for an in-memory store.
     std::filesystem::path Path() const;
-    // False for InMemory() and for a store whose damaged file could not be moved aside.
+    // False for InMemory().
     bool OnDisk() const { return m_onDisk; }
 
 private:
@@ -76,14 +96,17 @@ private:
 
     PrefsStore() = default;
     void Load();
-    bool TryLoad(std::string& reason, bool& busy);
+    bool TryLoad(std::string& reason, bool& damaged);
     void MoveAside(const std::string& reason);
     bool EnsureOpenForWrite(std::string& reason);
     bool WriteChanges(std::string& reason);
+    bool BeginLayout(std::string& reason);
     void Set(std::string_view key, Value value);
 
     std::filesystem::path m_path;
     bool m_onDisk = false;
+    bool m_readOnly = false;
+    std::string m_lastSaveError;
     Db m_db;
     std::map<std::string, Value, std::less<>> m_entries;
     // Keys set or deleted since the last save; with m_clearAll, the table is emptied first.
@@ -110,7 +133,7 @@ public:
     static bool HasKey(std::string_view key) { return Store().HasKey(key); }
     static void DeleteKey(std::string_view key) { Store().DeleteKey(key); }
     static void DeleteAll() { Store().DeleteAll(); }
-    static void Save() { Store().Save(); }
+    static bool Save() { return Store().Save(); }
 };
 
 } // namespace Engine

@@ -96,6 +96,41 @@ TEST(Desktop, ScreenshotShowsBackgroundCubesAndText) {
     std::filesystem::remove_all(dir);
 }
 
+// Multisampled drawing: along the slanted upper-left edge of the top cube of the fixture, the pixel
+// where the background meets the cube's top face is a blend of the two on most rows (a stair-stepped
+// edge has only the two colours).
+TEST(Desktop, CubeEdgesAreSmoothed) {
+    if (!HaveXvfb())
+        GTEST_SKIP() << "xvfb-run is not installed or this build has no desktop player";
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("vantage_desktop_edge_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const auto shot = dir / "shot.png";
+    ASSERT_EQ(RunUnderXvfb("--window --frames 3 --screenshot " + shot.string() + " --data-dir " +
+                           (dir / "data").string() + " --assets " + std::string(VANTAGE_SOURCE_DIR) +
+                           "/tests/fixtures/app"),
+              0);
+    const Picture p = ReadPng(shot);
+    ASSERT_EQ(p.width, 540);
+    const std::array<int, 3> background{0xF4, 0xE9, 0xD8};
+    int rows = 0, blended = 0;
+    for (int y = 195; y < 230; ++y) {
+        int x = 150;
+        while (x < 268 && Distance(p.At(x, y), background) <= 6)
+            ++x;
+        if (x >= 268)
+            continue;
+        ++rows;
+        const auto face = p.At(x + 4, y);
+        const auto edge = p.At(x, y);
+        if (Distance(edge, background) > 6 && Distance(edge, face) > 6 && Distance(face, background) > 100)
+            ++blended;
+    }
+    EXPECT_GE(rows, 30) << "no cube edge found where the fixture's top cube should be";
+    EXPECT_GE(blended, rows / 2) << blended << " of " << rows << " edge pixels are blends";
+    std::filesystem::remove_all(dir);
+}
+
 TEST(Desktop, ScreenshotNeedsFramesAndTheWindow) {
     EXPECT_EQ(
         std::system(

@@ -35,6 +35,14 @@ TEST(Options, ParsesTheAutoplayRun) {
     EXPECT_FALSE(ParseOptions({}).levels.has_value());
 }
 
+TEST(Options, ParsesTheScreenSizeAndTheStartLevel) {
+    const Options o = ParseOptions({"--size", "540x1260", "--level", "22"});
+    EXPECT_EQ(o.windowWidth, 540);
+    EXPECT_EQ(o.windowHeight, 1260);
+    EXPECT_EQ(o.startLevel, 22);
+    EXPECT_FALSE(ParseOptions({}).startLevel.has_value());
+}
+
 TEST(Options, DumpPrefsAloneRunsNoGame) {
     // Alone (with its folder) it only prints the store, so it never needs a window.
     Options alone = ParseOptions({"--dump-prefs", "--data-dir", "/tmp/x", "--quiet"});
@@ -65,6 +73,12 @@ TEST(Options, RefusesBadFlagsAndValuesNamingThem) {
         {{"--seed", "x7"}, "x7"},
         {{"--seed", "-3"}, "-3"},
         {{"--headless", "--unthrottled"}, "--unthrottled"},
+        {{"--size", "540"}, "540"},
+        {{"--size", "540x12"}, "540x12"},
+        {{"--size", "540x960x2"}, "540x960x2"},
+        {{"--size", "x960"}, "x960"},
+        {{"--level", "0"}, "--level"},
+        {{"--level", "abc"}, "abc"},
     };
     for (auto& [args, mention] : cases) {
         try {

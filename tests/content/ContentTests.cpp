@@ -339,8 +339,9 @@ TEST_F(GameSceneWorld, GameSceneSettings) {
     ASSERT_NE(game->m_camera.Get(), nullptr);
     ASSERT_NE(game->m_playerModel, nullptr);
     // The between-levels camera carries a Recolour; it waits switched off for the controller, so that
-    // no palette lookup runs while the scene is built.
-    EXPECT_FALSE(game->m_camera->ActiveSelf());
+    // no palette lookup runs while the scene is built, and the controller's first frame switches it on
+    // (the screen shows the palette's background until the level's camera is there).
+    EXPECT_TRUE(game->m_camera->ActiveSelf());
     EXPECT_EQ(m_world->FindComponents<GameManager>(true).size(), 1u);
 }
 

@@ -100,6 +100,31 @@ TEST(CompressionTest, RejectsDataThatIsNotGzip) {
     EXPECT_THROW(Compression::DecompressStringGZip(""), CompressionError);
 }
 
+// A few kilobytes of gzip may claim any size once unpacked: unpacking stops at the bound, whether the
+// bytes come in one member or in many concatenated ones.
+TEST(CompressionTest, UnpackingStopsAtTheBound) {
+    const size_t bound = Compression::MAX_UNPACKED_BYTES;
+    const std::string atBound(bound, 'z');
+    EXPECT_EQ(Compression::GUnzip(Compression::GZip(atBound)).size(), bound);
+
+    const std::vector<std::uint8_t> bomb = Compression::GZip(std::string(4 * bound, '\0'));
+    ASSERT_LT(bomb.size(), bound / 100);
+    std::vector<std::uint8_t> members;
+    const std::vector<std::uint8_t> piece = Compression::GZip(std::string(bound / 4 + 1, '\0'));
+    for (int i = 0; i < 4; ++i)
+        members.insert(members.end(), piece.begin(), piece.end());
+    const std::vector<std::uint8_t>* bombs[] = {&bomb, &members};
+    for (const std::vector<std::uint8_t>* packed : bombs) {
+        try {
+            (void)Compression::GUnzip(*packed);
+            ADD_FAILURE() << "unpacked past the bound";
+        } catch (const CompressionError& e) {
+            EXPECT_NE(std::string(e.what()).find("more than"), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_THROW(Compression::DecompressStringGZip(Compression::Base64Encode(bomb)), CompressionError);
+}
+
 TEST(FileUtilsTest, ReadsWithTheTxtFallbackAndWritesALineBreak) {
     using GVCore::Utils::FileUtils;
     const auto dir = TestSupport::MakeTempDir("core");

@@ -84,6 +84,34 @@ TEST_F(DebuggerTest, RoutesBySeverityMaskAndSwitch) {
     EXPECT_EQ(Text(Current()).find("masked"), std::string::npos);
 }
 
+// Errors logged straight to the engine (the save store's, the data files') reach the file once each,
+// those from before Init included when they were held; warnings and a masked level stay out.
+TEST_F(DebuggerTest, EngineErrorsReachTheFileOnceEach) {
+    Engine::LogCapture console;
+    Engine::Log::Error("before holding");
+    Debugger::HoldEngineErrors();
+    Engine::Log::Error("store set aside");
+    Engine::Log::Warning("a warning");
+    Start();
+    Engine::Log::Error("bad field", "Cube");
+    Debugger::SetLoggingEnabled(true, SharedSystems::CORE);
+    Debugger::Error("own", SharedSystems::CORE);
+    Debugger::Error("quiet system", SharedSystems::AUDIO);
+    Debugger::SetLoggingLevel(16);
+    Engine::Log::Error("masked");
+
+    const std::string text = Text(Current());
+    EXPECT_EQ(text.find("before holding"), std::string::npos) << text;
+    EXPECT_NE(text.find(" :: ERROR :: DEFAULT :: store set aside\n"), std::string::npos) << text;
+    EXPECT_NE(text.find(" :: ERROR :: DEFAULT :: bad field (Cube)\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("a warning"), std::string::npos) << text;
+    EXPECT_EQ(text.find("own"), text.rfind("own")) << text;
+    EXPECT_NE(text.find("ERROR :: CORE :: own"), std::string::npos) << text;
+    EXPECT_EQ(text.find("quiet system"), std::string::npos) << text;
+    EXPECT_EQ(text.find("masked"), std::string::npos) << text;
+    EXPECT_TRUE(console.Contains(Engine::LogType::Error, "store set aside")); // the console copy stays
+}
+
 TEST_F(DebuggerTest, IgnoredStackTracesStayOffTheConsoleOnly) {
     Start();
     Debugger::SetStackTraceProvider([] { return std::string("trace-of-the-known-error"); });

@@ -367,6 +367,37 @@ TEST_F(SaveDataTest, AValueThatCannotBeWrittenLeavesTheRecordAsItWas) {
     store->Save();
     EXPECT_TRUE(log.Contains(Engine::LogType::Error, "\"Audio\""));
     EXPECT_EQ(m_prefs->GetString("Audio"), before);
+
+    // The bucket stays changed: once the bad value is gone, the next save writes what it holds now.
+    EXPECT_TRUE(store->GetBucketByStorageKey("Audio")->NeedsSaveToDisk());
+    store->SetFloat("MUSIC_ENABLED", {}, 0.5f);
+    store->Save();
+    EXPECT_EQ(RecordTable("Audio"), Table({{"MUSIC_ENABLED", 0.5f}}));
+}
+
+// A NaN or an infinity has no JSON form: the serializer would write null, and every element of the
+// list would be lost on the next read. Such writes are refused and change nothing.
+TEST_F(SaveDataTest, ListsAndDictionariesOfNonFiniteFloatsAreRefused) {
+    auto store = NewStore();
+    store->SetList<float>("vendor_id", {}, {1.5f});
+    const float bad[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                         -std::numeric_limits<float>::infinity()};
+    for (const float f : bad) {
+        EXPECT_THROW(store->SetList<float>("vendor_id", {}, {2.0f, f}), std::invalid_argument);
+        EXPECT_THROW((store->SetDictionary<std::string, float>("vendor_id", "d", {{"a", f}})),
+                     std::invalid_argument);
+        EXPECT_THROW((store->SetDictionary<double, int>("vendor_id", "k", {{static_cast<double>(f), 1}})),
+                     std::invalid_argument);
+        EXPECT_THROW((store->SetList<std::vector<double>>("vendor_id", "n", {{1.0, static_cast<double>(f)}})),
+                     std::invalid_argument);
+    }
+    try {
+        store->SetList<float>("vendor_id", "x", {bad[0]});
+    } catch (const std::invalid_argument& e) {
+        EXPECT_NE(std::string(e.what()).find("\"vendor_idx\""), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(store->GetList<float>("vendor_id"), (std::vector<float>{1.5f}));
+    EXPECT_EQ(store->GetString("vendor_id", "d", "absent"), "absent");
 }
 
 TEST_F(SaveDataTest, TheDumpShowsRecordsAsTheirTables) {

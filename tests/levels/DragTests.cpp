@@ -11,6 +11,8 @@
 #include "puzzle/PlayerRotator.h"
 
 #include <cmath>
+#include <cstdio>
+#include <vector>
 
 namespace LevelsTest {
 
@@ -99,12 +101,60 @@ TEST_F(DragTest, AHalfScreenTouchDragTurnsLevelZeroAboutAQuarter) {
     EXPECT_NEAR(std::abs(PlayerRotator::Wrap(rotator.Owner().EulerAngles().y)), 180.0f, 12.0f);
 }
 
-TEST_F(DragTest, AMouseDragTurnsLikeATouchAtFullSensitivity) {
-    PlayerRotator& rotator = Start("J01");
-    // The desktop player feeds the mouse as the first touch; a host that feeds only the pointer sets the
-    // mouse axes to one pixel per pixel.
-    In().SetMouseSensitivity(1.0f);
-    ExpectAboutAQuarterTurn(rotator, [&] { MouseDrag({405, 480}, {-270, 0}); });
+// The same drag (270 pixels leftwards over half a second) turns the content as far at 30, 60, 90 and
+// 120 frames a second, by a finger or by the pointer alone at the input layer's default sensitivity:
+// within 5% of the finger's turn at 60.
+TEST_F(DragTest, TheSameDragTurnsAsFarAtEveryRefreshRateByTouchAndByPointer) {
+    struct Turn {
+        int fps;
+        bool touch;
+        float degrees;
+    };
+    std::vector<Turn> turns;
+    for (int fps : {30, 60, 90, 120})
+        for (bool touch : {true, false}) {
+            PlayerRotator& rotator = Start("J01");
+            ASSERT_FLOAT_EQ(In().MouseSensitivity(), Engine::InputState::DEFAULT_MOUSE_SENSITIVITY);
+            const double dt = 1.0 / fps;
+            const int frames = fps / 2;
+            const Engine::Vec2 from{405, 480}, by{-270, 0};
+            const Engine::Quat before = rotator.Owner().Rotation();
+            if (touch)
+                In().BeginTouch(0, from);
+            else {
+                In().SetPointer(from);
+                In().SetButton(true);
+            }
+            Steps(1, dt);
+            for (int f = 1; f <= frames; ++f) {
+                const Engine::Vec2 at = from + by * (static_cast<float>(f) / static_cast<float>(frames));
+                if (touch)
+                    In().MoveTouch(0, at);
+                else
+                    In().SetPointer(at);
+                Steps(1, dt);
+            }
+            if (touch)
+                In().EndTouch(0);
+            else
+                In().SetButton(false);
+            // Four seconds to come to rest.
+            Steps(4 * fps, dt);
+            const Engine::Rigidbody& body = *rotator.m_rotatingParentRB;
+            EXPECT_LT(body.AngularVelocity().Magnitude(), 0.01f) << fps << " fps";
+            turns.push_back({fps, touch, Engine::Quat::Angle(before, rotator.Owner().Rotation())});
+        }
+    const float reference = turns[2].degrees; // the finger at 60
+    ASSERT_GT(reference, 45.0f);
+    std::printf("turn of a 270-pixel drag over 0.5 s (degrees; share of the finger's turn at 60 fps)\n");
+    std::printf("%5s %8s %8s\n", "fps", "touch", "pointer");
+    for (size_t i = 0; i < turns.size(); i += 2)
+        std::printf("%5d %5.1f %3.0f%% %5.1f %3.0f%%\n", turns[i].fps, turns[i].degrees,
+                    100 * turns[i].degrees / reference, turns[i + 1].degrees,
+                    100 * turns[i + 1].degrees / reference);
+    for (const Turn& t : turns)
+        EXPECT_NEAR(t.degrees / reference, 1.0f, 0.05f) << (t.touch ? "touch" : "pointer") << " at " << t.fps
+                                                        << " fps turned " << t.degrees << " degrees";
 }
 
 TEST_F(DragTest, TheTutorialDragsSolveTheTutorialLevels) {

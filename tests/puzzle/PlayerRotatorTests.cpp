@@ -269,8 +269,8 @@ TEST_F(RotatorTest, AHorizontalTouchDragYawsTheContentThroughTorque) {
     Step(DRAG_FRAME);
     in.MoveTouch(0, {160, 480});
     Step(DRAG_FRAME);
-    // 60 px this frame: h = 60 × dt, torque = up × 20000 × h / 540.
-    const float expected = 20000.0f * (60.0f * static_cast<float>(DRAG_FRAME)) / 540.0f;
+    // 60 px this frame: h = 60 × 1/60 (the fixed frame time of the torque), torque = up × 20000 × h / 540.
+    const float expected = 20000.0f * (60.0f * PlayerRotator::TORQUE_FRAME_TIME) / 540.0f;
     EXPECT_NEAR(m_body->AccumulatedTorque().y, expected, expected * 1e-4f);
     EXPECT_NEAR(m_body->AccumulatedTorque().x, 0, 1e-4f);
     for (int i = 0; i < 5; ++i) {
@@ -299,12 +299,12 @@ TEST_F(RotatorTest, AVerticalDragPitchesWithTheSignReversedAndOnlyTheFirstTouchC
     in.MoveTouch(0, {270, 396}); // up by 96 px
     in.MoveTouch(1, {100, 100}); // the second finger does not count
     Step(DRAG_FRAME);
-    const float expected = -20000.0f * (96.0f * static_cast<float>(DRAG_FRAME)) / 960.0f;
+    const float expected = -20000.0f * (96.0f * PlayerRotator::TORQUE_FRAME_TIME) / 960.0f;
     EXPECT_NEAR(m_body->AccumulatedTorque().x, expected, std::fabs(expected) * 1e-4f);
     EXPECT_NEAR(m_body->AccumulatedTorque().y, 0, 1e-4f);
 }
 
-TEST_F(RotatorTest, TheMouseDragsThroughTheNamedAxes) {
+TEST_F(RotatorTest, TheMouseDragsByItsMovementInPixels) {
     PlayerRotator* r = MakeRotator({50, 50, 0});
     PlayFrom(r, {0, 0, 0});
     Engine::InputState& in = Engine::Input::State();
@@ -313,8 +313,8 @@ TEST_F(RotatorTest, TheMouseDragsThroughTheNamedAxes) {
     Step(DRAG_FRAME);
     in.SetPointer({200, 100});
     Step(DRAG_FRAME);
-    // "Mouse X" = 100 px × 0.1 sensitivity.
-    const float expected = 20000.0f * (10.0f * static_cast<float>(DRAG_FRAME)) / 540.0f;
+    // 100 px, as a finger's 100 px: the mouse axes' sensitivity does not scale the turn.
+    const float expected = 20000.0f * (100.0f * PlayerRotator::TORQUE_FRAME_TIME) / 540.0f;
     EXPECT_NEAR(m_body->AccumulatedTorque().y, expected, expected * 1e-4f);
     in.SetButton(false);
     in.SetPointer({300, 100});

@@ -61,6 +61,10 @@ const std::vector<RecordDamage>& RecordDamages() {
         {"data unpacks to JSON that is not an object", "BUCKET_USE_STATS",
          PackedRecord(Compression::CompressStringGZip("[1, 2]"))},
         {"data unpacks to an empty text", "Audio", PackedRecord(Compression::CompressStringGZip(""))},
+        // A readable table followed by megabytes of blanks that a reader would skip.
+        {"data unpacks past the bound", "BUCKET_USE_STATS",
+         PackedRecord(Base64(
+             GZipped("{\"stats_boot_count\": 7}" + std::string(4 * Compression::MAX_UNPACKED_BYTES, ' '))))},
     };
     return cases;
 }
@@ -214,6 +218,9 @@ TEST_F(DataFolderTest, DamagedDatabaseIsMovedAsideAndTheGameStartsFresh) {
             auto kept = FilesStartingWith(m_dir, "prefs.sqlite3.damaged-");
             ASSERT_EQ(kept.size(), 1u);
             EXPECT_EQ(ReadBytes(kept[0]), bytes);
+            // The player has something to send: the debug log file says it too.
+            EXPECT_NE(ReadBytes(m_dir / "waffle_log.txt").find("prefs.sqlite3' cannot be read"),
+                      std::string::npos);
 
             // What the game saved on quit opens cleanly.
             Engine::LogCapture capture;
@@ -245,6 +252,12 @@ TEST_F(DataFolderTest, DamagedSavesStillPlayALevel) {
              WriteStrings(Db(), {{"BUCKET_USE_STATS", PackedRecord(Base64("not gzip at all"))}});
          }},
         {"database file of random text", [&] { WriteBytes(Db(), std::string(5000, 'z')); }},
+        {"negative stored level",
+         [&] {
+             auto store = Engine::PrefsStore::Open(Db());
+             store->SetInt("CurrentLevel", -5);
+             store->Save();
+         }},
     };
     for (const auto& [what, damage] : damages) {
         SCOPED_TRACE(what);

@@ -202,6 +202,10 @@ TEST_F(HostileDataFiles, GameWithADamagedBootSceneExitsWithAnErrorNotACrash) {
     EXPECT_FALSE(run.started);
     EXPECT_NE(run.failure.find("Boot"), std::string::npos) << run.failure;
     EXPECT_TRUE(run.ErrorMentions({"scenes/Boot.scene.json", "BadBoot", "parent"})) << run.Errors();
+    // The debug log file says it too, though the start-up that opens it never ran.
+    const std::string logFile = ReadBytes(data / "waffle_log.txt");
+    EXPECT_NE(logFile.find(":: ERROR :: DEFAULT :: "), std::string::npos) << logFile;
+    EXPECT_NE(logFile.find("BadBoot"), std::string::npos) << logFile;
 
     // The executable reports it and exits with 1 (no signal, no sanitizer report).
     const std::string cmd = std::string(VANTAGE_BINARY_DIR) + "/app/vantage --headless --frames 3 --quiet " +

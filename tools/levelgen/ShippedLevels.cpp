@@ -17,6 +17,7 @@ struct Row {
     float minSpeed;
     int maxPush;
     int hops;
+    std::uint32_t seed = 0; // 0: the level's place in the list decides
 };
 
 LevelSpec FromRow(const Row& r, std::uint32_t seed, bool tutorial) {
@@ -63,7 +64,8 @@ std::vector<LevelSpec> ShippedLevels() {
         {"M_04", {0}, {8}, {35, -60, 0}, '-', 5.0f, 0.6f, 2, 0},
         {"M_02", {0, 90}, {6, 6}, {0, -80, 0}, 'x', 5.0f, 0.55f, 2, 0},
         {"J03", {0}, {10}, {40, 75, 0}, '-', 4.5f, 0.55f, 3, 0},
-        {"M_03", {-90, 0}, {7, 7}, {-30, 0, 0}, '-', 4.5f, 0.55f, 3, 0},
+        // Its own seed: the list's seed made a cluster too small beside its own turn to fill a phone.
+        {"M_03", {-90, 0}, {7, 7}, {-30, 0, 0}, '-', 4.5f, 0.55f, 3, 0, 2},
         {"M_05", {90, 0}, {8, 7}, {0, -20, 0}, 'x', 4.5f, 0.55f, 3, 1},
         {"B02", {0, -90}, {8, 8}, {35, 70, 0}, '-', 4.0f, 0.55f, 3, 0},
         {"B04", {90, 0}, {9, 8}, {-30, -45, 0}, '-', 4.0f, 0.5f, 3, 1},
@@ -91,7 +93,8 @@ std::vector<LevelSpec> ShippedLevels() {
     };
     std::vector<LevelSpec> specs;
     for (size_t i = 0; i < rows.size(); ++i)
-        specs.push_back(FromRow(rows[i], static_cast<std::uint32_t>(1009 + 7919 * i), i < 2));
+        specs.push_back(FromRow(
+            rows[i], rows[i].seed ? rows[i].seed : static_cast<std::uint32_t>(1009 + 7919 * i), i < 2));
     return specs;
 }
 

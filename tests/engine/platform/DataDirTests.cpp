@@ -1,4 +1,5 @@
 #include "engine/platform/DataDir.h"
+#include "engine/platform/Log.h"
 
 #include "tests/support/Files.h"
 
@@ -74,6 +75,27 @@ TEST(DataDirTest, FailureNamesThePath) {
     ScopedEnv homeEnv("HOME", nullptr);
     ScopedEnv xdgEnv("XDG_DATA_HOME", nullptr);
     EXPECT_THROW(Engine::ResolveDataDir(std::nullopt), std::runtime_error);
+}
+
+// A relative XDG_DATA_HOME is said to be relative and ignored, not unset.
+TEST(DataDirTest, ARelativeXdgDataHomeIsSaidToBeIgnored) {
+    TempDir dir;
+    ScopedEnv xdgEnv("XDG_DATA_HOME", "rel");
+    {
+        ScopedEnv homeEnv("HOME", nullptr);
+        try {
+            Engine::ResolveDataDir(std::nullopt);
+            ADD_FAILURE() << "no error";
+        } catch (const std::runtime_error& error) {
+            EXPECT_EQ(std::string(error.what()),
+                      "data folder: XDG_DATA_HOME ('rel') is relative and ignored, and HOME is not set; use "
+                      "--data-dir");
+        }
+    }
+    ScopedEnv homeEnv("HOME", dir.Str().c_str());
+    Engine::LogCapture log;
+    Engine::ResolveDataDir(std::nullopt);
+    EXPECT_TRUE(log.Contains(Engine::LogType::Warning, "XDG_DATA_HOME ('rel') is relative and ignored"));
 }
 
 } // namespace

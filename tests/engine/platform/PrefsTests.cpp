@@ -173,14 +173,16 @@ TEST_F(PrefsStoreTest, FailedSaveIsLoggedKeptDirtyAndRetried) {
     store->SetInt("a", 1);
     store->DeleteKey("a");
     store->SetInt("b", 2);
-    EXPECT_NO_THROW(store->Save());
+    EXPECT_FALSE(store->Save());
+    EXPECT_FALSE(store->LastSaveError().empty());
     EXPECT_TRUE(m_log.Contains(LogType::Error, (folder / "prefs.sqlite3").string()));
     EXPECT_TRUE(store->Dirty());
     EXPECT_EQ(store->GetInt("b"), 2);
 
     fs::create_directory(folder);
     m_log.Clear();
-    store->Save();
+    EXPECT_TRUE(store->Save());
+    EXPECT_EQ(store->LastSaveError(), "");
     EXPECT_EQ(m_log.Count(LogType::Error), 0);
     EXPECT_FALSE(store->Dirty());
     EXPECT_EQ(PrefsStore::Open(folder / "prefs.sqlite3")->Keys(), std::vector<std::string>{"b"});
@@ -299,6 +301,107 @@ TEST_F(PrefsStoreTest, EmptyFileIsAFreshDatabase) {
     store->SetInt("a", 1);
     store->Save();
     EXPECT_EQ(Reopen()->GetInt("a"), 1);
+}
+
+// A healthy database that cannot be opened now (a lock held elsewhere, a folder where its journal
+// goes) is not damage: Open says why and every file stays as it was.
+TEST_F(PrefsStoreTest, DatabaseThatCannotBeOpenedForAnotherReasonIsLeftAlone) {
+    {
+        auto store = PrefsStore::Open(DbPath());
+        store->SetInt("level", 40);
+        ASSERT_TRUE(store->Save());
+    }
+    const std::string bytes = ReadBytes(DbPath());
+    const fs::path journal = fs::path(DbPath()) += "-journal";
+    auto expectLeftAlone = [&](const std::string& reason) {
+        SCOPED_TRACE(reason);
+        try {
+            PrefsStore::Open(DbPath());
+            ADD_FAILURE() << "opened";
+        } catch (const Engine::PrefsStoreError& e) {
+            const std::string message = e.what();
+            EXPECT_NE(message.find(DbPath().string()), std::string::npos) << message;
+            EXPECT_NE(message.find(reason), std::string::npos) << message;
+            EXPECT_NE(message.find("left as it is"), std::string::npos) << message;
+        }
+        EXPECT_EQ(ReadBytes(DbPath()), bytes);
+        EXPECT_TRUE(FilesStartingWith("prefs.sqlite3.damaged-").empty());
+    };
+
+    fs::create_directory(journal);
+    expectLeftAlone("disk I/O error");
+    fs::remove(journal);
+
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(DbPath().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE; UPDATE prefs SET value = 41;", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    expectLeftAlone("locked");
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+
+    EXPECT_EQ(Reopen()->GetInt("level"), 40);
+}
+
+// Opened read-only (to print a store another run may use), damage is reported, never moved aside.
+TEST_F(PrefsStoreTest, ReadOnlyOpenNeverMovesOrWrites) {
+    MakeRandomBytes(DbPath());
+    const std::string bytes = ReadBytes(DbPath());
+    EXPECT_THROW(PrefsStore::Open(DbPath(), true), Engine::PrefsStoreError);
+    EXPECT_EQ(ReadBytes(DbPath()), bytes);
+    EXPECT_TRUE(FilesStartingWith("prefs.sqlite3.damaged-").empty());
+
+    fs::remove(DbPath());
+    auto writer = PrefsStore::Open(DbPath());
+    writer->SetInt("a", 1);
+    ASSERT_TRUE(writer->Save());
+    auto store = PrefsStore::Open(DbPath(), true);
+    store->SetInt("a", 2);
+    EXPECT_FALSE(store->Save());
+    EXPECT_THROW(store->CheckWritable(), Engine::PrefsStoreError);
+}
+
+// What start-up asks before anything is played: a save can work here.
+TEST_F(PrefsStoreTest, CheckWritableProvesASaveCanWork) {
+    auto fresh = PrefsStore::Open(DbPath());
+    EXPECT_NO_THROW(fresh->CheckWritable());
+    EXPECT_TRUE(fs::exists(DbPath()));
+    EXPECT_EQ(m_log.Count(LogType::Error), 0);
+
+    // A path longer than the database allows, well below the system's own limit.
+    fs::path deep = m_dir.Path();
+    while (deep.string().size() < 600)
+        deep /= std::string(60, 'd');
+    fs::create_directories(deep);
+    try {
+        PrefsStore::Open(deep / "prefs.sqlite3")->CheckWritable();
+        ADD_FAILURE() << "a path of " << deep.string().size() << " bytes was accepted";
+    } catch (const Engine::PrefsStoreError& e) {
+        EXPECT_NE(std::string(e.what()).find("long"), std::string::npos) << e.what();
+    }
+    // The longest accepted path works all the way to a reopen.
+    fs::path longest = m_dir.Path();
+    while (longest.string().size() < 440)
+        longest /= std::string(40, 'l');
+    longest /= std::string(480 - longest.string().size(), 'l');
+    for (;;) {
+        fs::create_directories(longest);
+        auto store = PrefsStore::Open(longest / "prefs.sqlite3");
+        try {
+            store->CheckWritable();
+        } catch (const Engine::PrefsStoreError& e) {
+            EXPECT_NE(std::string(e.what()).find("long"), std::string::npos) << e.what();
+            break;
+        }
+        store->SetInt("a", 1);
+        ASSERT_TRUE(store->Save()) << longest.string().size();
+        EXPECT_EQ(PrefsStore::Open(longest / "prefs.sqlite3")->GetInt("a"), 1);
+        longest += "x";
+    }
+
+    // A folder where the journal goes: the write cannot commit.
+    fs::create_directory(fs::path(m_dir / "other.sqlite3") += "-journal");
+    EXPECT_THROW(PrefsStore::Open(m_dir / "other.sqlite3")->CheckWritable(), Engine::PrefsStoreError);
 }
 
 TEST(PrefsFacadeTest, ForwardsToTheInstalledStoreOrAnInMemoryOne) {

@@ -2,14 +2,10 @@
 // data folder. After every kill the store opens cleanly, holds only what a finished save had written
 // (the level number and the boot count move together, and only when a run reached its save), and the
 // next run carries on from there.
+#include "tests/support/GameProcess.h"
 #include "tests/support/GameRun.h"
 
 #include "core/savedata/BucketBase.h"
-
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
 
 #include <chrono>
 #include <random>
@@ -19,8 +15,6 @@ using namespace TestSupport;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-const std::string GAME = std::string(VANTAGE_BINARY_DIR) + "/app/vantage";
 
 // What a finished save leaves in the store.
 struct Saved {
@@ -54,84 +48,6 @@ Saved ReadStore(const fs::path& dir) {
     }
     return s;
 }
-
-// One run of the executable with its gameplay events read line by line.
-class GameProcess {
-public:
-    GameProcess(const fs::path& dir, long long levels) {
-        int out[2];
-        if (pipe2(out, O_CLOEXEC) != 0)
-            throw std::runtime_error("pipe");
-        m_pid = fork();
-        if (m_pid == 0) {
-            dup2(out[1], 1);
-            const int null = open("/dev/null", O_WRONLY);
-            dup2(null, 2);
-            const std::string n = std::to_string(levels), d = dir.string();
-            execl(GAME.c_str(), GAME.c_str(), "--headless", "--autoplay", "--events", "--quiet", "--levels",
-                  n.c_str(), "--data-dir", d.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(out[1]);
-        m_fd = out[0];
-    }
-    ~GameProcess() {
-        if (m_pid > 0 && !m_reaped) {
-            kill(m_pid, SIGKILL);
-            Wait();
-        }
-        close(m_fd);
-    }
-
-    // Reads event lines until `until` returns true, the stream ends or the deadline passes.
-    template <class F> void ReadUntil(Clock::time_point deadline, F until) {
-        while (!until() && !m_eof && Clock::now() < deadline) {
-            pollfd p{m_fd, POLLIN, 0};
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-            if (poll(&p, 1, static_cast<int>(std::max<long long>(0, left.count()))) <= 0)
-                continue;
-            char buf[4096];
-            const ssize_t n = read(m_fd, buf, sizeof buf);
-            if (n <= 0) {
-                m_eof = true;
-                break;
-            }
-            m_pending.append(buf, static_cast<size_t>(n));
-            for (size_t nl; (nl = m_pending.find('\n')) != std::string::npos; m_pending.erase(0, nl + 1))
-                Line(m_pending.substr(0, nl));
-        }
-    }
-    void Kill() { kill(m_pid, SIGKILL); }
-    // The wait status of the process.
-    int Wait() {
-        int status = 0;
-        waitpid(m_pid, &status, 0);
-        m_reaped = true;
-        return status;
-    }
-
-    int levelsCompleted = 0;
-    int firstLevelLoaded = -1; // the level number of the run's first LevelLoaded event
-    int lines = 0;
-
-private:
-    void Line(const std::string& line) {
-        ++lines;
-        if (line.find("\"event\":\"LevelComplete\"") != std::string::npos)
-            ++levelsCompleted;
-        if (firstLevelLoaded < 0 && line.find("\"event\":\"LevelLoaded\"") != std::string::npos) {
-            const size_t at = line.find("\"level\":");
-            if (at != std::string::npos)
-                firstLevelLoaded = std::stoi(line.substr(at + 8));
-        }
-    }
-
-    pid_t m_pid = -1;
-    int m_fd = -1;
-    bool m_reaped = false;
-    bool m_eof = false;
-    std::string m_pending;
-};
 
 } // namespace
 
