@@ -2,8 +2,13 @@
 // the window and draws N lit cubes, one draw call each, and prints the same timing line as the game's
 // --bench-frames. Nothing of the game is linked: what the game costs above this is its own.
 //
-//   window_floor [--cubes N] [--frames N] [--width W] [--height H]
+//   window_floor [--cubes N] [--frames N] [--width W] [--height H] [--msaa SAMPLES]
+//
+// With --msaa the cubes are drawn into a multisampled framebuffer and resolved into the window, the way
+// the game's window smooths its edges (the same MsaaTarget), so that the floor pays what the game pays
+// for it.
 #include "app/desktop/FrameTimes.h"
+#include "app/desktop/MsaaTarget.h"
 
 #include <GLES2/gl2.h>
 #include <SDL2/SDL.h>
@@ -12,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -115,7 +121,7 @@ std::vector<float> CubeVertices() {
 
 int main(int argc, char** argv) {
     Vantage::Desktop::FrameTimes times;
-    int cubes = 36, frames = 300, width = 540, height = 960;
+    int cubes = 36, frames = 300, width = 540, height = 960, samples = 0;
     for (int i = 1; i + 1 < argc; i += 2) {
         const int v = std::atoi(argv[i + 1]);
         if (!std::strcmp(argv[i], "--cubes"))
@@ -126,13 +132,17 @@ int main(int argc, char** argv) {
             width = v;
         else if (!std::strcmp(argv[i], "--height"))
             height = v;
+        else if (!std::strcmp(argv[i], "--msaa"))
+            samples = v;
         else {
-            std::fprintf(stderr, "usage: window_floor [--cubes N] [--frames N] [--width W] [--height H]\n");
+            std::fprintf(
+                stderr,
+                "usage: window_floor [--cubes N] [--frames N] [--width W] [--height H] [--msaa SAMPLES]\n");
             return 2;
         }
     }
     if (cubes < 0 || cubes > 100000 || frames < 1 || frames > 1000000 || width < 1 || height < 1 ||
-        width > 16384 || height > 16384) {
+        width > 16384 || height > 16384 || samples < 0 || samples > 64) {
         std::fprintf(stderr, "window_floor: a value is out of range\n");
         return 2;
     }
@@ -154,6 +164,14 @@ int main(int argc, char** argv) {
         return 1;
     }
     SDL_GL_SetSwapInterval(0);
+    std::unique_ptr<Vantage::Desktop::MsaaTarget> msaa;
+    if (samples > 0) {
+        msaa = std::make_unique<Vantage::Desktop::MsaaTarget>(&SDL_GL_GetProcAddress, samples);
+        if (!msaa->Available()) {
+            std::fprintf(stderr, "window_floor: no multisampled framebuffer on this context\n");
+            return 1;
+        }
+    }
 
     GLuint program = glCreateProgram();
     glAttachShader(program, Shader(GL_VERTEX_SHADER, VS));
@@ -184,6 +202,7 @@ int main(int argc, char** argv) {
             if (e.type == SDL_QUIT)
                 frame = frames;
         times.BeginDrawing();
+        const bool multisampled = msaa && msaa->Begin(dw, dh);
         glViewport(0, 0, dw, dh);
         glClearColor(0.35f, 0.3f, 0.4f, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -209,6 +228,8 @@ int main(int argc, char** argv) {
             glUniform4f(uEmission, 0, 0, 0, 1);
             glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(cube.size() / 6));
         }
+        if (multisampled)
+            msaa->End();
         glFinish(); // the picture is really drawn, not only queued
         times.EndDrawing();
         SDL_GL_SwapWindow(window);
@@ -217,6 +238,7 @@ int main(int argc, char** argv) {
     times.Print(dw, dh, reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
     glDeleteBuffers(1, &buffer);
     glDeleteProgram(program);
+    msaa.reset(); // its buffers go with the context
     SDL_GL_DeleteContext(context);
     SDL_DestroyWindow(window);
     SDL_Quit();
