@@ -36,7 +36,11 @@ bool SimpleHaptics::DeviceSupportsHaptic() {
 }
 
 void SimpleHaptics::Trigger(Type type, int /*hapticBurstAmount*/, float /*timeBetweenHapticsBurst*/) {
-    // No generator is ever registered on this platform; a back end would fill s_haptics.
+    if (s_backendTrigger) {
+        s_backendTrigger(type);
+        return;
+    }
+    // No generator is ever registered on the desktop; a native back end would fill s_haptics.
     if (auto it = s_haptics.find(type); it != s_haptics.end())
         it->second.Trigger();
 }
@@ -57,6 +61,11 @@ void SimpleHaptics::ResetForTests() {
     s_loadedEnabled = false;
     s_deviceAnswer = nullptr;
     s_supportQueries = 0;
+}
+
+void SimpleHaptics::SetBackend(std::function<bool()> supported, std::function<void(Type)> trigger) {
+    s_deviceAnswer = std::move(supported);
+    s_backendTrigger = std::move(trigger);
 }
 
 void SimpleHaptics::SetDeviceSupportForTests(std::function<bool()> answer) {

@@ -2,8 +2,9 @@
 //
 // The player's switch is the preference-store integer "HAPTICS" (1 on, anything else off, missing = 1),
 // read lazily at the first read of Enabled. Enabled answers true only when the device supports haptics
-// and the switch is on; the support check runs once per run, and a negative answer is final. This
-// platform has no haptics back end: the device never supports it and every feedback call is empty.
+// and the switch is on; the support check runs once per run, and a negative answer is final. The desktop
+// has no haptics back end: the device never supports it and every feedback call is empty. A platform
+// with one (the browser's vibration) installs it with SetBackend before the game starts.
 #pragma once
 
 #include "engine/routine/Routine.h"
@@ -53,6 +54,8 @@ public:
     static void SupportCheck();
     // The platform's answer: false here.
     static bool DeviceSupportsHaptic();
+    // The platform's back end: whether the device supports haptics, and one feedback of a type.
+    static void SetBackend(std::function<bool()> supported, std::function<void(Type)> trigger);
     // Asks for one feedback of the type; nothing happens on this platform.
     static void Trigger(Type type, int hapticBurstAmount = 15, float timeBetweenHapticsBurst = 0.1f);
     // A burst of `hapticBurstAmount` feedbacks, each followed by a wait of timeBetweenHaptics × a
@@ -75,6 +78,7 @@ private:
     static inline bool s_supportCheckDone = false;
     static inline bool s_loadedEnabled = false;
     static inline std::function<bool()> s_deviceAnswer;
+    static inline std::function<void(Type)> s_backendTrigger;
     static inline int s_supportQueries = 0;
 };
 

@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <variant>
@@ -99,7 +100,8 @@ public:
     // Other integer and floating types would pick a surprising alternative; say which one is meant.
     Value(double) = delete;
     Value(unsigned) = delete;
-    Value(long long) = delete;
+    // int64_t is long on some targets and long long on others (wasm32, Apple): the other one is refused.
+    Value(std::conditional_t<std::is_same_v<int64_t, long>, long long, long>) = delete;
     Value(unsigned long) = delete;
     Value(unsigned long long) = delete;
 

@@ -1,4 +1,5 @@
 #include "app/headless/Options.h"
+#include "engine/platform/FloatChars.h"
 
 #include <charconv>
 #include <cmath>
@@ -18,7 +19,7 @@ long long ParseCount(const std::string& flag, const std::string& value) {
 
 double ParsePositive(const std::string& flag, const std::string& value) {
     double d = 0;
-    auto [p, ec] = std::from_chars(value.data(), value.data() + value.size(), d);
+    auto [p, ec] = Engine::FloatFromChars(value.data(), value.data() + value.size(), d);
     if (ec != std::errc() || p != value.data() + value.size() || !std::isfinite(d) || d <= 0 || d > 10000)
         throw UsageError(flag + " needs a number above 0 (up to 10000), not '" + value + "'");
     return d;

@@ -6,31 +6,19 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 
-#include <SDL2/SDL_ttf.h>
-
 #include <algorithm>
-
-#ifndef VANTAGE_FONT_FILE
-#define VANTAGE_FONT_FILE "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
-#endif
 
 namespace Vantage::Desktop {
 
-TextCache::TextCache() {
-    m_ok = TTF_WasInit() || TTF_Init() == 0;
-}
+TextCache::TextCache() : m_raster(MakeTextRasterizer()) {}
 
 TextCache::~TextCache() {
     for (auto& [key, e] : m_entries)
         glDeleteTextures(1, &e.texture);
-    for (auto& [size, font] : m_fonts)
-        TTF_CloseFont(static_cast<TTF_Font*>(font));
-    if (m_ok)
-        TTF_Quit();
 }
 
 const TextCache::Entry* TextCache::Get(const std::string& text, int pixelSize) {
-    if (!m_ok || text.empty())
+    if (!m_raster || text.empty())
         return nullptr;
     pixelSize = std::clamp(pixelSize, 6, 200);
     auto key = std::make_pair(text, pixelSize);
@@ -38,22 +26,13 @@ const TextCache::Entry* TextCache::Get(const std::string& text, int pixelSize) {
         it->second.lastUse = m_frame;
         return &it->second;
     }
-    auto& font = m_fonts[pixelSize];
-    if (!font)
-        font = TTF_OpenFont(VANTAGE_FONT_FILE, pixelSize);
-    if (!font)
-        return nullptr;
-    SDL_Surface* s =
-        TTF_RenderUTF8_Blended(static_cast<TTF_Font*>(font), text.c_str(), SDL_Color{255, 255, 255, 255});
-    if (!s)
-        return nullptr;
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ABGR8888, 0);
-    SDL_FreeSurface(s);
-    if (!rgba)
+    TextImage image;
+    if (!m_raster->Render(text, pixelSize, image) || image.width <= 0 || image.height <= 0 ||
+        image.rgba.size() != static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 4)
         return nullptr;
     Entry e;
-    e.width = rgba->w;
-    e.height = rgba->h;
+    e.width = image.width;
+    e.height = image.height;
     e.lastUse = m_frame;
     glGenTextures(1, &e.texture);
     glBindTexture(GL_TEXTURE_2D, e.texture);
@@ -62,15 +41,8 @@ const TextCache::Entry* TextCache::Get(const std::string& text, int pixelSize) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    // Rows of the surface may be padded; upload row by row into a tight buffer.
-    std::vector<unsigned char> tight(static_cast<size_t>(e.width) * static_cast<size_t>(e.height) * 4);
-    for (int y = 0; y < e.height; ++y)
-        std::copy_n(static_cast<unsigned char*>(rgba->pixels) +
-                        static_cast<size_t>(y) * static_cast<size_t>(rgba->pitch),
-                    static_cast<size_t>(e.width) * 4,
-                    tight.data() + static_cast<size_t>(y) * static_cast<size_t>(e.width) * 4);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, e.width, e.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, tight.data());
-    SDL_FreeSurface(rgba);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, e.width, e.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 image.rgba.data());
     return &m_entries.emplace(key, e).first->second;
 }
 

@@ -1,8 +1,9 @@
 // The user-interface pass of the desktop player: canvases drawn over the cameras' pictures, elements in
-// drawing order (sibling order, later children on top), texts through SDL_ttf.
+// drawing order (sibling order, later children on top), texts through the window's text rasteriser.
 #pragma once
 
 #include "app/render/GlDevice.h"
+#include "app/render/TextRaster.h"
 #include "engine/scene/World.h"
 
 #include <map>
@@ -32,9 +33,8 @@ public:
 
 private:
     std::map<std::pair<std::string, int>, Entry> m_entries;
-    std::map<int, void*> m_fonts; // TTF_Font* by size
+    std::unique_ptr<TextRasterizer> m_raster;
     long long m_frame = 0;
-    bool m_ok = false;
 };
 
 // The canvases of the world drawn in sorting order (found by a walk of the world), then the

@@ -7,7 +7,10 @@
 #include "engine/platform/Files.h"
 #include "engine/platform/Log.h"
 
+#if __has_include(<execinfo.h>)
 #include <execinfo.h>
+#define VANTAGE_HAS_BACKTRACE 1
+#endif
 
 #include <cstdlib>
 #include <mutex>
@@ -46,6 +49,9 @@ struct PassingOn {
 };
 
 std::string DefaultStackTrace() {
+#ifndef VANTAGE_HAS_BACKTRACE
+    return {}; // this C library (the web's) walks no stack
+#else
     void* frames[64];
     const int n = backtrace(frames, 64);
     char** symbols = backtrace_symbols(frames, n);
@@ -59,6 +65,7 @@ std::string DefaultStackTrace() {
     }
     std::free(symbols);
     return trace;
+#endif
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "core/savedata/SaveDataManager.h"
+#include "engine/platform/FloatChars.h"
 
 #include "core/savedata/Buckets.h"
 #include "engine/platform/Log.h"
@@ -46,7 +47,7 @@ std::optional<float> ParseFloatText(std::string_view text) {
     if (text.empty() || text.front() == '+' || text.front() == '-')
         return std::nullopt;
     float v = 0;
-    auto r = std::from_chars(text.data(), text.data() + text.size(), v, std::chars_format::general);
+    auto r = Engine::FloatFromChars(text.data(), text.data() + text.size(), v);
     if (r.ec != std::errc() || r.ptr != text.data() + text.size())
         return std::nullopt;
     return negative ? -v : v;

@@ -1,4 +1,5 @@
 #include "core/utils/JsonSerializer.h"
+#include "engine/platform/FloatChars.h"
 
 #include <charconv>
 #include <cmath>
@@ -141,7 +142,7 @@ void AppendFloat(std::string& out, double value) {
     }
     // d.dddddddddddddde[+-]X, correctly rounded.
     char buf[40];
-    const auto written = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14);
+    const auto written = Engine::FloatToCharsScientific(buf, buf + sizeof buf, value, 14);
     const char* p = buf;
     const char* end = written.ptr;
     if (*p == '-') {
@@ -611,10 +612,10 @@ private:
         // from_chars takes no '+' and no sign before the exponent's mantissa other than '-'.
         std::string_view body = run.substr(start);
         float value = 0;
-        auto r = std::from_chars(body.data(), body.data() + body.size(), value);
+        auto r = Engine::FloatFromChars(body.data(), body.data() + body.size(), value);
         if (r.ec == std::errc::result_out_of_range) {
             double d = 0;
-            auto rd = std::from_chars(body.data(), body.data() + body.size(), d);
+            auto rd = Engine::FloatFromChars(body.data(), body.data() + body.size(), d);
             if (rd.ec != std::errc() || !(std::fabs(d) < 1.0))
                 return false; // too large for a float
             value = 0.0f;     // too small: reads as zero

@@ -197,7 +197,8 @@ Json SceneBuilder::Snapshot(const GameObject& root, std::vector<Object*>* extern
         for (auto& c : o->Components()) {
             if (!c->IsAlive())
                 continue;
-            const TypeInfo* info = TypeRegistry::Global().Find(std::type_index(typeid(*c)));
+            const Component& component = *c;
+            const TypeInfo* info = TypeRegistry::Global().Find(std::type_index(typeid(component)));
             if (!info)
                 throw std::logic_error("cannot copy '" + o->Name() + "': component type " + c->TypeName() +
                                        " is not registered");

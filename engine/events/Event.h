@@ -11,10 +11,10 @@
 // calls every entry of that list, so handlers that subscribe or unsubscribe during a raise only change
 // what later raises see.
 
-#include <atomic>
 #include <cstddef>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <type_traits>
 #include <typeinfo>
@@ -195,7 +195,7 @@ public:
 
     // Calls every handler of the list as it stands now, in subscription order, before returning.
     void Raise(Args... args) const {
-        const std::shared_ptr<const List> list = m_list.load(std::memory_order_acquire);
+        const std::shared_ptr<const List> list = Load();
         if (!list) {
             return;
         }
@@ -205,34 +205,34 @@ public:
     }
 
     std::size_t Count() const {
-        const std::shared_ptr<const List> list = m_list.load(std::memory_order_acquire);
+        const std::shared_ptr<const List> list = Load();
         return list ? list->size() : 0;
     }
 
-    void Clear() { m_list.store(nullptr, std::memory_order_release); }
-
-private:
-    // Builds the next list from the current one and swaps it in; if another change got in first, the next
-    // list is rebuilt from the newer one. A builder that returns the current list means "no change".
-    template <class Builder> void Replace(Builder build) {
-        std::shared_ptr<const List> current = m_list.load(std::memory_order_acquire);
-        for (;;) {
-            std::shared_ptr<const List> next = build(current);
-            if (next == current) {
-                return;
-            }
-            if (m_list.compare_exchange_weak(current, std::move(next), std::memory_order_acq_rel,
-                                             std::memory_order_acquire)) {
-                return;
-            }
-        }
+    void Clear() {
+        std::lock_guard lock(m_mutex);
+        m_list = nullptr;
     }
 
-    // Events are used from the main thread. The compare-and-swap is what lets a raise keep the list it
-    // took; it also keeps concurrent changes from losing one another, but note that ThreadSanitizer
-    // reports a race inside libstdc++ 12's atomic<shared_ptr> itself (its load releases its internal
-    // lock with relaxed ordering), so cross-thread use is not something to build on.
-    std::atomic<std::shared_ptr<const List>> m_list;
+private:
+    // Builds the next list from the current one and swaps it in. A builder that returns the current list
+    // means "no change".
+    template <class Builder> void Replace(Builder build) {
+        std::lock_guard lock(m_mutex);
+        std::shared_ptr<const List> next = build(m_list);
+        if (next != m_list)
+            m_list = std::move(next);
+    }
+
+    std::shared_ptr<const List> Load() const {
+        std::lock_guard lock(m_mutex);
+        return m_list;
+    }
+
+    // Events are used from the main thread. A raise keeps the list it took, so handlers may subscribe and
+    // unsubscribe while it runs; the lock keeps concurrent changes from losing one another.
+    mutable std::mutex m_mutex;
+    std::shared_ptr<const List> m_list;
 };
 
 } // namespace Engine

@@ -91,7 +91,6 @@ private:
     ButtonRaw m_rawButtons[3];
     Vec2 m_rawPointer;
     bool m_pointerKnown = false;
-    bool m_pointerJumped = false; // the first touch began: its jump is not movement
 
     std::vector<Touch> m_touches;
     std::vector<Touch> m_previousTouches; // scratch of Latch

@@ -130,8 +130,13 @@ std::string Locale::FormatThousands(long long value) {
     {
         std::lock_guard lock(s_mutex);
         if (locale_t handle = Cache().Get(LC_NUMERIC_MASK, name); handle != locale_t(0)) {
+#ifdef __GLIBC__
             separator = nl_langinfo_l(THOUSEP, handle);
             grouping = nl_langinfo_l(GROUPING, handle);
+#else
+            // Other C libraries (emscripten's musl) carry no locale data: the fallback grouping stands.
+            (void)handle;
+#endif
         }
     }
     if (separator.empty())

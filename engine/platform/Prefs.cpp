@@ -423,6 +423,8 @@ bool PrefsStore::Save() {
     } else if (EnsureOpenForWrite(reason) && WriteChanges(reason)) {
         m_changed.clear();
         m_clearAll = false;
+        if (m_onSaved)
+            m_onSaved();
     } else {
         // Reopened by the next Save, which writes the same changes again.
         m_db.reset();

@@ -18,6 +18,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -86,6 +87,9 @@ public:
     std::filesystem::path Path() const;
     // False for InMemory().
     bool OnDisk() const { return m_onDisk; }
+    // Called after each save that wrote changes to the file (the web build copies the data folder to
+    // the browser's storage then). Null for none.
+    void SetOnSaved(std::function<void()> hook) { m_onSaved = std::move(hook); }
 
 private:
     using Value = std::variant<int, float, std::string>;
@@ -112,6 +116,7 @@ private:
     // Keys set or deleted since the last save; with m_clearAll, the table is emptied first.
     std::set<std::string, std::less<>> m_changed;
     bool m_clearAll = false;
+    std::function<void()> m_onSaved;
 };
 
 // The process-wide store that game code uses. The app installs the store it opened; until one is

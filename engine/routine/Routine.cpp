@@ -43,14 +43,18 @@ Routine::promise_type::WaitAwaiter Routine::promise_type::await_transform(Until 
     return w;
 }
 
-std::coroutine_handle<>
-Routine::promise_type::NestedAwaiter::await_suspend(std::coroutine_handle<promise_type> parent) {
+Routine::promise_type::NestedAwaiter Routine::promise_type::await_transform(Routine& child) {
+    if (!task || !task->scheduler)
+        throw std::logic_error("a routine awaited another without being started by StartRoutine");
+    return NestedAwaiter{child, task};
+}
+
+void Routine::promise_type::NestedAwaiter::await_suspend(Coro::coroutine_handle<promise_type> parent) {
+    // The caller stays suspended; the scheduler goes on with the child at once (see Resume).
     auto& childPromise = child.m_handle.promise();
     childPromise.task = task;
     childPromise.continuation = parent;
-    if (task)
-        task->current = child.m_handle;
-    return child.m_handle;
+    task->current = child.m_handle;
 }
 
 RoutineScheduler::~RoutineScheduler() {
@@ -65,7 +69,7 @@ RoutineHandle RoutineScheduler::Start(Component* owner, Routine routine) {
     task->owner = owner;
     task->top = std::exchange(routine.m_handle, {});
     task->current = task->top;
-    std::coroutine_handle<Routine::promise_type>::from_address(task->top.address()).promise().task =
+    Coro::coroutine_handle<Routine::promise_type>::from_address(task->top.address()).promise().task =
         task.get();
     m_tasks.push_back(task);
     RoutineHandle handle(task);
@@ -80,7 +84,14 @@ void RoutineScheduler::Resume(const std::shared_ptr<RoutineTask>& task) {
     task->condition = nullptr;
     task->running = true;
     ++m_depth;
-    task->current.resume();
+    // A step ends at a wait, at the end of the routine, or where control moves to a nested routine or
+    // back to its caller (the current frame changed): then the new current frame goes on at once.
+    for (;;) {
+        Coro::coroutine_handle<> step = task->current;
+        step.resume();
+        if (task->Done() || task->error || !task->current || task->current == step)
+            break;
+    }
     --m_depth;
     task->running = false;
     if (task->finished || task->stopped)

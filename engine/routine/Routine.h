@@ -26,7 +26,20 @@
 //    frame), after the routine has been ended.
 #pragma once
 
+// libc++ before 14 (emscripten's) has the coroutine library only under std::experimental.
+#if __has_include(<coroutine>)
 #include <coroutine>
+namespace Engine::Coro {
+using std::coroutine_handle;
+using std::suspend_always;
+} // namespace Engine::Coro
+#else
+#include <experimental/coroutine>
+namespace Engine::Coro {
+using std::experimental::coroutine_handle;
+using std::experimental::suspend_always;
+} // namespace Engine::Coro
+#endif
 #include <exception>
 #include <functional>
 #include <memory>
@@ -51,9 +64,9 @@ enum class WaitKind { None, NextFrame, EndOfFrame, Seconds, Until };
 // The shared state of one started routine: what it waits for and which coroutine frame resumes.
 struct RoutineTask {
     RoutineScheduler* scheduler = nullptr;
-    Component* owner = nullptr;      // the component that started it; cleared when it ends
-    std::coroutine_handle<> top;     // the outermost frame, owned by the task
-    std::coroutine_handle<> current; // the innermost frame, resumed by the scheduler
+    Component* owner = nullptr;       // the component that started it; cleared when it ends
+    Coro::coroutine_handle<> top;     // the outermost frame, owned by the task
+    Coro::coroutine_handle<> current; // the innermost frame, resumed by the scheduler
     WaitKind wait = WaitKind::None;
     long long waitFrame = 0;  // frame in which the current wait began
     long long waitSerial = 0; // scheduler serial when the wait began (end-of-frame ordering)
@@ -73,26 +86,27 @@ class Routine {
 public:
     struct promise_type {
         RoutineTask* task = nullptr; // set when the routine is started or awaited
-        std::coroutine_handle<> continuation;
+        Coro::coroutine_handle<> continuation;
 
         Routine get_return_object() {
-            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+            return Routine(Coro::coroutine_handle<promise_type>::from_promise(*this));
         }
-        std::suspend_always initial_suspend() noexcept { return {}; }
+        Coro::suspend_always initial_suspend() noexcept { return {}; }
+        // Control moves between nested routines through the task's current frame: the scheduler resumes
+        // whatever frame is current until one stops at a wait. (Handing the next frame back from
+        // await_suspend would need tail calls, which WebAssembly engines do not all have.)
         struct FinalAwaiter {
             bool await_ready() noexcept { return false; }
-            std::coroutine_handle<> await_suspend(std::coroutine_handle<promise_type> h) noexcept {
+            void await_suspend(Coro::coroutine_handle<promise_type> h) noexcept {
                 auto& p = h.promise();
                 // A nested routine hands control back to its caller, unless it failed: then the whole
                 // routine ends and the error travels to whoever resumed it.
-                if (p.continuation && !(p.task && p.task->error)) {
-                    if (p.task)
-                        p.task->current = p.continuation;
-                    return p.continuation;
-                }
-                if (p.task)
+                if (!p.task)
+                    return;
+                if (p.continuation && !p.task->error)
+                    p.task->current = p.continuation;
+                else
                     p.task->finished = true;
-                return std::noop_coroutine();
             }
             void await_resume() noexcept {}
         };
@@ -109,7 +123,7 @@ public:
         struct WaitAwaiter {
             RoutineTask* task;
             bool await_ready() const noexcept { return false; }
-            void await_suspend(std::coroutine_handle<>) const noexcept {}
+            void await_suspend(Coro::coroutine_handle<>) const noexcept {}
             void await_resume() const noexcept {}
         };
         WaitAwaiter await_transform(NextFrame);
@@ -121,11 +135,11 @@ public:
             Routine& child;
             RoutineTask* task;
             bool await_ready() const noexcept { return !child.m_handle || child.m_handle.done(); }
-            std::coroutine_handle<> await_suspend(std::coroutine_handle<promise_type> parent);
+            void await_suspend(Coro::coroutine_handle<promise_type> parent);
             void await_resume() const noexcept {}
         };
-        NestedAwaiter await_transform(Routine& child) { return NestedAwaiter{child, task}; }
-        NestedAwaiter await_transform(Routine&& child) { return NestedAwaiter{child, task}; }
+        NestedAwaiter await_transform(Routine& child);
+        NestedAwaiter await_transform(Routine&& child) { return await_transform(child); }
     };
 
     Routine() = default;
@@ -145,13 +159,13 @@ public:
 
 private:
     friend class RoutineScheduler;
-    explicit Routine(std::coroutine_handle<promise_type> h) : m_handle(h) {}
+    explicit Routine(Coro::coroutine_handle<promise_type> h) : m_handle(h) {}
     void Release() {
         if (m_handle)
             m_handle.destroy();
         m_handle = {};
     }
-    std::coroutine_handle<promise_type> m_handle;
+    Coro::coroutine_handle<promise_type> m_handle;
 };
 
 // What StartRoutine returns: stops the routine, tells whether it still runs. Copies share the routine.

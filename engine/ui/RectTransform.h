@@ -148,7 +148,7 @@ private:
     // remembered for the pass.
     unsigned long long m_pass = 0;
     unsigned long long m_passes = 0;
-    World* m_world;
+    [[maybe_unused]] World* m_world; // the world it serves
     std::vector<Ref<RectTransform>> m_rects;
     std::vector<Ref<Component>> m_listeners; // scratch of Refresh
     std::vector<Ref<VerticalLayoutGroup>> m_layouts;

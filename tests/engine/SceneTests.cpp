@@ -215,6 +215,39 @@ TEST_F(SceneTest, NestedRoutineRunsToCompletionBeforeItsCaller) {
     EXPECT_EQ(Take(), (Trace{"r:start", "inner:second", "outer:after"}));
 }
 
+// Nested routines that end at once, and nesting many frames deep: control moves between the frames
+// without growing the stack, in order, within the frame.
+Routine Leaf(int* count) {
+    ++*count;
+    co_return;
+}
+Routine Deep(int depth, int* count) {
+    if (depth > 0)
+        co_await Deep(depth - 1, count);
+    ++*count;
+}
+Routine ManyLeaves(int* count) {
+    for (int i = 0; i < 100000; ++i)
+        co_await Leaf(count);
+    co_await Deep(2000, count);
+    g_trace.push_back("many:done");
+    co_await NextFrame{};
+    g_trace.push_back("many:after");
+}
+
+TEST_F(SceneTest, NestedRoutinesThatEndAtOnceRunInOneFrameAtAnyDepth) {
+    World world;
+    auto* r = world.CreateObject("A")->AddComponent<Recorder>();
+    Take();
+    int count = 0;
+    RoutineHandle h = r->StartRoutine(ManyLeaves(&count));
+    EXPECT_EQ(count, 100000 + 2001);
+    EXPECT_EQ(Take(), (Trace{"many:done"}));
+    world.Step(1.0 / 60);
+    EXPECT_EQ(Take(), (Trace{"r:start", "many:after"}));
+    EXPECT_FALSE(h.IsRunning());
+}
+
 TEST_F(SceneTest, SceneRequestedInFrameNArrivesAtNPlusOneAndStartsBeforeRoutines) {
     World world({.assetsRoot = "tests/fixtures/engine"});
     auto* host = world.CreateObject("Host")->AddComponent<Recorder>();

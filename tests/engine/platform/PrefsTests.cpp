@@ -167,9 +167,12 @@ TEST_F(PrefsStoreTest, KeysWithQuotesAndSemicolonsAreStoredVerbatim) {
     EXPECT_EQ(m_log.Count(LogType::Error), 0);
 }
 
+// The save hook (the web build copies the data folder after it) hears only of saves that wrote.
 TEST_F(PrefsStoreTest, FailedSaveIsLoggedKeptDirtyAndRetried) {
     const fs::path folder = m_dir / "not-yet";
     auto store = PrefsStore::Open(folder / "prefs.sqlite3");
+    int saved = 0;
+    store->SetOnSaved([&saved] { ++saved; });
     store->SetInt("a", 1);
     store->DeleteKey("a");
     store->SetInt("b", 2);
@@ -178,6 +181,7 @@ TEST_F(PrefsStoreTest, FailedSaveIsLoggedKeptDirtyAndRetried) {
     EXPECT_TRUE(m_log.Contains(LogType::Error, (folder / "prefs.sqlite3").string()));
     EXPECT_TRUE(store->Dirty());
     EXPECT_EQ(store->GetInt("b"), 2);
+    EXPECT_EQ(saved, 0);
 
     fs::create_directory(folder);
     m_log.Clear();
@@ -185,6 +189,9 @@ TEST_F(PrefsStoreTest, FailedSaveIsLoggedKeptDirtyAndRetried) {
     EXPECT_EQ(store->LastSaveError(), "");
     EXPECT_EQ(m_log.Count(LogType::Error), 0);
     EXPECT_FALSE(store->Dirty());
+    EXPECT_EQ(saved, 1);
+    store->Save(); // nothing to write
+    EXPECT_EQ(saved, 1);
     EXPECT_EQ(PrefsStore::Open(folder / "prefs.sqlite3")->Keys(), std::vector<std::string>{"b"});
 }
 

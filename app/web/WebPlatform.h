@@ -1,0 +1,31 @@
+// What the page offers the game beyond WebGL (app/web/site/vantage.js holds the JavaScript half): the
+// persistent data folder, sound, vibration, the page's own facts.
+#pragma once
+
+#include "app/render/WorldRenderer.h"
+
+#include <span>
+#include <string>
+#include <vector>
+
+namespace Vantage::Web {
+
+// The page's arguments (?autoplay&levels=3&fps=30 ...) as a command line ("--autoplay --levels 3 ...").
+std::vector<std::string> PageArguments();
+// Copies the data folder to the browser's storage; a copy asked for while one runs follows it.
+void SyncDataFolder();
+// Queues interleaved stereo frames at 44,100 Hz for the page's sound (silent until the first touch).
+void QueueSound(std::span<const float> frames);
+// Vibrates for `milliseconds` where the browser can; the answer of CanVibrate says whether it can.
+bool CanVibrate();
+void Vibrate(int milliseconds);
+// The page's size in CSS pixels and the device pixel ratio; the safe-area insets in CSS pixels.
+struct PageMetrics {
+    double cssWidth = 0, cssHeight = 0, pixelRatio = 1;
+    double insetTop = 0, insetRight = 0, insetBottom = 0, insetLeft = 0;
+};
+PageMetrics Metrics();
+// Tells the page that the game has drawn its first frame (the loading text goes away) or stopped.
+void ReportState(const char* state, int code);
+
+} // namespace Vantage::Web

@@ -1,0 +1,25 @@
+# The WebAssembly build's libraries: zlib and SQLite compiled from Debian's source packages by
+# scripts/web-deps.sh into VANTAGE_WEB_DEPS (lib/, include/), and Debian's nlohmann-json headers (a link
+# to them in the same include folder, so that no other host header is seen).
+set(VANTAGE_WEB_DEPS "" CACHE PATH "zlib and SQLite for WebAssembly (made by scripts/web-deps.sh)")
+if(NOT EXISTS "${VANTAGE_WEB_DEPS}/lib/libz.a" OR NOT EXISTS "${VANTAGE_WEB_DEPS}/lib/libsqlite3.a")
+  message(FATAL_ERROR "VANTAGE_WEB_DEPS must name the folder made by scripts/web-deps.sh")
+endif()
+function(vantage_web_library target file)
+  add_library(${target} STATIC IMPORTED GLOBAL)
+  set_target_properties(${target} PROPERTIES IMPORTED_LOCATION "${VANTAGE_WEB_DEPS}/lib/${file}"
+                                             INTERFACE_INCLUDE_DIRECTORIES "${VANTAGE_WEB_DEPS}/include")
+endfunction()
+vantage_web_library(ZLIB::ZLIB libz.a)
+vantage_web_library(SQLite::SQLite3 libsqlite3.a)
+add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED GLOBAL)
+set_target_properties(nlohmann_json::nlohmann_json PROPERTIES
+                      INTERFACE_INCLUDE_DIRECTORIES "${VANTAGE_WEB_DEPS}/include")
+set(VANTAGE_DESKTOP OFF)
+set(VANTAGE_BENCH OFF)
+# C++ exceptions are caught (the game relies on them); emscripten's default JavaScript-based form, which
+# every engine runs.
+add_compile_options(-fexceptions)
+# emscripten's libc++ 13 has the coroutine library only under std::experimental, which clang 14 still
+# takes with a deprecation note (engine/routine/Routine.h picks it when <coroutine> is missing).
+add_compile_options(-Wno-deprecated-experimental-coroutine)

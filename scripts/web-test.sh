@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# The web build's tests, after scripts/web.sh: the WebAssembly headless runner under node against the
+# native one (the native runner is built into build/ if it is missing), then the page in headless
+# chromium as a phone (start screen, a tap, three levels by the bot, progress across visits, offline),
+# then a level played with real touch events. Exits non-zero when any fails.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+WEB_DIR="${VANTAGE_WEB_BUILD_DIR:-build-web}"
+NATIVE_DIR="${VANTAGE_BUILD_DIR:-build}"
+if [ ! -f "$WEB_DIR/site/index.html" ] || [ ! -f "$WEB_DIR/app/vantage.js" ]; then
+  echo "web-test: no web build in $WEB_DIR: run bash scripts/web.sh first" >&2
+  exit 1
+fi
+if [ ! -x "$NATIVE_DIR/app/vantage" ]; then
+  cmake -S . -B "$NATIVE_DIR" -G Ninja >/dev/null
+  cmake --build "$NATIVE_DIR" -j "${VANTAGE_JOBS:-4}" --target vantage
+fi
+bash scripts/web-npm.sh
+status=0
+echo "== the WebAssembly needs no feature beyond its first version (no tail calls, SIMD or threads)"
+for wasm in "$WEB_DIR/app/vantage-web.wasm" "$WEB_DIR/app/vantage.wasm"; do
+  if wasm-opt --mvp-features -q "$wasm" -o /dev/null; then echo "ok: $wasm"; else
+    echo "FAIL: $wasm uses features beyond the first version of WebAssembly" >&2; status=1; fi
+done
+echo "== the WebAssembly runner under node against the native runner"
+bash tests/web/node.sh "$NATIVE_DIR" "$WEB_DIR" || status=1
+echo "== the page in headless chromium"
+node tests/web/page.test.js || status=1
+echo "== a level by touch"
+node tests/web/touch.test.js || status=1
+exit "$status"
