@@ -10,15 +10,58 @@
 #include "app/headless/Game.h"
 #include "app/headless/Options.h"
 #include "engine/platform/Log.h"
+#include "engine/render/MeshRenderer.h"
 #include "game/SystemStatics.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <new>
 #include <sys/resource.h>
 #include <unistd.h>
+#include <vector>
+
+// Every allocation of the program is counted, so that a benchmark can tell how many a frame makes.
+// (g++ sees free() called on what operator new returned: here that is the pair.)
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+namespace {
+std::atomic<unsigned long long> g_allocations{0};
+}
+
+void* operator new(std::size_t size) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) {
+    return ::operator new(size);
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(size ? size : 1);
+}
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
+    return ::operator new(size, tag);
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 namespace {
 
@@ -79,6 +122,7 @@ public:
             throw std::runtime_error("the bot gave up: " + m_bot->StallReason());
     }
     Vantage::EventStream& Events() { return *m_events; }
+    const Vantage::AutoplayBot& Bot() const { return *m_bot; }
     Vantage::Game& Game() { return *m_game; }
 
 private:
@@ -115,6 +159,83 @@ void BM_GameFrameWhileTheBotPlays(benchmark::State& state) {
     state.SetLabel("assets " + AssetsDir());
 }
 BENCHMARK(BM_GameFrameWhileTheBotPlays)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+// The frames of one level being played (the bot dragging or waiting for the snap), after the bot has
+// played the levels before it: how the frame grows with the level's size. cubes counts the meshes shown.
+void BM_GameFrameAtLevel(benchmark::State& state) {
+    BenchGame game;
+    const int level = static_cast<int>(state.range(0));
+    while (game.Events().LevelsCompleted() < level - 1)
+        game.Frame();
+    const auto playing = [&] {
+        const auto phase = game.Bot().CurrentPhase();
+        return phase == Vantage::AutoplayBot::Phase::Dragging ||
+               phase == Vantage::AutoplayBot::Phase::Settling;
+    };
+    while (!playing())
+        game.Frame();
+    int cubes = 0;
+    for (const Engine::MeshRenderer* m : game.Game().World().FindComponents<Engine::MeshRenderer>())
+        cubes += m->IsVisible() ? 1 : 0;
+    for (auto _ : state) {
+        if (!playing() || game.Events().LevelsCompleted() >= level) {
+            state.SkipWithError("the level ended before the frames were measured");
+            break;
+        }
+        const auto start = Clock::now();
+        game.Frame();
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    state.counters["cubes"] = cubes;
+    state.SetLabel("level " + std::to_string(level));
+}
+BENCHMARK(BM_GameFrameAtLevel)
+    ->Arg(1)
+    ->Arg(10)
+    ->Arg(30)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(40);
+
+// Heap allocations of a frame (the bot's and the game's together) while a level is being played: the
+// frames in which the bot drags or waits for the snap, the first frame of each such run left out (it may
+// follow the level's load). steady_allocs_per_frame is their mean, steady_frames_allocating the share of
+// them that allocate at all, and allocs_per_frame the mean over every frame, level loads included.
+void BM_AllocationsWhileALevelIsPlayed(benchmark::State& state) {
+    BenchGame game;
+    for (int i = 0; i < 10; ++i)
+        game.Frame();
+    unsigned long long all = 0, steady = 0;
+    long long frames = 0, steadyFrames = 0, allocating = 0;
+    bool wasPlaying = false;
+    for (auto _ : state) {
+        const auto phase = game.Bot().CurrentPhase();
+        const bool playing =
+            phase == Vantage::AutoplayBot::Phase::Dragging || phase == Vantage::AutoplayBot::Phase::Settling;
+        const unsigned long long before = g_allocations.load(std::memory_order_relaxed);
+        game.Frame();
+        const unsigned long long made = g_allocations.load(std::memory_order_relaxed) - before;
+        const auto after = game.Bot().CurrentPhase();
+        const bool stillPlaying =
+            after == Vantage::AutoplayBot::Phase::Dragging || after == Vantage::AutoplayBot::Phase::Settling;
+        all += made;
+        ++frames;
+        if (playing && wasPlaying && stillPlaying) {
+            steady += made;
+            ++steadyFrames;
+            allocating += made ? 1 : 0;
+        }
+        wasPlaying = playing && stillPlaying;
+    }
+    state.counters["allocs_per_frame"] = frames ? static_cast<double>(all) / static_cast<double>(frames) : 0;
+    state.counters["steady_frames"] = static_cast<double>(steadyFrames);
+    state.counters["steady_allocs_per_frame"] =
+        steadyFrames ? static_cast<double>(steady) / static_cast<double>(steadyFrames) : 0;
+    state.counters["steady_frames_allocating"] =
+        steadyFrames ? static_cast<double>(allocating) / static_cast<double>(steadyFrames) : 0;
+    state.SetLabel("assets " + AssetsDir());
+}
+BENCHMARK(BM_AllocationsWhileALevelIsPlayed)->Unit(benchmark::kMicrosecond)->Iterations(3000);
 
 // From nothing to the end of the first frame: the store opened, the world built on the assets, the boot
 // scene loaded and the core brought up, the first frame stepped (start screen pushed, level requested).

@@ -212,8 +212,8 @@ void UIAnimator::OnUpdate() {
         bool ended = info.shortNameHash != activeHash || info.normalizedTime >= 1.0f;
         if (!ended) {
             // A zero-length clip has ended as soon as it is seen; a state without a clip has not.
-            const auto clips = animator->GetCurrentAnimatorClipInfo(0);
-            ended = !clips.empty() && clips.front().clip && clips.front().clip->m_length == 0.0f;
+            const Engine::AnimationClip* clip = animator->CurrentClip(0);
+            ended = clip && clip->m_length == 0.0f;
         }
         if (ended) {
             m_activeAnimHasFinished = true;

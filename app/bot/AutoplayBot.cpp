@@ -72,8 +72,19 @@ AutoplayBot::AutoplayBot(Engine::World& world, BotSettings settings)
 
 // ---- What is on screen ----
 
+void AutoplayBot::Watch() const {
+    if (m_watchedStructure == m_world->StructureVersion() &&
+        m_watchedActivation == m_world->ActivationVersion())
+        return;
+    m_watchedStructure = m_world->StructureVersion();
+    m_watchedActivation = m_world->ActivationVersion();
+    m_rotators = m_world->FindComponents<PlayerRotator>();
+    m_navigator = m_world->FindComponent<Navigator>();
+}
+
 PlayerRotator* AutoplayBot::PlayingRotator() const {
-    for (PlayerRotator* rotator : m_world->FindComponents<PlayerRotator>())
+    Watch();
+    for (PlayerRotator* rotator : m_rotators)
         if (rotator->IsActiveAndEnabled() && rotator->m_ready && !rotator->m_aligned &&
             rotator->m_currentStageNum >= 0 &&
             static_cast<size_t>(rotator->m_currentStageNum) < rotator->m_alignedEulers.size())
@@ -328,26 +339,26 @@ void AutoplayBot::Drag(PlayerRotator& rotator, float dt) {
 
 // ---- Progress ----
 
-std::string AutoplayBot::Signature() const {
-    std::string s;
+void AutoplayBot::WriteSignature(std::string& s) const {
+    Watch();
+    s.clear();
     const UI::ScreenManager* screens = UI::ScreenManager::Registered();
     const UI::Screen* top = screens ? screens->GetCurrentScreen() : nullptr;
     char buffer[160];
     std::snprintf(buffer, sizeof buffer, "screen %p;", static_cast<const void*>(top));
     s += buffer;
-    for (const PlayerRotator* r : m_world->FindComponents<PlayerRotator>()) {
+    for (const PlayerRotator* r : m_rotators) {
         std::snprintf(buffer, sizeof buffer, "rotator %p %d %d %d;", static_cast<const void*>(r),
                       r->m_currentStageNum, r->m_ready ? 1 : 0, r->m_aligned ? 1 : 0);
         s += buffer;
     }
     // The character walking or dropping in is progress too.
-    if (const Navigator* player = m_world->FindComponent<Navigator>()) {
+    if (const Navigator* player = m_navigator) {
         const Engine::Vec3 p = player->Owner().Position();
         std::snprintf(buffer, sizeof buffer, "player %.2f %.2f %.2f;", static_cast<double>(p.x),
                       static_cast<double>(p.y), static_cast<double>(p.z));
         s += buffer;
     }
-    return s;
 }
 
 std::string AutoplayBot::Describe() const {
@@ -375,9 +386,9 @@ std::string AutoplayBot::Describe() const {
 }
 
 void AutoplayBot::AfterFrame() {
-    const std::string signature = Signature();
-    if (signature != m_signature) {
-        m_signature = signature;
+    WriteSignature(m_nextSignature);
+    if (m_nextSignature != m_signature) {
+        std::swap(m_signature, m_nextSignature);
         m_lastProgress = m_world->Time();
         return;
     }

@@ -22,6 +22,7 @@
 #include "engine/scene/Object.h"
 
 #include <string>
+#include <vector>
 
 namespace Engine {
 class InputState;
@@ -33,6 +34,7 @@ class Screen;
 }
 
 class PlayerRotator;
+class Navigator;
 
 namespace Vantage {
 
@@ -71,7 +73,11 @@ private:
     void Press(Engine::Vec2 at);
     bool InsideScreen(Engine::Vec2 p, float margin) const;
     std::string Describe() const;
-    std::string Signature() const;
+    // Writes what progress looks like this frame into `out` (its storage is reused).
+    void WriteSignature(std::string& out) const;
+    // The rotators and the walking character of the world, found again only when its structure or an
+    // activation changed.
+    void Watch() const;
 
     Engine::World* m_world;
     Engine::InputState* m_input;
@@ -95,6 +101,10 @@ private:
     long long m_dragFrames = 0;
 
     std::string m_signature;
+    std::string m_nextSignature;
+    mutable unsigned long long m_watchedStructure = ~0ull, m_watchedActivation = ~0ull;
+    mutable std::vector<PlayerRotator*> m_rotators;
+    mutable const Navigator* m_navigator = nullptr;
     double m_lastProgress = 0;
     std::string m_stallReason;
 };

@@ -1,5 +1,6 @@
 #include "app/desktop/DesktopPlayer.h"
 
+#include "app/desktop/FrameTimes.h"
 #include "app/desktop/MsaaTarget.h"
 #include "app/desktop/Screenshot.h"
 #include "app/headless/Game.h"
@@ -125,6 +126,9 @@ private:
 } // namespace
 
 int RunDesktop(const Options& options) {
+    Desktop::FrameTimes times;
+    // Screenshots and benchmarks run as fast as the machine draws, one fixed game step a frame.
+    const bool unpaced = options.unthrottled || !options.screenshot.empty();
     SdlSession sdl;
     // Smooth edges, where the driver offers them (else, silently, without): with OpenGL ES 3 the frame
     // is drawn into a multisampled framebuffer of our own and resolved into a plain window; an ES 2
@@ -167,7 +171,7 @@ int RunDesktop(const Options& options) {
             throw std::runtime_error(std::string("cannot open a window with an OpenGL ES 2 context: ") +
                                      SDL_GetError());
     }
-    SDL_GL_SetSwapInterval(options.screenshot.empty() ? 1 : 0);
+    SDL_GL_SetSwapInterval(unpaced ? 0 : 1);
 
     int exitCode = 0;
     Engine::QuitSignals::Install();
@@ -177,7 +181,6 @@ int RunDesktop(const Options& options) {
         Engine::World& world = game.World();
         SoundOut sound(world);
         PlayDriver driver(world, options);
-        std::vector<double> drawTimes;
         int dw0 = 0, dh0 = 0;
         SDL_GL_GetDrawableSize(window, &dw0, &dh0);
         Engine::Application::SetTargetFrameRate(60);
@@ -264,8 +267,8 @@ int RunDesktop(const Options& options) {
             double dt = std::chrono::duration<double>(now - last).count();
             last = now;
             dt = std::min(dt, 1.0 / 3.0); // a long stall is not a jump in game time
-            if (!options.screenshot.empty())
-                dt = 1.0 / options.fps; // screenshots are repeatable
+            if (unpaced)
+                dt = 1.0 / options.fps; // screenshots and benchmarks are repeatable
             if (!paused) {
                 driver.BeforeFrame(dt);
                 game.Step(dt);
@@ -273,16 +276,14 @@ int RunDesktop(const Options& options) {
             } else {
                 driver.AfterPausedFrame();
             }
-            const auto drawStart = std::chrono::steady_clock::now();
+            times.BeginDrawing();
             const bool multisampled = msaa && msaa->Begin(dw, dh);
             renderer.Draw(world, dw, dh);
             if (multisampled)
                 msaa->End();
             if (options.benchFrames) {
                 glFinish(); // the picture is really drawn, not only queued
-                drawTimes.push_back(
-                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - drawStart)
-                        .count());
+                times.EndDrawing();
             }
             if (!driver.WantsFrame()) {
                 if (!options.screenshot.empty() && Engine::QuitSignals::Received() == 0)
@@ -291,22 +292,24 @@ int RunDesktop(const Options& options) {
                 running = false;
             }
             SDL_GL_SwapWindow(window);
+            times.Presented();
             // Keep to the target frame rate when the swap does not wait for the display.
             const int target = std::max(
                 1, Engine::Application::TargetFrameRate() > 0 ? Engine::Application::TargetFrameRate() : 60);
             auto spent = std::chrono::steady_clock::now() - now;
             auto budget = std::chrono::duration<double>(1.0 / target);
-            // Screenshot runs go as fast as they can, but a paused window always waits: nothing moves.
-            if ((options.screenshot.empty() || paused) && spent < budget)
+            // Unpaced runs (screenshots, benchmarks) go as fast as they can, but a paused window always
+            // waits: nothing moves.
+            if ((!unpaced || paused) && spent < budget)
                 std::this_thread::sleep_for(budget - spent);
         }
         exitCode = game.Finish(exitCode);
-        if (options.benchFrames && !drawTimes.empty()) {
-            std::vector<double> sorted = drawTimes;
-            std::sort(sorted.begin(), sorted.end());
-            std::printf("drawing %dx%d: %zu frames, median %.3f ms, worst %.3f ms (renderer: %s)\n", dw0, dh0,
-                        sorted.size(), sorted[sorted.size() / 2], sorted.back(),
-                        reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+        if (options.benchFrames) {
+            times.Print(dw0, dh0, reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+            const auto& st = renderer.LastStats();
+            std::printf("last frame: %d draw calls, %d clears, backdrops %d as clear and %d flat; "
+                        "%d walks of the world\n",
+                        st.drawCalls, st.clears, st.backdropsAsClear, st.backdropsUnlit, st.rescans);
         }
     }
     msaa.reset(); // its buffers go with the context

@@ -94,6 +94,8 @@ Options ParseOptions(const std::vector<std::string>& args) {
             o.seed = ParseSeed(a, value());
         else if (a == "--bench-frames")
             o.benchFrames = true;
+        else if (a == "--unthrottled")
+            o.unthrottled = true;
         else if (a == "--screenshot") {
             const std::string& v = value();
             if (v.empty())
@@ -129,6 +131,8 @@ Options ParseOptions(const std::vector<std::string>& args) {
         throw UsageError("--screenshot needs --frames N (the frame after which the picture is taken)");
     if (o.benchFrames && (o.headless || !o.frames))
         throw UsageError("--bench-frames needs the window and --frames N");
+    if (o.unthrottled && o.headless)
+        throw UsageError("--unthrottled needs the window: headless runs never wait");
     if (!o.screenshot.empty() && o.headless)
         throw UsageError("--screenshot needs the window: it cannot be combined with --headless");
     // Printing the store alone opens no window and runs no frame.
@@ -142,8 +146,8 @@ Options ParseOptions(const std::vector<std::string>& args) {
 std::string UsageLine() {
     return "usage: vantage [--headless | --window] [--autoplay] [--levels N] [--frames N] [--fps F] "
            "[--events] "
-           "[--seed S] [--level N] [--size WxH] [--screenshot FILE] [--bench-frames] [--data-dir DIR] "
-           "[--assets DIR] [--dump-prefs] "
+           "[--seed S] [--level N] [--size WxH] [--screenshot FILE] [--bench-frames] [--unthrottled] "
+           "[--data-dir DIR] [--assets DIR] [--dump-prefs] "
            "[--quiet] [--help]";
 }
 
@@ -168,6 +172,11 @@ std::string HelpText() {
            "  --dump-prefs     print the preference store as one JSON object, bucket records decoded (after "
            "the run;\n"
            "                   alone: print the store of the data folder and exit)\n"
+           "  --screenshot F   write the window's picture as a PNG after --frames frames\n"
+           "  --bench-frames   print the whole frame (swap to swap), the CPU time per frame, the drawing\n"
+           "                   time and the start-up to the first presented frame when the run ends\n"
+           "  --unthrottled    the window neither waits for the display nor sleeps to the frame rate, and\n"
+           "                   steps the game by 1/F seconds a frame (as screenshots do)\n"
            "  --quiet          do not copy the engine log to stderr\n"
            "  --help           show this text\n";
 }

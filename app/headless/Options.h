@@ -18,7 +18,8 @@ struct Options {
     bool quiet = false;       // no engine log on stderr
     bool window = false;      // insist on the desktop player
     std::string screenshot;   // PNG written after --frames frames (desktop player)
-    bool benchFrames = false; // desktop: print the median and worst drawing time at the end
+    bool benchFrames = false; // desktop: print frame, CPU and drawing times at the end
+    bool unthrottled = false; // desktop: no vsync, no frame-rate sleep, fixed frame duration
     int windowWidth = 540;    // --size WxH: the window (and, headless, the screen) in pixels
     int windowHeight = 960;
     std::optional<long long> startLevel; // --level N: play from the level shown as N (stored as N - 1)

@@ -1,6 +1,7 @@
 #include "app/render/GlDevice.h"
 
 #include <cmath>
+#include <iterator>
 #include <stdexcept>
 
 namespace Vantage::Desktop {
@@ -34,25 +35,46 @@ void main() {
 }
 )";
 
-const char* FLAT_VS = R"(
+// Quads of the user interface gathered into one buffer: the colour travels with each vertex.
+const char* BATCH_VS = R"(
 attribute vec2 a_position;
 attribute vec2 a_uv;
+attribute vec4 a_color;
 varying vec2 v_uv;
+varying vec4 v_color;
 void main() {
     v_uv = a_uv;
+    v_color = a_color;
     gl_Position = vec4(a_position, 0.0, 1.0);
 }
 )";
 
-const char* FLAT_FS = R"(
+const char* BATCH_FS = R"(
 precision mediump float;
-uniform vec4 u_color;
 uniform sampler2D u_texture;
 uniform float u_useTexture;
 varying vec2 v_uv;
+varying vec4 v_color;
 void main() {
     vec4 t = mix(vec4(1.0), texture2D(u_texture, v_uv), u_useTexture);
-    gl_FragColor = u_color * t;
+    gl_FragColor = v_color * t;
+}
+)";
+
+// One colour, no lighting: backdrops.
+const char* SOLID_VS = R"(
+attribute vec3 a_position;
+uniform mat4 u_viewProjection;
+void main() {
+    gl_Position = u_viewProjection * vec4(a_position, 1.0);
+}
+)";
+
+const char* SOLID_FS = R"(
+precision mediump float;
+uniform vec4 u_color;
+void main() {
+    gl_FragColor = u_color;
 }
 )";
 
@@ -93,12 +115,15 @@ void Face(std::vector<float>& out, Engine::Vec3 n, Engine::Vec3 u, Engine::Vec3 
 
 } // namespace
 
-GLuint BuildProgram(const char* vs, const char* fs, const char* secondAttribute) {
+GLuint BuildProgram(const char* vs, const char* fs, const char* secondAttribute, const char* thirdAttribute) {
     GLuint p = glCreateProgram();
     glAttachShader(p, Compile(GL_VERTEX_SHADER, vs));
     glAttachShader(p, Compile(GL_FRAGMENT_SHADER, fs));
     glBindAttribLocation(p, 0, "a_position");
-    glBindAttribLocation(p, 1, secondAttribute);
+    if (secondAttribute)
+        glBindAttribLocation(p, 1, secondAttribute);
+    if (thirdAttribute)
+        glBindAttribLocation(p, 2, thirdAttribute);
     glLinkProgram(p);
     GLint ok = 0;
     glGetProgramiv(p, GL_LINK_STATUS, &ok);
@@ -112,9 +137,21 @@ GLuint BuildProgram(const char* vs, const char* fs, const char* secondAttribute)
 
 GlDevice::GlDevice() {
     m_litProgram = BuildProgram(LIT_VS, LIT_FS, "a_normal");
-    m_flatProgram = BuildProgram(FLAT_VS, FLAT_FS, "a_uv");
-    glGenBuffers(1, &m_quadBuffer);
+    m_batchProgram = BuildProgram(BATCH_VS, BATCH_FS, "a_uv", "a_color");
+    // Uniform locations are looked up once per program.
+    m_lit = {glGetUniformLocation(m_litProgram, "u_model"),
+             glGetUniformLocation(m_litProgram, "u_viewProjection"),
+             glGetUniformLocation(m_litProgram, "u_color"), glGetUniformLocation(m_litProgram, "u_emission")};
+    m_batchUniforms = {glGetUniformLocation(m_batchProgram, "u_texture"),
+                       glGetUniformLocation(m_batchProgram, "u_useTexture")};
+    glUseProgram(m_batchProgram);
+    glUniform1i(m_batchUniforms.texture, 0);
+    glUseProgram(0);
     glGenBuffers(1, &m_lineBuffer);
+    glGenBuffers(1, &m_batchBuffer);
+    glGenBuffers(1, &m_solidBuffer);
+    m_batch.reserve(64 * 6 * 8);
+    m_runs.reserve(64);
 
     std::vector<float> cube;
     using V = Engine::Vec3;
@@ -148,21 +185,22 @@ GlDevice::GlDevice() {
 }
 
 GlDevice::~GlDevice() {
-    for (GLuint b : {m_cube.vertices, m_quad.vertices, m_sphere.vertices, m_quadBuffer, m_lineBuffer})
+    for (GLuint b :
+         {m_cube.vertices, m_quad.vertices, m_sphere.vertices, m_lineBuffer, m_batchBuffer, m_solidBuffer})
         glDeleteBuffers(1, &b);
-    glDeleteProgram(m_litProgram);
-    glDeleteProgram(m_flatProgram);
+    for (GLuint p : {m_litProgram, m_batchProgram, m_solidProgram})
+        if (p)
+            glDeleteProgram(p);
 }
 
 void GlDevice::DrawMesh(const MeshBuffers& mesh, const Engine::Mat4& model,
                         const Engine::Mat4& viewProjection, const Engine::Rgba& color,
                         const Engine::Rgba& emission) {
     glUseProgram(m_litProgram);
-    glUniformMatrix4fv(glGetUniformLocation(m_litProgram, "u_model"), 1, GL_FALSE, model.m.data());
-    glUniformMatrix4fv(glGetUniformLocation(m_litProgram, "u_viewProjection"), 1, GL_FALSE,
-                       viewProjection.m.data());
-    glUniform4f(glGetUniformLocation(m_litProgram, "u_color"), color.r, color.g, color.b, color.a);
-    glUniform4f(glGetUniformLocation(m_litProgram, "u_emission"), emission.r, emission.g, emission.b, 1);
+    glUniformMatrix4fv(m_lit.model, 1, GL_FALSE, model.m.data());
+    glUniformMatrix4fv(m_lit.viewProjection, 1, GL_FALSE, viewProjection.m.data());
+    glUniform4f(m_lit.color, color.r, color.g, color.b, color.a);
+    glUniform4f(m_lit.emission, emission.r, emission.g, emission.b, 1);
     glBindBuffer(GL_ARRAY_BUFFER, mesh.vertices);
     glEnableVertexAttribArray(0);
     glEnableVertexAttribArray(1);
@@ -170,37 +208,90 @@ void GlDevice::DrawMesh(const MeshBuffers& mesh, const Engine::Mat4& model,
     glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float),
                           reinterpret_cast<void*>(3 * sizeof(float)));
     glDrawArrays(GL_TRIANGLES, 0, mesh.count);
+    ++m_drawCalls;
 }
 
 void GlDevice::DrawQuad(float x, float y, float w, float h, int screenW, int screenH,
                         const Engine::Rgba& color, GLuint texture) {
+    FlushQuads();
+    AddQuad(x, y, w, h, screenW, screenH, color, texture);
+    FlushQuads();
+}
+
+void GlDevice::AddQuad(float x, float y, float w, float h, int screenW, int screenH,
+                       const Engine::Rgba& color, GLuint texture) {
     if (screenW <= 0 || screenH <= 0)
         return;
     auto cx = [&](float px) { return px / static_cast<float>(screenW) * 2 - 1; };
     auto cy = [&](float py) { return py / static_cast<float>(screenH) * 2 - 1; };
     const float x0 = cx(x), x1 = cx(x + w), y0 = cy(y), y1 = cy(y + h);
-    const float data[] = {x0, y0, 0, 1, x1, y0, 1, 1, x1, y1, 1, 0, x0, y0, 0, 1, x1, y1, 1, 0, x0, y1, 0, 0};
-    glUseProgram(m_flatProgram);
-    glUniform4f(glGetUniformLocation(m_flatProgram, "u_color"), color.r, color.g, color.b, color.a);
-    glUniform1f(glGetUniformLocation(m_flatProgram, "u_useTexture"), texture ? 1.0f : 0.0f);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glUniform1i(glGetUniformLocation(m_flatProgram, "u_texture"), 0);
-    glBindBuffer(GL_ARRAY_BUFFER, m_quadBuffer);
-    glBufferData(GL_ARRAY_BUFFER, sizeof data, data, GL_STREAM_DRAW);
+    const float r = color.r, g = color.g, b = color.b, a = color.a;
+    const float data[] = {x0, y0, 0, 1, r, g, b, a, x1, y0, 1, 1, r, g, b, a, x1, y1, 1, 0, r, g, b, a,
+                          x0, y0, 0, 1, r, g, b, a, x1, y1, 1, 0, r, g, b, a, x0, y1, 0, 0, r, g, b, a};
+    const GLsizei first = static_cast<GLsizei>(m_batch.size() / 8);
+    m_batch.insert(m_batch.end(), std::begin(data), std::end(data));
+    if (!m_runs.empty() && m_runs.back().texture == texture)
+        m_runs.back().count += 6;
+    else
+        m_runs.push_back(QuadRun{texture, first, 6});
+}
+
+void GlDevice::FlushQuads() {
+    if (m_runs.empty())
+        return;
+    glUseProgram(m_batchProgram);
+    glBindBuffer(GL_ARRAY_BUFFER, m_batchBuffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_batch.size() * sizeof(float)), m_batch.data(),
+                 GL_STREAM_DRAW);
     glEnableVertexAttribArray(0);
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float), nullptr);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float),
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 8 * sizeof(float), nullptr);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 8 * sizeof(float),
                           reinterpret_cast<void*>(2 * sizeof(float)));
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, 8 * sizeof(float),
+                          reinterpret_cast<void*>(4 * sizeof(float)));
+    glActiveTexture(GL_TEXTURE0);
+    for (const QuadRun& run : m_runs) {
+        glBindTexture(GL_TEXTURE_2D, run.texture);
+        glUniform1f(m_batchUniforms.useTexture, run.texture ? 1.0f : 0.0f);
+        glDrawArrays(GL_TRIANGLES, run.first, run.count);
+        ++m_drawCalls;
+    }
+    glDisableVertexAttribArray(2);
+    m_batch.clear();
+    m_runs.clear();
+}
+
+void GlDevice::DrawSolid(const Engine::Vec3 (&corners)[4], const Engine::Mat4& viewProjection,
+                         const Engine::Rgba& color) {
+    const float data[] = {corners[0].x, corners[0].y, corners[0].z, corners[1].x, corners[1].y, corners[1].z,
+                          corners[2].x, corners[2].y, corners[2].z, corners[0].x, corners[0].y, corners[0].z,
+                          corners[2].x, corners[2].y, corners[2].z, corners[3].x, corners[3].y, corners[3].z};
+    if (!m_solidProgram) {
+        // Built on first use: most frames have no backdrop to draw, and a driver may compile slowly.
+        m_solidProgram = BuildProgram(SOLID_VS, SOLID_FS, nullptr);
+        m_solid = {glGetUniformLocation(m_solidProgram, "u_viewProjection"),
+                   glGetUniformLocation(m_solidProgram, "u_color")};
+    }
+    glUseProgram(m_solidProgram);
+    glUniformMatrix4fv(m_solid.viewProjection, 1, GL_FALSE, viewProjection.m.data());
+    glUniform4f(m_solid.color, color.r, color.g, color.b, color.a);
+    glBindBuffer(GL_ARRAY_BUFFER, m_solidBuffer);
+    glBufferData(GL_ARRAY_BUFFER, sizeof data, data, GL_STREAM_DRAW);
+    glEnableVertexAttribArray(0);
+    glDisableVertexAttribArray(1);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 3 * sizeof(float), nullptr);
     glDrawArrays(GL_TRIANGLES, 0, 6);
+    ++m_drawCalls;
 }
 
 void GlDevice::DrawLines(const std::vector<Engine::Vec3>& points, const Engine::Mat4& viewProjection,
                          float width, const Engine::Rgba& color) {
     if (points.size() < 2)
         return;
-    std::vector<float> data;
+    std::vector<float>& data = m_lineData;
+    data.clear();
     for (size_t i = 0; i + 1 < points.size(); ++i) {
         Engine::Vec3 a = viewProjection.MultiplyPoint(points[i]),
                      b = viewProjection.MultiplyPoint(points[i + 1]);
@@ -208,24 +299,30 @@ void GlDevice::DrawLines(const std::vector<Engine::Vec3>& points, const Engine::
         if (len < 1e-6f)
             continue;
         float nx = -dy / len * width, ny = dx / len * width;
-        float quad[] = {a.x - nx, a.y - ny, 0, 0, b.x - nx, b.y - ny, 0, 0, b.x + nx, b.y + ny, 0, 0,
-                        a.x - nx, a.y - ny, 0, 0, b.x + nx, b.y + ny, 0, 0, a.x + nx, a.y + ny, 0, 0};
-        data.insert(data.end(), std::begin(quad), std::end(quad));
+        const float corners[6][2] = {{a.x - nx, a.y - ny}, {b.x - nx, b.y - ny}, {b.x + nx, b.y + ny},
+                                     {a.x - nx, a.y - ny}, {b.x + nx, b.y + ny}, {a.x + nx, a.y + ny}};
+        for (const auto& c : corners)
+            data.insert(data.end(), {c[0], c[1], 0, 0, color.r, color.g, color.b, color.a});
     }
     if (data.empty())
         return;
-    glUseProgram(m_flatProgram);
-    glUniform4f(glGetUniformLocation(m_flatProgram, "u_color"), color.r, color.g, color.b, color.a);
-    glUniform1f(glGetUniformLocation(m_flatProgram, "u_useTexture"), 0.0f);
+    // The interface's program: the colour travels with each vertex, no texture.
+    glUseProgram(m_batchProgram);
+    glUniform1f(m_batchUniforms.useTexture, 0.0f);
     glBindBuffer(GL_ARRAY_BUFFER, m_lineBuffer);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(),
                  GL_STREAM_DRAW);
     glEnableVertexAttribArray(0);
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float), nullptr);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float),
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 8 * sizeof(float), nullptr);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 8 * sizeof(float),
                           reinterpret_cast<void*>(2 * sizeof(float)));
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(data.size() / 4));
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, 8 * sizeof(float),
+                          reinterpret_cast<void*>(4 * sizeof(float)));
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(data.size() / 8));
+    glDisableVertexAttribArray(2);
+    ++m_drawCalls;
 }
 
 } // namespace Vantage::Desktop

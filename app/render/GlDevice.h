@@ -27,9 +27,18 @@ public:
     // Lit, coloured meshes.
     void DrawMesh(const MeshBuffers& mesh, const Engine::Mat4& model, const Engine::Mat4& viewProjection,
                   const Engine::Rgba& color, const Engine::Rgba& emission);
-    // Flat 2-D quads in pixel coordinates (origin bottom-left), optionally textured.
+    // Flat 2-D quads in pixel coordinates (origin bottom-left), optionally textured: drawn at once.
     void DrawQuad(float x, float y, float w, float h, int screenW, int screenH, const Engine::Rgba& color,
                   GLuint texture = 0);
+    // Quads gathered for one batch: AddQuad collects, FlushQuads uploads them in one buffer and draws them
+    // in order, one draw call per run of quads with the same texture.
+    void AddQuad(float x, float y, float w, float h, int screenW, int screenH, const Engine::Rgba& color,
+                 GLuint texture = 0);
+    void FlushQuads();
+    // Fills the bound viewport with one colour, without depth or blending (a backdrop that does not
+    // cover the view): corners are world points projected by `viewProjection`.
+    void DrawSolid(const Engine::Vec3 (&corners)[4], const Engine::Mat4& viewProjection,
+                   const Engine::Rgba& color);
     // Lines as thin quads in clip space from world points.
     void DrawLines(const std::vector<Engine::Vec3>& points, const Engine::Mat4& viewProjection, float width,
                    const Engine::Rgba& color);
@@ -38,16 +47,43 @@ public:
     const MeshBuffers& Quad() const { return m_quad; }
     const MeshBuffers& Sphere() const { return m_sphere; }
 
+    // Draw calls issued since the last call (for benchmarks and tests).
+    int TakeDrawCalls() {
+        const int n = m_drawCalls;
+        m_drawCalls = 0;
+        return n;
+    }
+
 private:
+    struct LitUniforms {
+        GLint model = -1, viewProjection = -1, color = -1, emission = -1;
+    } m_lit;
+    struct BatchUniforms {
+        GLint texture = -1, useTexture = -1;
+    } m_batchUniforms;
+    struct SolidUniforms {
+        GLint viewProjection = -1, color = -1;
+    } m_solid;
+    struct QuadRun {
+        GLuint texture = 0;
+        GLsizei first = 0, count = 0;
+    };
     GLuint m_litProgram = 0;
-    GLuint m_flatProgram = 0;
-    GLuint m_quadBuffer = 0;
+    GLuint m_batchProgram = 0;
+    GLuint m_solidProgram = 0;
+    GLuint m_batchBuffer = 0;
+    GLuint m_solidBuffer = 0;
+    std::vector<float> m_batch; // x, y, u, v, r, g, b, a per vertex
+    std::vector<QuadRun> m_runs;
+    std::vector<float> m_lineData;
+    int m_drawCalls = 0;
     GLuint m_lineBuffer = 0;
     MeshBuffers m_cube, m_quad, m_sphere;
 };
 
-// Compiles a program whose attributes 0 and 1 are a_position and `secondAttribute`, or throws
-// std::runtime_error with the driver's message.
-GLuint BuildProgram(const char* vertexSource, const char* fragmentSource, const char* secondAttribute);
+// Compiles a program whose attributes 0, 1 (and 2) are a_position, `secondAttribute` (and
+// `thirdAttribute`), or throws std::runtime_error with the driver's message.
+GLuint BuildProgram(const char* vertexSource, const char* fragmentSource, const char* secondAttribute,
+                    const char* thirdAttribute = nullptr);
 
 } // namespace Vantage::Desktop

@@ -77,8 +77,8 @@ void DrawElement(const Engine::GameObject& o, GlDevice& device, TextCache& text,
             Engine::Rgba c = img->m_color;
             c.a *= alpha;
             // A filled image shows the part of its width that its fill amount says.
-            device.DrawQuad(r.x, r.y, r.width * std::clamp(img->m_fillAmount, 0.0f, 1.0f), r.height, width,
-                            height, c);
+            device.AddQuad(r.x, r.y, r.width * std::clamp(img->m_fillAmount, 0.0f, 1.0f), r.height, width,
+                           height, c);
         }
         if (auto* t = o.GetComponent<Engine::Text>(); t && t->IsActiveAndEnabled()) {
             auto* canvas = rt->RootCanvas();
@@ -89,7 +89,7 @@ void DrawElement(const Engine::GameObject& o, GlDevice& device, TextCache& text,
                 c.a *= alpha;
                 const float w = static_cast<float>(e->width), h = static_cast<float>(e->height);
                 const float x = r.x + (r.width - w) / 2, y = r.y + (r.height - h) / 2; // centred
-                device.DrawQuad(x, y, w, h, width, height, c, e->texture);
+                device.AddQuad(x, y, w, h, width, height, c, e->texture);
             }
         }
     }
@@ -101,17 +101,25 @@ void DrawElement(const Engine::GameObject& o, GlDevice& device, TextCache& text,
 } // namespace
 
 void DrawUi(Engine::World& world, GlDevice& device, TextCache& text, int width, int height) {
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     auto canvases = world.FindComponents<Engine::Canvas>();
     std::stable_sort(canvases.begin(), canvases.end(), [](const Engine::Canvas* a, const Engine::Canvas* b) {
         return a->m_sortingOrder < b->m_sortingOrder;
     });
+    DrawUi(canvases, world, device, text, width, height);
+}
+
+void DrawUi(const std::vector<Engine::Canvas*>& canvases, Engine::World& world, GlDevice& device,
+            TextCache& text, int width, int height) {
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    // Every quad of the pass goes into one batch: one upload, a draw call per change of texture.
     for (Engine::Canvas* c : canvases) {
+        if (!c->IsActiveAndEnabled())
+            continue;
         // Nested canvases are drawn with their root.
-        if (c->Owner().Parent() && c->Owner().Parent()->GetComponentInParent<Engine::Canvas>())
+        if (!c->IsRootCanvas())
             continue;
         DrawElement(c->Owner(), device, text, width, height);
     }
@@ -120,16 +128,17 @@ void DrawUi(Engine::World& world, GlDevice& device, TextCache& text, int width, 
         for (const Engine::GuiCommand& cmd : gui->LastCommands()) {
             const Engine::Rect& r = cmd.rect;
             if (cmd.kind != Engine::GuiCommandKind::Label)
-                device.DrawQuad(r.x, r.y, r.width, r.height, width, height, cmd.style.background);
+                device.AddQuad(r.x, r.y, r.width, r.height, width, height, cmd.style.background);
             if (const TextCache::Entry* e = text.Get(cmd.text, cmd.style.fontSize)) {
                 const float w = static_cast<float>(e->width), h = static_cast<float>(e->height);
                 const bool centred = cmd.kind == Engine::GuiCommandKind::Button;
                 const float x = centred ? r.x + (r.width - w) / 2 : r.x + 4;
                 const float y = centred ? r.y + (r.height - h) / 2 : r.y + r.height - h - 4;
-                device.DrawQuad(x, y, w, h, width, height, cmd.style.textColor, e->texture);
+                device.AddQuad(x, y, w, h, width, height, cmd.style.textColor, e->texture);
             }
         }
     }
+    device.FlushQuads();
     text.EndFrame();
 }
 

@@ -9,6 +9,11 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
+
+namespace Engine {
+class Canvas;
+}
 
 namespace Vantage::Desktop {
 
@@ -32,6 +37,11 @@ private:
     long long m_frame = 0;
 };
 
+// The canvases of the world drawn in sorting order (found by a walk of the world), then the
+// immediate-mode commands.
 void DrawUi(Engine::World& world, GlDevice& device, TextCache& text, int width, int height);
+// The same with the canvases already found and sorted by their sorting order; nested ones are skipped.
+void DrawUi(const std::vector<Engine::Canvas*>& canvases, Engine::World& world, GlDevice& device,
+            TextCache& text, int width, int height);
 
 } // namespace Vantage::Desktop

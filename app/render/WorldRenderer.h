@@ -8,6 +8,16 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
+
+namespace Engine {
+class Camera;
+class Canvas;
+class LineRenderer;
+class MeshRenderer;
+class ParticleSystem;
+class SpriteRenderer;
+} // namespace Engine
 
 namespace Vantage::Desktop {
 
@@ -19,9 +29,38 @@ public:
     ~WorldRenderer();
     void Draw(Engine::World& world, int width, int height);
 
+    // What the last Draw did, for benchmarks and tests.
+    struct Stats {
+        int drawCalls = 0;
+        int clears = 0;
+        int backdropsAsClear = 0; // backdrops folded into their camera's clear
+        int backdropsUnlit = 0;   // backdrops drawn flat, without depth or blending
+        int rescans = 0;          // walks of the world to find what is drawn, since construction
+    };
+    const Stats& LastStats() const { return m_stats; }
+
 private:
+    // What is drawn, found by one walk of the world when its structure or an activation changed, and
+    // kept in the world's order until then.
+    struct Drawables {
+        const Engine::World* world = nullptr;
+        unsigned long long structure = ~0ull, activation = ~0ull;
+        std::vector<Engine::Camera*> cameras;
+        std::vector<Engine::MeshRenderer*> meshes;
+        std::vector<Engine::SpriteRenderer*> sprites;
+        std::vector<Engine::LineRenderer*> lines;
+        std::vector<Engine::ParticleSystem*> particles;
+        std::vector<Engine::Canvas*> canvases;
+    };
+    void Collect(Engine::World& world);
+
     GlDevice m_device;
     std::unique_ptr<TextCache> m_text;
+    Drawables m_drawables;
+    std::vector<Engine::Camera*> m_cameraOrder;
+    std::vector<Engine::Canvas*> m_canvasOrder;
+    std::vector<char> m_backdrop; // per sprite of the camera being drawn: drawn as a backdrop
+    Stats m_stats;
 };
 
 } // namespace Vantage::Desktop

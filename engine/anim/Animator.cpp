@@ -149,6 +149,13 @@ std::vector<AnimatorClipInfo> Animator::GetCurrentAnimatorClipInfo(int layer) co
     return out;
 }
 
+const AnimationClip* Animator::CurrentClip(int layer) const {
+    if (layer != 0)
+        throw std::out_of_range("animator layer " + std::to_string(layer) + " (only layer 0 exists)");
+    const AnimatorState* s = CurrentState();
+    return s ? s->m_clip.get() : nullptr;
+}
+
 bool Animator::HasState(int layer, int stateHash) const {
     return layer == 0 && m_controller && m_controller->FindState(stateHash) != nullptr;
 }
@@ -411,9 +418,11 @@ void AnimatorSystem::OnPhase(FramePhase phase, float deltaTime) {
     m_animators.erase(std::remove_if(m_animators.begin(), m_animators.end(),
                                      [](const Ref<Animator>& r) { return r.Get() == nullptr; }),
                       m_animators.end());
-    const auto list = m_animators; // animators created by event handlers join the next frame
-    for (auto& r : list)
-        if (Animator* a = r.Get(); a && a->IsActiveAndEnabled())
+    // Animators created by event handlers join the next frame: the list is walked by index up to its
+    // length now, since adding may move it.
+    const size_t count = m_animators.size();
+    for (size_t i = 0; i < count && i < m_animators.size(); ++i)
+        if (Animator* a = m_animators[i].Get(); a && a->IsActiveAndEnabled())
             a->Update(deltaTime);
 }
 

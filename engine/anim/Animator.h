@@ -108,6 +108,8 @@ public:
     // Layer other than 0 throws std::out_of_range.
     AnimatorStateInfo GetCurrentAnimatorStateInfo(int layer) const;
     std::vector<AnimatorClipInfo> GetCurrentAnimatorClipInfo(int layer) const;
+    // The clip of the current state (null when it has none), without building a list.
+    const AnimationClip* CurrentClip(int layer) const;
     bool HasState(int layer, int stateHash) const;
     // The name of the current state ("" before the first).
     std::string CurrentStateName() const;

@@ -144,7 +144,8 @@ float InputState::GetAxis(std::string_view name) const {
 
 void InputState::Latch() {
     // Touches: those reported as ended last frame go; the rest are reported with their phase.
-    const std::vector<Touch> previous = m_touches;
+    std::vector<Touch>& previous = m_previousTouches; // storage kept from frame to frame
+    previous.assign(m_touches.begin(), m_touches.end());
     auto previousOf = [&previous](int id) -> const Touch* {
         for (auto& t : previous)
             if (t.fingerId == id)

@@ -93,6 +93,7 @@ private:
     bool m_pointerKnown = false;
 
     std::vector<Touch> m_touches;
+    std::vector<Touch> m_previousTouches; // scratch of Latch
     bool m_held[3] = {false, false, false};
     bool m_down[3] = {false, false, false};
     bool m_up[3] = {false, false, false};

@@ -253,14 +253,15 @@ void PhysicsWorld::FixedStep() {
     Prune(m_bodies);
     Prune(m_bodies2D);
     Prune(m_triggers);
-    // Copies: a body's step never adds bodies, but listeners called below may.
-    auto bodies = m_bodies;
-    for (auto& b : bodies)
-        if (Rigidbody* body = b.Get(); body && body->IsActiveAndEnabled())
+    // Walked by index up to the length now: a body's step never adds bodies, but listeners called
+    // below may, and adding may move the list.
+    const size_t bodies = m_bodies.size();
+    for (size_t i = 0; i < bodies && i < m_bodies.size(); ++i)
+        if (Rigidbody* body = m_bodies[i].Get(); body && body->IsActiveAndEnabled())
             body->Step(FIXED_TIMESTEP);
-    auto bodies2D = m_bodies2D;
-    for (auto& b : bodies2D)
-        if (Rigidbody2D* body = b.Get(); body && body->IsActiveAndEnabled())
+    const size_t bodies2D = m_bodies2D.size();
+    for (size_t i = 0; i < bodies2D && i < m_bodies2D.size(); ++i)
+        if (Rigidbody2D* body = m_bodies2D[i].Get(); body && body->IsActiveAndEnabled())
             body->Step(FIXED_TIMESTEP);
     CheckTriggers();
 }

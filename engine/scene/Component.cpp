@@ -18,6 +18,8 @@ void Component::SetEnabled(bool enabled) {
     if (m_enabled == enabled || m_destroying)
         return;
     m_enabled = enabled;
+    if (m_owner)
+        m_owner->GetWorld().TouchActivation();
     if (!m_created || !m_owner->ActiveInHierarchy())
         return;
     if (enabled && !m_onEnableCalled) {

@@ -21,6 +21,7 @@ bool GameObject::ActiveInHierarchy() const {
 void GameObject::SetActive(bool active) {
     if (m_activeSelf == active || !IsAlive())
         return;
+    m_world->TouchActivation();
     if (active) {
         m_activeSelf = true;
         if (ActiveInHierarchy())
@@ -129,6 +130,7 @@ void GameObject::SetParent(GameObject* parent, bool worldPositionStays) {
     if (parent && parent->IsChildOf(this))
         throw std::invalid_argument("SetParent: '" + (parent ? parent->m_name : std::string()) + "' is '" +
                                     m_name + "' or one of its descendants");
+    m_world->TouchStructure();
     const bool wasActive = ActiveInHierarchy();
     const Vec3 pos = Position();
     const Quat rot = Rotation();
@@ -171,6 +173,7 @@ void GameObject::SetSiblingIndex(size_t index) {
     auto it = std::find(list.begin(), list.end(), this);
     if (it == list.end())
         return;
+    m_world->TouchStructure();
     list.erase(it);
     index = std::min(index, list.size());
     list.insert(list.begin() + static_cast<std::ptrdiff_t>(index), this);

@@ -5,6 +5,7 @@
 #include "engine/platform/Log.h"
 
 #include <algorithm>
+#include <atomic>
 #include <stdexcept>
 
 namespace Engine {
@@ -27,6 +28,8 @@ World::World(WorldOptions options) {
 World::~World() {
     DestroyEverything();
     m_routines.StopAll();
+    m_serviceSlots.clear(); // lookups while services go find what is left, not what went
+    m_serviceOrder.clear();
     m_services.clear();
     if (s_current == this)
         s_current = m_previousCurrent;
@@ -49,7 +52,13 @@ Scene& World::MakeScene(std::string name) {
 
 // ---- Objects ----
 
+size_t World::NextServiceSlot() {
+    static std::atomic<size_t> next{0};
+    return next++;
+}
+
 GameObject* World::CreateObject(std::string name, GameObject* parent) {
+    TouchStructure();
     Scene& scene = parent ? *parent->m_scene : *m_activeScene;
     auto obj = std::make_unique<GameObject>(*this, std::move(name));
     GameObject* raw = obj.get();
@@ -66,11 +75,13 @@ GameObject* World::CreateObject(std::string name, GameObject* parent) {
 }
 
 void World::AddRoot(Scene& scene, GameObject* object) {
+    TouchStructure();
     object->m_scene = &scene;
     scene.m_roots.push_back(object);
 }
 
 void World::RemoveRoot(GameObject* object) {
+    TouchStructure();
     if (!object->m_scene)
         return;
     auto& roots = object->m_scene->m_roots;
@@ -80,8 +91,10 @@ void World::RemoveRoot(GameObject* object) {
 void World::Destroy(GameObject* object, float delay) {
     if (!object || !object->IsAlive() || object->m_pendingDestroy)
         return;
-    if (delay <= 0)
+    if (delay <= 0) {
         object->m_pendingDestroy = true;
+        TouchStructure();
+    }
     m_pendingDestroys.push_back(PendingDestroy{object, m_time + std::max(0.0f, delay)});
 }
 
@@ -93,6 +106,7 @@ void World::DestroyComponent(Component* component) {
 
 void World::DestroyComponentNow(Component* c, bool alone) {
     c->m_destroying = true;
+    TouchStructure();
     m_routines.StopAllOf(c);
     if (c->m_created && c->m_onEnableCalled) {
         c->m_onEnableCalled = false;
@@ -171,6 +185,7 @@ GameObject* World::FindObject(std::string_view name, bool includeInactive) const
 }
 
 void World::RegisterComponent(Component* c) {
+    TouchStructure();
     m_components.push_back(c);
 }
 
@@ -229,6 +244,7 @@ bool World::LoadScene(std::string_view name, LoadSceneMode mode) {
 Scene& World::CreateScene(std::string name) {
     Scene& s = MakeScene(std::move(name));
     s.m_loaded = true;
+    TouchStructure();
     return s;
 }
 
@@ -237,6 +253,7 @@ Scene& World::LoadSceneNow(std::string_view name) {
     Scene& scene = MakeScene(std::string(name));
     // The scene counts as loaded while its objects' creation hooks run, so that they can find each other.
     scene.m_loaded = true;
+    TouchStructure();
     try {
         SceneBuilder::Build(*this, scene, *doc, nullptr, nullptr);
     } catch (...) {
@@ -279,6 +296,7 @@ bool World::UnloadSceneAsync(std::string_view name) {
 }
 
 void World::UnloadNow(Scene& scene) {
+    TouchStructure();
     scene.m_unloading = true;
     std::vector<GameObject*> roots = scene.m_roots;
     for (GameObject* r : roots)
@@ -293,6 +311,7 @@ void World::UnloadNow(Scene& scene) {
             scene.m_roots.erase(scene.m_roots.begin());
     }
     scene.m_loaded = false;
+    TouchStructure();
     if (m_activeScene == &scene) {
         m_activeScene = nullptr;
         for (auto& s : m_scenes)
@@ -316,6 +335,7 @@ void World::DestroyNow(GameObject* object) {
         return;
     Ref<GameObject> ref(object);
     object->m_pendingDestroy = true;
+    TouchStructure();
     if (object->ActiveInHierarchy()) {
         object->m_activeSelf = false; // the tree is switched off first: disable hooks run, routines end
         object->DeactivateTree();
@@ -327,6 +347,7 @@ void World::DestroyNow(GameObject* object) {
 
 void World::DestroyTree(GameObject* object) {
     object->m_pendingDestroy = true;
+    TouchStructure();
     std::vector<Component*> comps;
     for (auto& c : object->m_components)
         comps.push_back(c.get());

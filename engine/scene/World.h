@@ -206,21 +206,47 @@ public:
     void DestroyEverything();
 
     // ---- Services ----
+    // A service is found through a slot number per type, so that a lookup costs an index.
     template <class S> S& Service() {
+        const size_t slot = ServiceSlot<S>();
+        if (slot < m_serviceSlots.size() && m_serviceSlots[slot])
+            return *static_cast<S*>(m_serviceSlots[slot]);
         auto it = m_services.find(std::type_index(typeid(S)));
+        S* raw = nullptr;
         if (it == m_services.end()) {
             auto s = std::make_unique<S>(*this);
-            S* raw = s.get();
+            raw = s.get();
             m_serviceOrder.push_back(raw);
             m_services.emplace(std::type_index(typeid(S)), std::move(s));
-            return *raw;
+        } else {
+            raw = static_cast<S*>(it->second.get());
         }
-        return static_cast<S&>(*it->second);
+        if (slot >= m_serviceSlots.size())
+            m_serviceSlots.resize(slot + 1, nullptr);
+        m_serviceSlots[slot] = raw;
+        return *raw;
     }
     template <class S> S* FindService() const {
+        const size_t slot = ServiceSlot<S>();
+        if (slot < m_serviceSlots.size() && m_serviceSlots[slot])
+            return static_cast<S*>(m_serviceSlots[slot]);
         auto it = m_services.find(std::type_index(typeid(S)));
         return it == m_services.end() ? nullptr : static_cast<S*>(it->second.get());
     }
+
+    // ---- Structure ----
+    // A number that changes whenever the shape of the world may have changed: an object created,
+    // destroyed or re-parented, siblings reordered, a component added or destroyed, a scene loaded or
+    // unloaded. Caches of lookups (a rectangle's parent rectangle, its canvas, the objects a bot
+    // watches) stay valid while it stays the same. Switching objects and components on and off does
+    // not change it.
+    unsigned long long StructureVersion() const { return m_structureVersion; }
+    void TouchStructure() { ++m_structureVersion; }
+    // A number that changes whenever an object is switched on or off or a component enabled or
+    // disabled. Together with StructureVersion() it tells a cache of what is shown (the drawables a
+    // renderer keeps) that it is still right.
+    unsigned long long ActivationVersion() const { return m_activationVersion; }
+    void TouchActivation() { ++m_activationVersion; }
 
     // ---- Engine bookkeeping used by GameObject ----
     void RegisterComponent(Component* c);
@@ -270,6 +296,15 @@ private:
     std::vector<PendingDestroy> m_pendingDestroys;
     std::map<std::type_index, std::unique_ptr<WorldService>> m_services;
     std::vector<WorldService*> m_serviceOrder;
+    mutable std::vector<WorldService*> m_serviceSlots; // by ServiceSlot<S>()
+    unsigned long long m_structureVersion = 0;
+    unsigned long long m_activationVersion = 0;
+
+    static size_t NextServiceSlot();
+    template <class S> static size_t ServiceSlot() {
+        static const size_t slot = NextServiceSlot();
+        return slot;
+    }
     RoutineScheduler m_routines;
 
     long long m_frame = 0;

@@ -17,17 +17,29 @@ Vec2 ScreenPixels() {
 }
 } // namespace
 
+const Canvas::Links& Canvas::Linked() const {
+    const unsigned long long version = Owner().GetWorld().StructureVersion();
+    if (m_links.version != version) {
+        Links l;
+        l.version = version;
+        l.root = const_cast<Canvas*>(this);
+        for (const GameObject* p = Owner().Parent(); p; p = p->Parent())
+            if (Canvas* c = p->GetComponent<Canvas>()) {
+                l.root = c;
+                l.isRoot = false;
+            }
+        l.rootScaler = l.root->Owner().GetComponent<CanvasScaler>();
+        m_links = l;
+    }
+    return m_links;
+}
+
 bool Canvas::IsRootCanvas() const {
-    const GameObject* p = Owner().Parent();
-    return !p || p->GetComponentInParent<Canvas>() == nullptr;
+    return Linked().isRoot;
 }
 
 Canvas* Canvas::RootCanvas() const {
-    Canvas* root = const_cast<Canvas*>(this);
-    for (const GameObject* p = Owner().Parent(); p; p = p->Parent())
-        if (Canvas* c = p->GetComponent<Canvas>())
-            root = c;
-    return root;
+    return Linked().root;
 }
 
 Camera* Canvas::EffectiveCamera() const {
@@ -44,8 +56,7 @@ Camera* Canvas::EffectiveCamera() const {
 }
 
 float Canvas::ScaleFactor() const {
-    const Canvas* root = RootCanvas();
-    if (const CanvasScaler* s = root->Owner().GetComponent<CanvasScaler>(); s && s->Enabled())
+    if (const CanvasScaler* s = Linked().rootScaler; s && s->Enabled())
         return s->ScaleFactor();
     return 1;
 }

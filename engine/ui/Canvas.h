@@ -18,6 +18,8 @@
 
 namespace Engine {
 
+class CanvasScaler;
+
 enum class RenderMode { ScreenSpaceOverlay, ScreenSpaceCamera, WorldSpace };
 
 class Canvas : public Component {
@@ -55,6 +57,17 @@ public:
 
     void OnCreate() override;
     static void Describe(Fields<Canvas>& f);
+
+private:
+    // The canvases above and the scaler, looked up again only when the world's structure changed.
+    struct Links {
+        unsigned long long version = ~0ull;
+        Canvas* root = nullptr;
+        bool isRoot = true;
+        const CanvasScaler* rootScaler = nullptr;
+    };
+    const Links& Linked() const;
+    mutable Links m_links;
 };
 
 enum class ScaleMode { ConstantPixelSize, ScaleWithScreenSize };

@@ -47,29 +47,44 @@ EventSystem& EventSystem::Current() {
     return World::Current().Service<EventSystem>();
 }
 
-std::vector<Graphic*> EventSystem::RaycastAll(Vec2 screenPoint) const {
+void EventSystem::CollectDrawn() const {
+    if (m_canvasStructure != m_world->StructureVersion() ||
+        m_canvasActivation != m_world->ActivationVersion()) {
+        m_canvasStructure = m_world->StructureVersion();
+        m_canvasActivation = m_world->ActivationVersion();
+        m_canvases = m_world->FindComponents<Canvas>(false);
+    }
     // Drawing order: root canvases (others before overlays, then by sorting order, then scene order),
     // each tree depth first with a parent before its children.
-    std::vector<Canvas*> roots;
-    for (Canvas* c : m_world->FindComponents<Canvas>(false))
+    m_roots.clear();
+    for (Canvas* c : m_canvases)
         if (c->IsRootCanvas() && c->IsActiveAndEnabled())
-            roots.push_back(c);
-    std::stable_sort(roots.begin(), roots.end(), [](const Canvas* a, const Canvas* b) {
+            m_roots.push_back(c);
+    const auto before = [](const Canvas* a, const Canvas* b) {
         const bool ao = a->m_renderMode == RenderMode::ScreenSpaceOverlay;
         const bool bo = b->m_renderMode == RenderMode::ScreenSpaceOverlay;
         if (ao != bo)
             return !ao;
         return a->m_sortingOrder < b->m_sortingOrder;
-    });
-    std::vector<Graphic*> drawn;
-    for (Canvas* root : roots)
-        root->Owner().VisitDepthFirst(false, [&](const GameObject& o) {
-            for (Graphic* g : o.GetComponents<Graphic>())
-                drawn.push_back(g);
+    };
+    // A stable insertion sort: few canvases, and nothing allocated.
+    for (size_t i = 1; i < m_roots.size(); ++i)
+        for (size_t j = i; j > 0 && before(m_roots[j], m_roots[j - 1]); --j)
+            std::swap(m_roots[j], m_roots[j - 1]);
+    m_drawn.clear();
+    for (Canvas* root : m_roots)
+        root->Owner().VisitDepthFirst(false, [this](const GameObject& o) {
+            for (auto& c : o.Components())
+                if (auto* g = dynamic_cast<Graphic*>(c.get()))
+                    m_drawn.push_back(g);
             return true;
         });
+}
+
+std::vector<Graphic*> EventSystem::RaycastAll(Vec2 screenPoint) const {
+    CollectDrawn();
     std::vector<Graphic*> hits;
-    for (auto it = drawn.rbegin(); it != drawn.rend(); ++it) {
+    for (auto it = m_drawn.rbegin(); it != m_drawn.rend(); ++it) {
         Graphic* g = *it;
         if (!g->IsActiveAndEnabled() || !g->m_raycastTarget || !GroupsAllowRaycasts(g->Owner()))
             continue;
@@ -81,8 +96,16 @@ std::vector<Graphic*> EventSystem::RaycastAll(Vec2 screenPoint) const {
 }
 
 Graphic* EventSystem::RaycastTop(Vec2 screenPoint) const {
-    auto hits = RaycastAll(screenPoint);
-    return hits.empty() ? nullptr : hits.front();
+    CollectDrawn();
+    for (auto it = m_drawn.rbegin(); it != m_drawn.rend(); ++it) {
+        Graphic* g = *it;
+        if (!g->IsActiveAndEnabled() || !g->m_raycastTarget || !GroupsAllowRaycasts(g->Owner()))
+            continue;
+        const RectTransform* rt = g->Rect();
+        if (rt && rt->ScreenRect().Contains(screenPoint))
+            return g;
+    }
+    return nullptr;
 }
 
 void EventSystem::PointerDown(Vec2 screenPoint) {

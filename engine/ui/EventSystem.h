@@ -24,6 +24,7 @@
 
 namespace Engine {
 
+class Canvas;
 class Graphic;
 
 class EventSystem : public WorldService {
@@ -51,7 +52,15 @@ public:
     void OnPhase(FramePhase phase, float deltaTime) override;
 
 private:
+    // The raycast targets in drawing order into m_drawn (storage kept between calls).
+    void CollectDrawn() const;
+
     World* m_world;
+    // The world's canvases, found again only when its structure or an activation changed.
+    mutable unsigned long long m_canvasStructure = ~0ull, m_canvasActivation = ~0ull;
+    mutable std::vector<Canvas*> m_canvases;
+    mutable std::vector<Canvas*> m_roots;
+    mutable std::vector<Graphic*> m_drawn;
     Ref<GameObject> m_selected;
     Ref<GameObject> m_pressed;
     Vec2 m_pressPosition;

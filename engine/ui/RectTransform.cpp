@@ -22,18 +22,28 @@ Vec2 XY(const Vec3& v) {
 }
 } // namespace
 
+const RectTransform::Links& RectTransform::Linked() const {
+    const unsigned long long version = Owner().GetWorld().StructureVersion();
+    if (m_links.version != version) {
+        Links l;
+        l.version = version;
+        Canvas* own = Owner().GetComponent<Canvas>();
+        l.ownRoot = own && own->IsRootCanvas() ? own : nullptr;
+        const GameObject* p = Owner().Parent();
+        l.parentRect = p ? p->GetComponent<RectTransform>() : nullptr;
+        l.canvas = own ? own : (p ? p->GetComponentInParent<Canvas>() : nullptr);
+        m_links = l;
+    }
+    return m_links;
+}
+
 Canvas* RectTransform::DrivingCanvas() const {
-    Canvas* c = Owner().GetComponent<Canvas>();
-    if (c && c->IsRootCanvas() && c->m_renderMode != RenderMode::WorldSpace)
-        return c;
-    return nullptr;
+    Canvas* c = Linked().ownRoot;
+    return c && c->m_renderMode != RenderMode::WorldSpace ? c : nullptr;
 }
 
 bool RectTransform::HasRectParent() const {
-    if (DrivingCanvas())
-        return true;
-    const GameObject* p = Owner().Parent();
-    return p && p->GetComponent<RectTransform>() != nullptr;
+    return DrivingCanvas() || Linked().parentRect;
 }
 
 Rect RectTransform::ParentRect() const {
@@ -41,10 +51,8 @@ Rect RectTransform::ParentRect() const {
         const Vec2 a = c->AreaSize();
         return {-a.x * 0.5f, -a.y * 0.5f, a.x, a.y};
     }
-    const GameObject* p = Owner().Parent();
-    if (p)
-        if (RectTransform* prt = p->GetComponent<RectTransform>())
-            return prt->rect();
+    if (const RectTransform* prt = Linked().parentRect)
+        return prt->rect();
     return {};
 }
 
@@ -58,8 +66,16 @@ Vec2 RectTransform::ReferencePoint(const Rect& parent) const {
 }
 
 Rect RectTransform::rect() const {
+    const unsigned long long pass = m_ui ? m_ui->m_pass : 0;
+    if (pass && m_memoPass == pass)
+        return m_memoRect;
     const Vec2 size = AnchorBoxSize(ParentRect()) + m_sizeDelta;
-    return {-m_pivot.x * size.x, -m_pivot.y * size.y, size.x, size.y};
+    const Rect r{-m_pivot.x * size.x, -m_pivot.y * size.y, size.x, size.y};
+    if (pass) {
+        m_memoPass = pass;
+        m_memoRect = r;
+    }
+    return r;
 }
 
 void RectTransform::Sync() const {
@@ -79,6 +95,13 @@ void RectTransform::Sync() const {
         return;
     }
     const Vec2 ref = ReferencePoint(ParentRect());
+    // Laid out again only when something it depends on changed: its parent, the point its anchors
+    // give in the parent's rectangle (the parent's rectangle, the canvas's scale and the screen size
+    // all come in through it), its anchored position or where someone else put it.
+    if (m_placement.valid && m_placement.rectParent && parent == m_placement.parent.Get() &&
+        ref == m_placement.reference && XY(local) == m_placement.written &&
+        ref + m_anchoredPosition == m_placement.written)
+        return;
     if (m_placement.valid && m_placement.rectParent) {
         if (parent != m_placement.parent.Get())
             self->m_anchoredPosition = XY(local) - ref; // re-parented: it keeps the transform it was given
@@ -206,7 +229,7 @@ Rect RectTransform::ScreenRect() const {
 }
 
 Canvas* RectTransform::GetCanvas() const {
-    return Owner().GetComponentInParent<Canvas>();
+    return Linked().canvas;
 }
 
 Canvas* RectTransform::RootCanvas() const {
@@ -215,7 +238,8 @@ Canvas* RectTransform::RootCanvas() const {
 }
 
 void RectTransform::OnCreate() {
-    GetWorld().Service<UiSystem>().Add(this);
+    m_ui = &GetWorld().Service<UiSystem>();
+    m_ui->Add(this);
     Sync();
 }
 
@@ -274,19 +298,24 @@ void UiSystem::Refresh() {
     m_rects.erase(std::remove_if(m_rects.begin(), m_rects.end(),
                                  [](const Ref<RectTransform>& r) { return r.Get() == nullptr; }),
                   m_rects.end());
-    const auto rects = m_rects;
-    for (auto& r : rects)
-        if (RectTransform* rt = r.Get(); rt && rt->Owner().ActiveInHierarchy())
+    // Rectangles added while this runs (by change listeners) wait for the next refresh; the list is
+    // walked by index because adding may move it.
+    const size_t count = m_rects.size();
+    m_pass = ++m_passes;
+    for (size_t i = 0; i < count; ++i)
+        if (RectTransform* rt = m_rects[i].Get(); rt && rt->Owner().ActiveInHierarchy())
             rt->Sync(); // creation order puts parents before children
+    m_pass = 0;
     m_layouts.erase(std::remove_if(m_layouts.begin(), m_layouts.end(),
                                    [](const Ref<VerticalLayoutGroup>& r) { return r.Get() == nullptr; }),
                     m_layouts.end());
-    const auto layouts = m_layouts;
-    for (auto& r : layouts)
-        if (VerticalLayoutGroup* g = r.Get(); g && g->IsActiveAndEnabled())
+    const size_t layouts = m_layouts.size();
+    for (size_t i = 0; i < layouts && i < m_layouts.size(); ++i)
+        if (VerticalLayoutGroup* g = m_layouts[i].Get(); g && g->IsActiveAndEnabled())
             g->SetLayout();
-    for (auto& r : rects) {
-        RectTransform* rt = r.Get();
+    m_pass = ++m_passes;
+    for (size_t i = 0; i < count && i < m_rects.size(); ++i) {
+        RectTransform* rt = m_rects[i].Get();
         if (!rt || !rt->Owner().ActiveInHierarchy())
             continue;
         const Vec2 size = rt->rect().size();
@@ -301,14 +330,18 @@ void UiSystem::Refresh() {
             continue;
         rt->m_notifiedSize = size;
         rt->m_notifiedParent = Ref<GameObject>(parent);
-        std::vector<Ref<Component>> listeners;
+        m_listeners.clear();
         for (auto& c : rt->Owner().Components())
             if (dynamic_cast<RectTransformListener*>(c.get()))
-                listeners.emplace_back(c.get());
+                m_listeners.emplace_back(c.get());
+        const auto listeners = std::move(m_listeners); // a listener may refresh again
+        m_pass = 0;
         for (auto& l : listeners)
             if (Component* c = l.Get(); c && c->IsActiveAndEnabled())
                 dynamic_cast<RectTransformListener*>(c)->OnRectTransformDimensionsChange();
+        m_pass = ++m_passes;
     }
+    m_pass = 0;
 }
 
 } // namespace Engine

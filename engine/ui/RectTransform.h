@@ -29,6 +29,7 @@ namespace Engine {
 class Canvas;
 class Camera;
 class VerticalLayoutGroup;
+class UiSystem;
 
 // Components that want to hear when their rectangle's size or place in the canvas hierarchy changes
 // (a new screen size, a new parent) derive from this as well as from Component.
@@ -101,11 +102,24 @@ private:
         Vec2 reference; // anchor reference point used for the last placement
         Vec2 written;   // local x/y written by the last placement
     };
+    // What this rectangle hangs on, looked up again only when the world's structure changed.
+    struct Links {
+        unsigned long long version = ~0ull;
+        Canvas* ownRoot = nullptr;           // a root canvas on this object
+        RectTransform* parentRect = nullptr; // the parent object's rectangle
+        Canvas* canvas = nullptr;            // the nearest canvas up the hierarchy, itself included
+    };
+    const Links& Linked() const;
     Vec2 ReferencePoint(const Rect& parent) const;
     Vec2 AnchorBoxSize(const Rect& parent) const;
     // The screen-space root canvas on this object, if this rectangle is one's.
     Canvas* DrivingCanvas() const;
 
+    mutable Links m_links;
+    // Within one layout pass of the UiSystem a rectangle's rect() is worked out once.
+    UiSystem* m_ui = nullptr;
+    mutable unsigned long long m_memoPass = 0;
+    mutable Rect m_memoRect;
     mutable Placement m_placement;
     // Last size and parent seen by the change notifications.
     Vec2 m_notifiedSize;
@@ -129,8 +143,14 @@ public:
     void Refresh();
 
 private:
+    friend class RectTransform;
+    // Non-zero while a layout pass runs and no rectangle's own values can change; rect() answers are
+    // remembered for the pass.
+    unsigned long long m_pass = 0;
+    unsigned long long m_passes = 0;
     [[maybe_unused]] World* m_world; // the world it serves
     std::vector<Ref<RectTransform>> m_rects;
+    std::vector<Ref<Component>> m_listeners; // scratch of Refresh
     std::vector<Ref<VerticalLayoutGroup>> m_layouts;
 };
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -208,5 +209,43 @@ TEST(Desktop, TheShippedStartScreenShowsLevelOneAndPlayMovesTheCubes) {
         for (int x = 100; x < 500; x += 2)
             changed += Distance(a.At(x, y), b.At(x, y)) > 40 ? 1 : 0;
     EXPECT_GT(changed, 500) << "the cubes look the same before and after the drag";
+    std::filesystem::remove_all(dir);
+}
+
+// Level 30 while the bot plays, at frame 150, against the picture the window drew before its renderer
+// was made cheaper (backdrop folded into the clear, batched interface quads): the same within a small
+// tolerance per pixel.
+TEST(Desktop, LevelThirtyLooksAsItDidBeforeTheRendererChanges) {
+    if (!HaveXvfb())
+        GTEST_SKIP() << "xvfb-run is not installed or this build has no desktop player";
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("vantage_desktop3_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::string game = std::string(VANTAGE_BINARY_DIR) + "/app/vantage";
+    // The bot plays the first 29 levels headless; the window then opens on level 30.
+    ASSERT_EQ(std::system((game + " --headless --autoplay --quiet --levels 29 --data-dir " +
+                           (dir / "data").string() + " >/dev/null 2>&1")
+                              .c_str()),
+              0);
+    const auto shot = dir / "shot.png";
+    ASSERT_EQ(RunUnderXvfb("--window --autoplay --frames 150 --screenshot " + shot.string() + " --data-dir " +
+                           (dir / "data").string()),
+              0);
+    const Picture now = ReadPng(shot);
+    const Picture before =
+        ReadPng(std::string(VANTAGE_SOURCE_DIR) + "/tests/fixtures/app/level30_frame150.png");
+    ASSERT_EQ(before.width, 540);
+    ASSERT_EQ(now.width, before.width);
+    ASSERT_EQ(now.height, before.height);
+    int worst = 0, off = 0;
+    for (int y = 0; y < now.height; ++y)
+        for (int x = 0; x < now.width; ++x) {
+            const int d = Distance(now.At(x, y), before.At(x, y));
+            worst = std::max(worst, d);
+            off += d > 6 ? 1 : 0;
+        }
+    // Rounding may move a channel by a step or two; an edge may fall on the other side of a pixel.
+    EXPECT_LE(off, now.width * now.height / 1000) << "worst difference " << worst;
     std::filesystem::remove_all(dir);
 }

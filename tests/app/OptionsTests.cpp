@@ -74,6 +74,7 @@ TEST(Options, RefusesBadFlagsAndValuesNamingThem) {
         {{"--levels", "-1"}, "-1"},
         {{"--seed", "x7"}, "x7"},
         {{"--seed", "-3"}, "-3"},
+        {{"--headless", "--unthrottled"}, "--unthrottled"},
         {{"--size", "540"}, "540"},
         {{"--size", "540x12"}, "540x12"},
         {{"--size", "540x960x2"}, "540x960x2"},

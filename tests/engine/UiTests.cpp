@@ -424,3 +424,74 @@ TEST_F(UiTest, TheImmediatePassDrawsEveryFrameAndReportsButtonClicks) {
     Release({100, 200}); // pressed outside
     EXPECT_EQ(dialog->clicks, 1);
 }
+
+// Children follow, in the frame of the change, a parent moved by its anchored position, a new screen
+// size and an anchor animated frame by frame; a frame with no change leaves everything where it was.
+TEST_F(UiTest, ChildrenFollowTheirParentTheScreenAndAnimatedAnchorsInTheSameFrame) {
+    GameObject* panel = world.CreateObject("Panel", canvasObject);
+    auto* panelRect = panel->AddComponent<RectTransform>();
+    panelRect->SetSizeDelta({400, 200});
+    GameObject* badge = world.CreateObject("Badge", panel);
+    auto* badgeRect = badge->AddComponent<RectTransform>();
+    badgeRect->SetAnchorMin({1, 1}); // the panel's top-right corner
+    badgeRect->SetAnchorMax({1, 1});
+    badgeRect->SetSizeDelta({20, 20});
+    GameObject* corner = world.CreateObject("Corner", canvasObject);
+    auto* cornerRect = corner->AddComponent<RectTransform>();
+    cornerRect->SetAnchorMin({1, 0}); // the screen's bottom-right corner
+    cornerRect->SetAnchorMax({1, 0});
+    world.Step(FRAME);
+    const auto screenOf = [](const RectTransform* rt) { return rt->ScreenRect(); };
+    EXPECT_EQ(screenOf(badgeRect), (Rect{730, 1050, 20, 20}));
+    EXPECT_EQ((Vec2{corner->LocalPosition().x, corner->LocalPosition().y}), (Vec2{540, -960}));
+
+    // A component moving the parent during the frame: the child's place on screen follows at once.
+    struct Mover : Component {
+        RectTransform* target = nullptr;
+        Vec2 to;
+        void OnUpdate() override { target->SetAnchoredPosition(to); }
+    };
+    auto* mover = panel->AddComponent<Mover>();
+    mover->target = panelRect;
+    mover->to = {100, -50};
+    world.Step(FRAME);
+    // The transforms are read first: reading a rectangle's screen place would lay it out on the way.
+    EXPECT_EQ((Vec2{badge->Position().x, badge->Position().y}), (Vec2{840, 1010}));
+    EXPECT_EQ(screenOf(badgeRect), (Rect{830, 1000, 20, 20}));
+    mover->SetEnabled(false);
+
+    // A new screen size: the canvas, the panel and both children are placed again in that frame.
+    Input::State().SetScreenSize(1920, 1080);
+    world.Step(FRAME);
+    EXPECT_EQ((Vec2{corner->LocalPosition().x, corner->LocalPosition().y}), (Vec2{960, -540}));
+    EXPECT_EQ((Vec2{badge->Position().x, badge->Position().y}), (Vec2{1260, 590}));
+    EXPECT_EQ(screenOf(badgeRect), (Rect{1250, 580, 20, 20}));
+
+    // An anchor animated frame by frame: the child moves with it, each frame.
+    struct AnchorAnimation : Component {
+        RectTransform* target = nullptr;
+        float x = 0;
+        void OnUpdate() override {
+            x += 0.25f;
+            target->SetAnchorMin({x, 1});
+            target->SetAnchorMax({x, 1});
+        }
+    };
+    auto* anim = badge->AddComponent<AnchorAnimation>();
+    anim->target = badgeRect;
+    for (int frame = 1; frame <= 4; ++frame) {
+        world.Step(FRAME);
+        // The panel spans x 860..1260 on screen; the badge's centre is at its anchor.
+        const float x = 860 + 400 * 0.25f * static_cast<float>(frame);
+        EXPECT_FLOAT_EQ(badge->Position().x, x);
+        EXPECT_FLOAT_EQ(screenOf(badgeRect).center().x, x);
+    }
+    anim->SetEnabled(false);
+
+    // Nothing changes: nothing moves.
+    const Vec3 before = badge->Position();
+    world.Step(FRAME);
+    world.Step(FRAME);
+    EXPECT_EQ(badge->Position(), before);
+    EXPECT_EQ(screenOf(badgeRect).center().x, 1260);
+}
