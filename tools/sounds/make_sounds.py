@@ -143,9 +143,13 @@ def ima_encode(pcm, block_align):
     """Encodes mono int16 samples as IMA ADPCM blocks; returns (bytes, the decoded samples).
 
     Each block starts with its first sample as it is and the running step index; the codes follow, two
-    a byte, low nibble first. The last block holds only the bytes its samples need.
+    a byte, low nibble first.
     """
     per_block = 1 + (block_align - 4) * 2
+    # The last block is filled up with the last sample held, as other readers expect whole blocks; the
+    # fact chunk gives the true length.
+    length = len(pcm)
+    pcm = pcm + pcm[-1:] * (-length % per_block)
     out = bytearray()
     decoded = []
     index = 0
@@ -177,10 +181,8 @@ def ima_encode(pcm, block_align):
             index = max(0, min(88, index + IMA_INDEX_MOVES[code & 7]))
             codes.append(code)
             decoded.append(predictor)
-        if len(codes) % 2:
-            codes.append(0)
         out += bytes(codes[i] | (codes[i + 1] << 4) for i in range(0, len(codes), 2))
-    return bytes(out), decoded
+    return bytes(out), decoded[:length]
 
 
 def write_ima_wav(path, rate, samples):
