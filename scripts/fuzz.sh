@@ -3,7 +3,7 @@
 #
 #   bash scripts/fuzz.sh TARGET SECONDS [libFuzzer options...]
 #
-# TARGET is one of: data_file options json bucket_record compression. The build (clang 14, with
+# TARGET is one of: data_file options json bucket_record compression wav. The build (clang 14, with
 # AddressSanitizer, UndefinedBehaviorSanitizer and leak checking) goes to build-fuzz/ (or
 # $VANTAGE_FUZZ_BUILD_DIR). The corpus grows in build-fuzz/corpus/TARGET, seeded from our own files
 # (assets/, tests/fixtures/, fuzz/seeds/). Findings are written to build-fuzz/findings/TARGET/; the
@@ -11,7 +11,7 @@
 # $VANTAGE_JOBS limits the build jobs (default: the number of cores).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-TARGETS="data_file options json bucket_record compression"
+TARGETS="data_file options json bucket_record compression wav"
 if [ "$#" -lt 2 ] || ! [[ " $TARGETS " == *" $1 "* ]] || ! [[ "$2" =~ ^[0-9]+$ ]]; then
   echo "usage: scripts/fuzz.sh TARGET SECONDS [libFuzzer options...]; TARGET: ${TARGETS// /, }" >&2
   exit 2
@@ -56,6 +56,7 @@ case "$target" in
       { printf '\002'; printf '%s' "$t"; } > "$seeds/raw_$i"
       i=$((i + 1))
     done ;;
+  wav) find assets/audio tests/fixtures/audio -name '*.wav' -size -8k -exec cp {} "$seeds/" \; ;;
 esac
 
 corpus="$BUILD_DIR/corpus/$target"

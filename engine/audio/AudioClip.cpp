@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <stdexcept>
 
 namespace fs = std::filesystem;
@@ -37,6 +38,126 @@ void PutU16(std::vector<std::uint8_t>& out, std::uint16_t v) {
     throw std::invalid_argument("WAV file '" + name + "': " + what);
 }
 
+// The most samples (over all channels) a compressed file may decode to: what the largest PCM file that
+// is read at all would hold, so a 4-bit file cannot cost more memory than a 16-bit one.
+constexpr std::uint64_t MAX_DECODED_SAMPLES = MAX_WAV_BYTES / 2;
+
+constexpr std::uint16_t FORMAT_PCM = 1;
+constexpr std::uint16_t FORMAT_IMA_ADPCM = 0x11;
+
+// IMA ADPCM: the quantiser's step sizes, and how each 4-bit code moves the index into them.
+constexpr int IMA_STEPS[89] = {
+    7,    8,     9,     10,    11,    12,    13,    14,    16,    17,    19,    21,    23,    25,   28,
+    31,   34,    37,    41,    45,    50,    55,    60,    66,    73,    80,    88,    97,    107,  118,
+    130,  143,   157,   173,   190,   209,   230,   253,   279,   307,   337,   371,   408,   449,  494,
+    544,  598,   658,   724,   796,   876,   963,   1060,  1166,  1282,  1411,  1552,  1707,  1878, 2066,
+    2272, 2499,  2749,  3024,  3327,  3660,  4026,  4428,  4871,  5358,  5894,  6484,  7132,  7845, 8630,
+    9493, 10442, 11487, 12635, 13899, 15289, 16818, 18500, 20350, 22385, 24623, 27086, 29794, 32767};
+constexpr int IMA_INDEX_MOVES[8] = {-1, -1, -1, -1, 2, 4, 6, 8};
+
+// One channel's decoder state: the last sample (always within int16) and the step index (0..88).
+struct ImaChannel {
+    int predictor = 0;
+    int index = 0;
+
+    int Next(unsigned code) {
+        const int step = IMA_STEPS[index];
+        int diff = step >> 3;
+        if (code & 1)
+            diff += step >> 2;
+        if (code & 2)
+            diff += step >> 1;
+        if (code & 4)
+            diff += step;
+        predictor = std::clamp((code & 8) ? predictor - diff : predictor + diff, -32768, 32767);
+        index = std::clamp(index + IMA_INDEX_MOVES[code & 7], 0, 88);
+        return predictor;
+    }
+};
+
+float Sample16(int v) {
+    return static_cast<float>(v) / 32768.0f;
+}
+
+// The format chunk's fields that decoding needs.
+struct WavFormat {
+    std::uint16_t tag = 0;
+    int channels = 0;
+    int rate = 0;
+    int blockAlign = 0;      // IMA ADPCM: bytes in one block, all channels
+    int samplesPerBlock = 0; // IMA ADPCM: frames one whole block decodes to
+};
+
+// Decodes IMA ADPCM blocks as WAV files lay them out: each block starts with a 4-byte header per channel
+// (the first sample as int16, the step index, a reserved byte), then the codes, 4 bits a sample, low
+// nibble first; with two channels the codes alternate in runs of 4 bytes (8 samples) per channel. The
+// last block may be shorter than the others: it decodes as far as whole runs go (a cut inside the
+// headers is refused). `factFrames`, when the
+// file gives it, is the true length: the padding at the end of the last block is cut off.
+PcmData DecodeImaAdpcm(std::span<const std::uint8_t> data, const WavFormat& f,
+                       std::optional<std::uint32_t> factFrames, const std::string& name) {
+    const size_t channels = static_cast<size_t>(f.channels);
+    const size_t header = 4 * channels;
+    // The codes come in runs that hold the same number of samples of every channel: a byte (2 samples)
+    // for one channel, 4 bytes each (8 samples) for two.
+    const size_t runPerChannel = channels == 1 ? 1 : 4;
+    const size_t run = runPerChannel * channels;
+    const size_t perRun = 2 * runPerChannel;
+    const size_t align = static_cast<size_t>(f.blockAlign);
+    if (align <= header || (align - header) % run != 0)
+        Bad(name, "block align " + std::to_string(f.blockAlign) + " does not fit " +
+                      std::to_string(f.channels) + " channel(s) of IMA ADPCM");
+    const size_t perBlock = 1 + (align - header) / run * perRun;
+    if (static_cast<size_t>(f.samplesPerBlock) != perBlock)
+        Bad(name, std::to_string(f.samplesPerBlock) + " samples per block do not match block align " +
+                      std::to_string(f.blockAlign) + " (" + std::to_string(perBlock) + " expected)");
+    const size_t whole = data.size() / align;
+    const size_t rest = data.size() % align;
+    if (rest != 0 && rest < header)
+        Bad(name, "the last block is cut short inside its header");
+    const std::uint64_t frames =
+        static_cast<std::uint64_t>(whole) * perBlock + (rest ? 1 + (rest - header) / run * perRun : 0);
+    if (frames * channels > MAX_DECODED_SAMPLES)
+        Bad(name, "the sound decodes to more than " + std::to_string(MAX_DECODED_SAMPLES) + " samples");
+    if (factFrames && *factFrames > frames)
+        Bad(name, "the fact chunk counts " + std::to_string(*factFrames) +
+                      " frames but the blocks hold only " + std::to_string(frames));
+    PcmData pcm;
+    pcm.channels = f.channels;
+    pcm.frequency = f.rate;
+    pcm.samples.resize(static_cast<size_t>(frames) * channels);
+    size_t frame = 0;
+    for (size_t at = 0; at < data.size(); at += align) {
+        const auto block = data.subspan(at, std::min(align, data.size() - at));
+        ImaChannel state[2];
+        for (size_t c = 0; c < channels; ++c) {
+            const std::uint8_t* h = block.data() + 4 * c;
+            const int first = static_cast<int>(U16(h));
+            state[c].predictor = first >= 32768 ? first - 65536 : first;
+            if (h[2] > 88)
+                Bad(name, "step index " + std::to_string(h[2]) + " in block " + std::to_string(at / align) +
+                              " is out of range (0..88)");
+            state[c].index = h[2];
+            pcm.samples[frame * channels + c] = Sample16(state[c].predictor);
+        }
+        ++frame;
+        const size_t runs = (block.size() - header) / run;
+        for (size_t r = 0; r < runs; ++r) {
+            for (size_t c = 0; c < channels; ++c) {
+                const std::uint8_t* codes = block.data() + header + r * run + runPerChannel * c;
+                for (size_t k = 0; k < perRun; ++k) {
+                    const unsigned code = (codes[k / 2] >> (4 * (k % 2))) & 0xFu;
+                    pcm.samples[(frame + k) * channels + c] = Sample16(state[c].Next(code));
+                }
+            }
+            frame += perRun;
+        }
+    }
+    if (factFrames)
+        pcm.samples.resize(static_cast<size_t>(*factFrames) * channels);
+    return pcm;
+}
+
 bool Inside(const fs::path& root, const fs::path& p) {
     auto r = root.begin(), q = p.begin();
     for (; r != root.end(); ++r, ++q)
@@ -52,7 +173,8 @@ PcmData DecodeWav(std::span<const std::uint8_t> bytes, const std::string& name) 
         std::string(bytes.begin() + 8, bytes.begin() + 12) != "WAVE")
         Bad(name, "not a RIFF/WAVE file");
     bool haveFormat = false;
-    int channels = 0, rate = 0;
+    WavFormat format;
+    std::optional<std::uint32_t> factFrames;
     std::span<const std::uint8_t> data;
     bool haveData = false;
     size_t at = 12;
@@ -66,22 +188,31 @@ PcmData DecodeWav(std::span<const std::uint8_t> bytes, const std::string& name) 
             if (size < 16)
                 Bad(name, "the format chunk is too short");
             const std::uint8_t* f = bytes.data() + body;
-            std::uint16_t format = U16(f);
-            channels = U16(f + 2);
+            std::uint16_t tag = U16(f);
+            const int channels = U16(f + 2);
             const std::uint32_t sampleRate = U32(f + 4);
             const std::uint16_t bits = U16(f + 14);
-            if (format == 0xFFFE && size >= 26)
-                format = U16(f + 24); // WAVE_FORMAT_EXTENSIBLE: the sub-format's first two bytes
-            if (format != 1)
-                Bad(name, "sample format " + std::to_string(format) + " is not PCM");
-            if (bits != 16)
+            if (tag == 0xFFFE && size >= 26)
+                tag = U16(f + 24); // WAVE_FORMAT_EXTENSIBLE: the sub-format's first two bytes
+            if (tag != FORMAT_PCM && tag != FORMAT_IMA_ADPCM)
+                Bad(name, "sample format " + std::to_string(tag) + " is not PCM or IMA ADPCM");
+            if (tag == FORMAT_PCM && bits != 16)
                 Bad(name, std::to_string(bits) + "-bit samples are not supported (16-bit PCM only)");
+            if (tag == FORMAT_IMA_ADPCM && bits != 4)
+                Bad(name, std::to_string(bits) + "-bit IMA ADPCM is not supported (4-bit only)");
             if (channels != 1 && channels != 2)
                 Bad(name, std::to_string(channels) + " channels are not supported (1 or 2)");
             if (sampleRate < 1 || sampleRate > 384000)
                 Bad(name, "sample rate " + std::to_string(sampleRate) + " is out of range");
-            rate = static_cast<int>(sampleRate);
+            format = WavFormat{tag, channels, static_cast<int>(sampleRate), U16(f + 12), 0};
+            if (tag == FORMAT_IMA_ADPCM) {
+                if (size < 20 || U16(f + 16) < 2)
+                    Bad(name, "the IMA ADPCM format chunk has no samples-per-block field");
+                format.samplesPerBlock = U16(f + 18);
+            }
             haveFormat = true;
+        } else if (id == "fact" && size >= 4) {
+            factFrames = U32(bytes.data() + body);
         } else if (id == "data") {
             data = bytes.subspan(body, static_cast<size_t>(size));
             haveData = true;
@@ -92,12 +223,14 @@ PcmData DecodeWav(std::span<const std::uint8_t> bytes, const std::string& name) 
         Bad(name, "no format chunk");
     if (!haveData)
         Bad(name, "no data chunk");
-    const size_t frameBytes = 2u * static_cast<size_t>(channels);
+    if (format.tag == FORMAT_IMA_ADPCM)
+        return DecodeImaAdpcm(data, format, factFrames, name);
+    const size_t frameBytes = 2u * static_cast<size_t>(format.channels);
     const size_t frames = data.size() / frameBytes; // a trailing partial frame is dropped
     PcmData pcm;
-    pcm.channels = channels;
-    pcm.frequency = rate;
-    pcm.samples.resize(frames * static_cast<size_t>(channels));
+    pcm.channels = format.channels;
+    pcm.frequency = format.rate;
+    pcm.samples.resize(frames * static_cast<size_t>(format.channels));
     for (size_t i = 0; i < pcm.samples.size(); ++i) {
         const auto v = static_cast<std::int16_t>(U16(data.data() + 2 * i));
         pcm.samples[i] = static_cast<float>(v) / 32768.0f;

@@ -3,12 +3,12 @@
 // A clip is a data asset ("AudioClip") whose one field, `m_file`, names a WAV file relative to the
 // assets folder ("sounds/click.wav"). The file is resolved inside the assets folder only: an absolute
 // path, a path that climbs out with "..", or a link that leads outside is refused with a DataError
-// naming the asset file and the field, exactly like any other malformed field. The WAV must be
-// uncompressed 16-bit PCM with one or two channels; it is decoded once, at load, into floats in
-// [-1, 1). The clip's length is computed from the decoded frames. A sound file that is missing, too
-// large, truncated or not such a WAV only loses that sound: the error is logged naming the sound and
-// the asset file, and the clip loads without data (it plays as silence), so the scenes that use it
-// still load.
+// naming the asset file and the field, exactly like any other malformed field. The WAV holds
+// 16-bit PCM or 4-bit IMA ADPCM (a quarter of the size, which matters for the web build's download)
+// with one or two channels; it is decoded once, at load, into floats in [-1, 1). The clip's length is
+// computed from the decoded frames. A sound file that is missing, too large, truncated or not such a WAV only
+// loses that sound: the error is logged naming the sound and the asset file, and the clip loads without data
+// (it plays as silence), so the scenes that use it still load.
 //
 // Tests and tools make clips in code: Create (given samples) or Tone (a sine wave).
 #pragma once
@@ -36,9 +36,11 @@ struct PcmData {
     size_t Frames() const { return channels > 0 ? samples.size() / static_cast<size_t>(channels) : 0; }
 };
 
-// Decodes a RIFF/WAVE image holding 16-bit PCM (1 or 2 channels, any rate from 1 Hz to 384 kHz).
-// Throws std::invalid_argument with a message naming `displayName` and the problem for anything else
-// (truncated chunks, another sample format, no data chunk).
+// Decodes a RIFF/WAVE image holding 16-bit PCM or 4-bit IMA ADPCM (1 or 2 channels, any rate from 1 Hz
+// to 384 kHz). Throws std::invalid_argument with a message naming `displayName` and the problem for
+// anything else (truncated chunks, another sample format, no data chunk, ADPCM blocks that do not
+// match their format fields or hold a step index out of range, more samples than a PCM file of the
+// largest size read would hold).
 PcmData DecodeWav(std::span<const std::uint8_t> bytes, const std::string& displayName);
 // Encodes 16-bit PCM WAV (samples clamped to [-1, 1]); the tests' and tools' way to make fixtures.
 std::vector<std::uint8_t> EncodeWav(const PcmData& pcm);

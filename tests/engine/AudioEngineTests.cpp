@@ -15,6 +15,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <vector>
 
 #include <unistd.h>
@@ -195,6 +196,249 @@ TEST(AudioClipFiles, WavDecodingRefusesWhatIsNotSixteenBitPcm) {
             ADD_FAILURE() << "decoded";
         } catch (const std::invalid_argument& e) {
             EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        }
+    }
+}
+
+// ---- IMA ADPCM ----
+
+namespace {
+
+const int IMA_STEPS[89] = {
+    7,    8,     9,     10,    11,    12,    13,    14,    16,    17,    19,    21,    23,    25,   28,
+    31,   34,    37,    41,    45,    50,    55,    60,    66,    73,    80,    88,    97,    107,  118,
+    130,  143,   157,   173,   190,   209,   230,   253,   279,   307,   337,   371,   408,   449,  494,
+    544,  598,   658,   724,   796,   876,   963,   1060,  1166,  1282,  1411,  1552,  1707,  1878, 2066,
+    2272, 2499,  2749,  3024,  3327,  3660,  4026,  4428,  4871,  5358,  5894,  6484,  7132,  7845, 8630,
+    9493, 10442, 11487, 12635, 13899, 15289, 16818, 18500, 20350, 22385, 24623, 27086, 29794, 32767};
+const int IMA_INDEX_MOVES[8] = {-1, -1, -1, -1, 2, 4, 6, 8};
+
+// An IMA ADPCM WAV built field by field, so a test can damage any one of them.
+struct ImaWav {
+    int channels = 1;
+    std::uint32_t rate = 8000;
+    std::uint16_t blockAlign = 0;
+    std::uint16_t samplesPerBlock = 0;
+    std::uint16_t bits = 4;
+    bool extension = true; // the fmt chunk's cbSize and samples-per-block fields
+    std::optional<std::uint32_t> factFrames;
+    std::vector<std::uint8_t> data;
+    std::vector<int> decoded; // what the encoder's own decoder made of the source, interleaved
+
+    std::vector<std::uint8_t> Bytes() const {
+        std::vector<std::uint8_t> fmt, out;
+        auto put = [](std::vector<std::uint8_t>& v, std::uint32_t x, int n) {
+            for (int i = 0; i < n; ++i)
+                v.push_back(static_cast<std::uint8_t>(x >> (8 * i)));
+        };
+        auto chunk = [&](const char* id, const std::vector<std::uint8_t>& body) {
+            out.insert(out.end(), id, id + 4);
+            put(out, static_cast<std::uint32_t>(body.size()), 4);
+            out.insert(out.end(), body.begin(), body.end());
+            if (body.size() % 2)
+                out.push_back(0);
+        };
+        put(fmt, 0x11, 2);
+        put(fmt, static_cast<std::uint32_t>(channels), 2);
+        put(fmt, rate, 4);
+        put(fmt, rate * blockAlign / std::max<int>(samplesPerBlock, 1), 4);
+        put(fmt, blockAlign, 2);
+        put(fmt, bits, 2);
+        if (extension) {
+            put(fmt, 2, 2);
+            put(fmt, samplesPerBlock, 2);
+        }
+        out = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E'};
+        chunk("fmt ", fmt);
+        if (factFrames) {
+            std::vector<std::uint8_t> fact;
+            put(fact, *factFrames, 4);
+            chunk("fact", fact);
+        }
+        chunk("data", data);
+        const auto riff = static_cast<std::uint32_t>(out.size() - 8);
+        for (int i = 0; i < 4; ++i)
+            out[4 + static_cast<size_t>(i)] = static_cast<std::uint8_t>(riff >> (8 * i));
+        return out;
+    }
+};
+
+// A plain IMA ADPCM encoder: the first sample of each block goes in its header as it is, the step index
+// runs on from block to block, and the last block holds only the runs its samples need (the last run
+// padded with the final sample). `pcm` is interleaved int16 values.
+ImaWav EncodeIma(const std::vector<int>& pcm, int channels, std::uint16_t blockAlign) {
+    const size_t ch = static_cast<size_t>(channels);
+    const size_t perChannelRun = channels == 1 ? 1 : 4; // bytes of one channel in a run
+    const size_t perRun = 2 * perChannelRun;            // samples of one channel in a run
+    ImaWav wav;
+    wav.channels = channels;
+    wav.blockAlign = blockAlign;
+    wav.samplesPerBlock =
+        static_cast<std::uint16_t>(1 + (blockAlign - 4 * ch) / (perChannelRun * ch) * perRun);
+    const size_t frames = pcm.size() / ch;
+    wav.factFrames = static_cast<std::uint32_t>(frames);
+    int index[2] = {0, 0};
+    for (size_t start = 0; start < frames; start += wav.samplesPerBlock) {
+        const size_t n = std::min<size_t>(wav.samplesPerBlock, frames - start);
+        const size_t runs = (n - 1 + perRun - 1) / perRun;
+        std::vector<int> predictor(ch);
+        const size_t blockAt = wav.data.size();
+        wav.data.resize(blockAt + 4 * ch + runs * perChannelRun * ch);
+        const size_t decodedAt = wav.decoded.size();
+        wav.decoded.resize(decodedAt + (1 + runs * perRun) * ch);
+        for (size_t c = 0; c < ch; ++c) {
+            predictor[c] = pcm[start * ch + c];
+            const auto first = static_cast<std::uint16_t>(predictor[c] & 0xFFFF);
+            wav.data[blockAt + 4 * c] = static_cast<std::uint8_t>(first);
+            wav.data[blockAt + 4 * c + 1] = static_cast<std::uint8_t>(first >> 8);
+            wav.data[blockAt + 4 * c + 2] = static_cast<std::uint8_t>(index[c]);
+            wav.decoded[decodedAt + c] = predictor[c];
+            for (size_t k = 0; k < runs * perRun; ++k) {
+                const size_t frame = std::min(start + 1 + k, frames - 1);
+                const int step = IMA_STEPS[index[c]];
+                int diff = pcm[frame * ch + c] - predictor[c];
+                unsigned code = diff < 0 ? 8 : 0;
+                diff = std::abs(diff);
+                int delta = step >> 3;
+                if (diff >= step) {
+                    code |= 4;
+                    diff -= step;
+                    delta += step;
+                }
+                if (diff >= step >> 1) {
+                    code |= 2;
+                    diff -= step >> 1;
+                    delta += step >> 1;
+                }
+                if (diff >= step >> 2) {
+                    code |= 1;
+                    delta += step >> 2;
+                }
+                predictor[c] =
+                    std::clamp(code & 8 ? predictor[c] - delta : predictor[c] + delta, -32768, 32767);
+                index[c] = std::clamp(index[c] + IMA_INDEX_MOVES[code & 7], 0, 88);
+                const size_t byte = blockAt + 4 * ch + (k / perRun) * perChannelRun * ch + c * perChannelRun +
+                                    (k % perRun) / 2;
+                wav.data[byte] = static_cast<std::uint8_t>(wav.data[byte] | (code << (4 * (k % 2))));
+                wav.decoded[decodedAt + (1 + k) * ch + c] = predictor[c];
+            }
+        }
+    }
+    return wav;
+}
+
+// Interleaved int16 sines, a different pitch on each channel (so swapped channels show).
+std::vector<int> Sines(int channels, size_t frames, int rate) {
+    std::vector<int> pcm;
+    for (size_t i = 0; i < frames; ++i)
+        for (int c = 0; c < channels; ++c) {
+            const double hz = c == 0 ? 440.0 : 660.0, amp = c == 0 ? 0.5 : 0.3;
+            pcm.push_back(static_cast<int>(std::lround(
+                32767.0 * amp * std::sin(2 * 3.14159265358979 * hz * static_cast<double>(i) / rate))));
+        }
+    return pcm;
+}
+
+} // namespace
+
+TEST(AudioClipFiles, ImaAdpcmDecodesToWhatItsEncoderReconstructedCloseToTheSource) {
+    struct Case {
+        const char* name;
+        int channels;
+        std::uint16_t blockAlign;
+        size_t frames; // not whole blocks: the last block is short
+        bool fact;
+    };
+    const Case cases[] = {
+        {"mono", 1, 256, 2000, true},
+        {"stereo", 2, 512, 2000, true},
+        {"mono without a fact chunk", 1, 256, 2000, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto source = Sines(c.channels, c.frames, 22050);
+        ImaWav wav = EncodeIma(source, c.channels, c.blockAlign);
+        wav.rate = 22050;
+        if (!c.fact)
+            wav.factFrames.reset();
+        const PcmData pcm = DecodeWav(wav.Bytes(), "adpcm.wav");
+        EXPECT_EQ(pcm.channels, c.channels);
+        EXPECT_EQ(pcm.frequency, 22050);
+        // Without a fact chunk the padding of the last run is decoded too.
+        ASSERT_EQ(pcm.samples.size(), c.fact ? source.size() : wav.decoded.size());
+        double worst = 0;
+        for (size_t i = 0; i < source.size(); ++i) {
+            ASSERT_EQ(pcm.samples[i], static_cast<float>(wav.decoded[i]) / 32768.0f) << "sample " << i;
+            // The step starts at its smallest and needs a dozen samples to grow to the sine's slope
+            // (up to 0.06 of full scale a sample); from then on the error stays a fraction of a step.
+            if (i >= 16 * static_cast<size_t>(c.channels))
+                worst = std::max(worst, std::abs(pcm.samples[i] - source[i] / 32767.0));
+        }
+        EXPECT_LT(worst, 0.02);
+    }
+}
+
+TEST(AudioClipFiles, ImaAdpcmStereoCodesAlternateInRunsOfFourBytesLowNibbleFirst) {
+    // One stereo block: both headers (sample 0, step index 0), then 4 bytes of the left channel's codes,
+    // all 7 (the largest rise), and 4 bytes of the right channel's, all 0 (a step of 7 >> 3: no change).
+    ImaWav wav;
+    wav.channels = 2;
+    wav.blockAlign = 16;
+    wav.samplesPerBlock = 9;
+    wav.data = {0, 0, 0, 0, 0, 0, 0, 0, 0x77, 0x77, 0x77, 0x77, 0, 0, 0, 0};
+    const PcmData pcm = DecodeWav(wav.Bytes(), "pinned.wav");
+    const int left[9] = {0, 11, 41, 104, 240, 533, 1164, 2521, 5431};
+    ASSERT_EQ(pcm.samples.size(), 18u);
+    for (size_t i = 0; i < 9; ++i) {
+        EXPECT_EQ(pcm.samples[2 * i], left[i] / 32768.0f) << i;
+        EXPECT_EQ(pcm.samples[2 * i + 1], 0.0f) << i;
+    }
+}
+
+TEST(AudioClipFiles, DamagedImaAdpcmIsRefusedNamingTheFile) {
+    const ImaWav good = EncodeIma(Sines(2, 300, 8000), 2, 72); // 65 frames a block, the last one short
+    ASSERT_NO_THROW(DecodeWav(good.Bytes(), "good.wav"));
+    auto with = [&](auto change) {
+        ImaWav w = good;
+        change(w);
+        return w.Bytes();
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"8-bit codes", with([](ImaWav& w) { w.bits = 8; }), "8-bit IMA ADPCM"},
+        {"no samples-per-block field", with([](ImaWav& w) { w.extension = false; }), "no samples-per-block"},
+        {"samples per block disagree", with([](ImaWav& w) { w.samplesPerBlock = 64; }),
+         "64 samples per block"},
+        {"block align smaller than the headers", with([](ImaWav& w) { w.blockAlign = 8; }), "block align 8"},
+        {"block align not whole runs", with([](ImaWav& w) { w.blockAlign = 76; }), "block align 76"},
+        {"step index out of range", with([](ImaWav& w) { w.data[72 + 6] = 89; }), "step index 89 in block 1"},
+        {"last block cut in its header", with([](ImaWav& w) { w.data.resize(w.data.size() / 72 * 72 + 5); }),
+         "cut short inside its header"},
+        {"fact counts more than the blocks hold", with([](ImaWav& w) { w.factFrames = 400; }),
+         "fact chunk counts 400 frames"},
+        // 4 bits a sample: this much data would decode to more samples than a 256 MB PCM file holds.
+        {"too long", with([](ImaWav& w) {
+             w.channels = 1;
+             w.blockAlign = 1024;
+             w.samplesPerBlock = 2041;
+             w.factFrames.reset();
+             w.data.assign(65800u * 1024u, 0);
+         }),
+         "more than"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            DecodeWav(c.bytes, "sounds/bad.wav");
+            ADD_FAILURE() << "decoded";
+        } catch (const std::invalid_argument& e) {
+            const std::string what = e.what();
+            EXPECT_NE(what.find("'sounds/bad.wav'"), std::string::npos) << what;
+            EXPECT_NE(what.find(c.message), std::string::npos) << what;
         }
     }
 }

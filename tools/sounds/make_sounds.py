@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Makes the game's interface sounds and music loops as 16-bit mono WAV files.
+"""Makes the game's interface sounds and music loops as mono IMA ADPCM WAV files (4 bits a sample).
 
     python3 tools/sounds/make_sounds.py [OUTPUT_DIR]
 
@@ -8,13 +8,15 @@ synthesised here from sine, triangle and noise voices with simple envelopes; the
 on every run (the noise comes from a fixed-seed generator), so the committed files can be remade
 byte for byte. The music loops wrap their note tails round to the start, so they loop without a
 click.
+The files are IMA ADPCM rather than 16-bit PCM because PCM barely compresses and the web build
+downloads every clip on its first visit; ADPCM is a quarter of the size and still sounds clean on
+these synthesised voices (the signal-to-noise ratio of each clip is printed).
 """
 
 import math
 import os
 import struct
 import sys
-import wave
 
 SFX_RATE = 44100
 MUSIC_RATE = 22050
@@ -117,16 +119,88 @@ def fade_edges(buf, rate, seconds=0.003):
     return buf
 
 
-def write_wav(path, rate, samples):
-    with wave.open(path, "wb") as w:
-        w.setnchannels(1)
-        w.setsampwidth(2)
-        w.setframerate(rate)
-        frames = bytearray()
-        for v in samples:
-            s = max(-1.0, min(1.0, v))
-            frames += struct.pack("<h", int(round(s * 32767)))
-        w.writeframes(bytes(frames))
+# IMA ADPCM: the quantiser's step sizes, and how each 4-bit code moves the index into them.
+IMA_STEPS = [
+    7, 8, 9, 10, 11, 12, 13, 14, 16, 17, 19, 21, 23, 25, 28, 31, 34, 37, 41, 45, 50, 55, 60, 66, 73, 80, 88,
+    97, 107, 118, 130, 143, 157, 173, 190, 209, 230, 253, 279, 307, 337, 371, 408, 449, 494, 544, 598, 658,
+    724, 796, 876, 963, 1060, 1166, 1282, 1411, 1552, 1707, 1878, 2066, 2272, 2499, 2749, 3024, 3327, 3660,
+    4026, 4428, 4871, 5358, 5894, 6484, 7132, 7845, 8630, 9493, 10442, 11487, 12635, 13899, 15289, 16818,
+    18500, 20350, 22385, 24623, 27086, 29794, 32767,
+]
+IMA_INDEX_MOVES = [-1, -1, -1, -1, 2, 4, 6, 8]
+
+
+def to_int16(samples):
+    return [int(round(max(-1.0, min(1.0, v)) * 32767)) for v in samples]
+
+
+def ima_block_align(rate):
+    """The usual block sizes: 512 bytes at 22 050 Hz and below, 1024 above (mono)."""
+    return 512 if rate <= 22050 else 1024
+
+
+def ima_encode(pcm, block_align):
+    """Encodes mono int16 samples as IMA ADPCM blocks; returns (bytes, the decoded samples).
+
+    Each block starts with its first sample as it is and the running step index; the codes follow, two
+    a byte, low nibble first.
+    """
+    per_block = 1 + (block_align - 4) * 2
+    # The last block is filled up with the last sample held, as other readers expect whole blocks; the
+    # fact chunk gives the true length.
+    length = len(pcm)
+    pcm = pcm + pcm[-1:] * (-length % per_block)
+    out = bytearray()
+    decoded = []
+    index = 0
+    for start in range(0, len(pcm), per_block):
+        block = pcm[start:start + per_block]
+        predictor = block[0]
+        out += struct.pack("<hBB", predictor, index, 0)
+        decoded.append(predictor)
+        codes = []
+        for target in block[1:]:
+            step = IMA_STEPS[index]
+            diff = target - predictor
+            code = 8 if diff < 0 else 0
+            diff = abs(diff)
+            delta = step >> 3
+            if diff >= step:
+                code |= 4
+                diff -= step
+                delta += step
+            if diff >= step >> 1:
+                code |= 2
+                diff -= step >> 1
+                delta += step >> 1
+            if diff >= step >> 2:
+                code |= 1
+                delta += step >> 2
+            predictor = predictor - delta if code & 8 else predictor + delta
+            predictor = max(-32768, min(32767, predictor))
+            index = max(0, min(88, index + IMA_INDEX_MOVES[code & 7]))
+            codes.append(code)
+            decoded.append(predictor)
+        out += bytes(codes[i] | (codes[i + 1] << 4) for i in range(0, len(codes), 2))
+    return bytes(out), decoded[:length]
+
+
+def write_ima_wav(path, rate, samples):
+    """A mono IMA ADPCM WAV (format 0x11) with a fact chunk giving the true length; returns the SNR in dB."""
+    pcm = to_int16(samples)
+    align = ima_block_align(rate)
+    per_block = 1 + (align - 4) * 2
+    data, decoded = ima_encode(pcm, align)
+    fmt = struct.pack("<HHIIHHHH", 0x11, 1, rate, (rate * align + per_block // 2) // per_block, align, 4, 2,
+                      per_block)
+    chunks = b"fmt " + struct.pack("<I", len(fmt)) + fmt
+    chunks += b"fact" + struct.pack("<I", 4) + struct.pack("<I", len(pcm))
+    chunks += b"data" + struct.pack("<I", len(data)) + data + (b"\0" if len(data) % 2 else b"")
+    with open(path, "wb") as f:
+        f.write(b"RIFF" + struct.pack("<I", 4 + len(chunks)) + b"WAVE" + chunks)
+    signal = sum(v * v for v in pcm)
+    noise = sum((a - b) ** 2 for a, b in zip(pcm, decoded))
+    return 10 * math.log10(max(signal, 1) / max(noise, 1))
 
 
 # ---- Interface sounds ----
@@ -250,8 +324,8 @@ def main():
     os.makedirs(out, exist_ok=True)
     for name, rate, make in SOUNDS:
         samples = make()
-        write_wav(os.path.join(out, name), rate, samples)
-        print("%-20s %6.2f s" % (name, len(samples) / rate))
+        snr = write_ima_wav(os.path.join(out, name), rate, samples)
+        print("%-20s %6.2f s  IMA ADPCM, %4.1f dB signal to noise" % (name, len(samples) / rate, snr))
 
 
 if __name__ == "__main__":
