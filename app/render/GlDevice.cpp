@@ -236,13 +236,8 @@ void GlDevice::AddQuad(float x, float y, float w, float h, int screenW, int scre
         m_runs.push_back(QuadRun{texture, first, 6});
 }
 
-void GlDevice::FlushQuads() {
-    if (m_runs.empty())
-        return;
-    glUseProgram(m_batchProgram);
-    glBindBuffer(GL_ARRAY_BUFFER, m_batchBuffer);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_batch.size() * sizeof(float)), m_batch.data(),
-                 GL_STREAM_DRAW);
+// The interface program's vertices in the bound buffer: position, uv and colour, 8 floats each.
+void GlDevice::BindBatchVertices() {
     glEnableVertexAttribArray(0);
     glEnableVertexAttribArray(1);
     glEnableVertexAttribArray(2);
@@ -251,6 +246,16 @@ void GlDevice::FlushQuads() {
                           reinterpret_cast<void*>(2 * sizeof(float)));
     glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, 8 * sizeof(float),
                           reinterpret_cast<void*>(4 * sizeof(float)));
+}
+
+void GlDevice::FlushQuads() {
+    if (m_runs.empty())
+        return;
+    glUseProgram(m_batchProgram);
+    glBindBuffer(GL_ARRAY_BUFFER, m_batchBuffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_batch.size() * sizeof(float)), m_batch.data(),
+                 GL_STREAM_DRAW);
+    BindBatchVertices();
     glActiveTexture(GL_TEXTURE0);
     for (const QuadRun& run : m_runs) {
         glBindTexture(GL_TEXTURE_2D, run.texture);
@@ -312,14 +317,7 @@ void GlDevice::DrawLines(const std::vector<Engine::Vec3>& points, const Engine::
     glBindBuffer(GL_ARRAY_BUFFER, m_lineBuffer);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(),
                  GL_STREAM_DRAW);
-    glEnableVertexAttribArray(0);
-    glEnableVertexAttribArray(1);
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 8 * sizeof(float), nullptr);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 8 * sizeof(float),
-                          reinterpret_cast<void*>(2 * sizeof(float)));
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, 8 * sizeof(float),
-                          reinterpret_cast<void*>(4 * sizeof(float)));
+    BindBatchVertices();
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(data.size() / 8));
     glDisableVertexAttribArray(2);
     ++m_drawCalls;

@@ -55,6 +55,7 @@ public:
     }
 
 private:
+    void BindBatchVertices();
     struct LitUniforms {
         GLint model = -1, viewProjection = -1, color = -1, emission = -1;
     } m_lit;

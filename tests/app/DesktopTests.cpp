@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -64,6 +65,24 @@ int RunUnderXvfb(const std::string& args) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// The window's picture of the test fixture after three frames; none (and a failure) if the run failed.
+std::optional<Picture> ShootFixture(const std::string& tag) {
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("vantage_desktop_" + tag + "_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const auto shot = dir / "shot.png";
+    const int status = RunUnderXvfb("--window --frames 3 --screenshot " + shot.string() + " --data-dir " +
+                                    (dir / "data").string() + " --assets " + std::string(VANTAGE_SOURCE_DIR) +
+                                    "/tests/fixtures/app");
+    std::optional<Picture> picture;
+    if (status == 0)
+        picture = ReadPng(shot);
+    else
+        ADD_FAILURE() << "the window run exited with " << status;
+    std::filesystem::remove_all(dir);
+    return picture;
+}
+
 int Distance(std::array<int, 3> a, std::array<int, 3> b) {
     return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]);
 }
@@ -73,15 +92,9 @@ int Distance(std::array<int, 3> a, std::array<int, 3> b) {
 TEST(Desktop, ScreenshotShowsBackgroundCubesAndText) {
     if (!HaveXvfb())
         GTEST_SKIP() << "xvfb-run is not installed or this build has no desktop player";
-    const auto dir =
-        std::filesystem::temp_directory_path() / ("vantage_desktop_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    const auto shot = dir / "shot.png";
-    ASSERT_EQ(RunUnderXvfb("--window --frames 3 --screenshot " + shot.string() + " --data-dir " +
-                           (dir / "data").string() + " --assets " + std::string(VANTAGE_SOURCE_DIR) +
-                           "/tests/fixtures/app"),
-              0);
-    Picture p = ReadPng(shot);
+    const auto shot = ShootFixture("plain");
+    ASSERT_TRUE(shot);
+    const Picture& p = *shot;
     ASSERT_EQ(p.width, 540);
     ASSERT_EQ(p.height, 960);
     // The camera's background (#F4E9D8) in an empty corner.
@@ -94,7 +107,6 @@ TEST(Desktop, ScreenshotShowsBackgroundCubesAndText) {
     for (int x = 150; x < 390; ++x)
         textPixels += Distance(p.At(x, 50), banner) > 200 ? 1 : 0;
     EXPECT_GT(textPixels, 10) << "no text drawn in the banner";
-    std::filesystem::remove_all(dir);
 }
 
 // A run limited by --frames ends after its frames even when the window loses the focus (and pauses)
@@ -131,15 +143,9 @@ TEST(Desktop, ALimitedRunEndsAfterItsFramesWhenTheWindowLosesTheFocus) {
 TEST(Desktop, CubeEdgesAreSmoothed) {
     if (!HaveXvfb())
         GTEST_SKIP() << "xvfb-run is not installed or this build has no desktop player";
-    const auto dir =
-        std::filesystem::temp_directory_path() / ("vantage_desktop_edge_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    const auto shot = dir / "shot.png";
-    ASSERT_EQ(RunUnderXvfb("--window --frames 3 --screenshot " + shot.string() + " --data-dir " +
-                           (dir / "data").string() + " --assets " + std::string(VANTAGE_SOURCE_DIR) +
-                           "/tests/fixtures/app"),
-              0);
-    const Picture p = ReadPng(shot);
+    const auto shot = ShootFixture("edge");
+    ASSERT_TRUE(shot);
+    const Picture& p = *shot;
     ASSERT_EQ(p.width, 540);
     const std::array<int, 3> background{0xF4, 0xE9, 0xD8};
     int rows = 0, blended = 0;
@@ -157,7 +163,6 @@ TEST(Desktop, CubeEdgesAreSmoothed) {
     }
     EXPECT_GE(rows, 30) << "no cube edge found where the fixture's top cube should be";
     EXPECT_GE(blended, rows / 2) << blended << " of " << rows << " edge pixels are blends";
-    std::filesystem::remove_all(dir);
 }
 
 TEST(Desktop, ScreenshotNeedsFramesAndTheWindow) {
