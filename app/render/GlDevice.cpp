@@ -1,4 +1,5 @@
 #include "app/render/GlDevice.h"
+#include "app/render/LitShader.h"
 
 #include <cmath>
 #include <iterator>
@@ -7,33 +8,6 @@
 namespace Vantage::Desktop {
 
 namespace {
-
-const char* LIT_VS = R"(
-attribute vec3 a_position;
-attribute vec3 a_normal;
-uniform mat4 u_model;
-uniform mat4 u_viewProjection;
-varying vec3 v_normal;
-void main() {
-    v_normal = mat3(u_model[0].xyz, u_model[1].xyz, u_model[2].xyz) * a_normal;
-    gl_Position = u_viewProjection * u_model * vec4(a_position, 1.0);
-}
-)";
-
-const char* LIT_FS = R"(
-precision mediump float;
-uniform vec4 u_color;
-uniform vec4 u_emission;
-varying vec3 v_normal;
-void main() {
-    vec3 n = normalize(v_normal);
-    // A soft key light from above-front and a fill from the side, so faces of a cube read apart.
-    float key = max(dot(n, normalize(vec3(-0.3, 1.0, -0.6))), 0.0);
-    float fill = max(dot(n, normalize(vec3(1.0, 0.2, -0.3))), 0.0);
-    vec3 lit = u_color.rgb * (0.45 + 0.45 * key + 0.2 * fill) + u_emission.rgb;
-    gl_FragColor = vec4(min(lit, vec3(1.0)), u_color.a);
-}
-)";
 
 // Quads of the user interface gathered into one buffer: the colour travels with each vertex.
 const char* BATCH_VS = R"(

@@ -9,6 +9,7 @@
 // for it.
 #include "app/desktop/FrameTimes.h"
 #include "app/desktop/MsaaTarget.h"
+#include "app/render/LitShader.h"
 
 #include <GLES2/gl2.h>
 #include <SDL2/SDL.h>
@@ -22,32 +23,6 @@
 #include <vector>
 
 namespace {
-
-// The lighting of the game's lit shader, so that the fragment work is the same.
-const char* VS = R"(
-attribute vec3 a_position;
-attribute vec3 a_normal;
-uniform mat4 u_model;
-uniform mat4 u_viewProjection;
-varying vec3 v_normal;
-void main() {
-    v_normal = mat3(u_model[0].xyz, u_model[1].xyz, u_model[2].xyz) * a_normal;
-    gl_Position = u_viewProjection * u_model * vec4(a_position, 1.0);
-}
-)";
-const char* FS = R"(
-precision mediump float;
-uniform vec4 u_color;
-uniform vec4 u_emission;
-varying vec3 v_normal;
-void main() {
-    vec3 n = normalize(v_normal);
-    float key = max(dot(n, normalize(vec3(-0.3, 1.0, -0.6))), 0.0);
-    float fill = max(dot(n, normalize(vec3(1.0, 0.2, -0.3))), 0.0);
-    vec3 lit = u_color.rgb * (0.45 + 0.45 * key + 0.2 * fill) + u_emission.rgb;
-    gl_FragColor = vec4(min(lit, vec3(1.0)), u_color.a);
-}
-)";
 
 GLuint Shader(GLenum type, const char* src) {
     GLuint s = glCreateShader(type);
@@ -174,8 +149,8 @@ int main(int argc, char** argv) {
     }
 
     GLuint program = glCreateProgram();
-    glAttachShader(program, Shader(GL_VERTEX_SHADER, VS));
-    glAttachShader(program, Shader(GL_FRAGMENT_SHADER, FS));
+    glAttachShader(program, Shader(GL_VERTEX_SHADER, Vantage::Desktop::LIT_VS));
+    glAttachShader(program, Shader(GL_FRAGMENT_SHADER, Vantage::Desktop::LIT_FS));
     glBindAttribLocation(program, 0, "a_position");
     glBindAttribLocation(program, 1, "a_normal");
     glLinkProgram(program);

@@ -81,16 +81,19 @@ void EventSystem::CollectDrawn() const {
         });
 }
 
+bool EventSystem::IsHitAt(const Graphic& g, Vec2 screenPoint) const {
+    if (!g.IsActiveAndEnabled() || !g.m_raycastTarget || !GroupsAllowRaycasts(g.Owner()))
+        return false;
+    const RectTransform* rt = g.Rect();
+    return rt && rt->ScreenRect().Contains(screenPoint);
+}
+
 std::vector<Graphic*> EventSystem::RaycastAll(Vec2 screenPoint) const {
     CollectDrawn();
     std::vector<Graphic*> hits;
     for (auto it = m_drawn.rbegin(); it != m_drawn.rend(); ++it) {
-        Graphic* g = *it;
-        if (!g->IsActiveAndEnabled() || !g->m_raycastTarget || !GroupsAllowRaycasts(g->Owner()))
-            continue;
-        const RectTransform* rt = g->Rect();
-        if (rt && rt->ScreenRect().Contains(screenPoint))
-            hits.push_back(g);
+        if (IsHitAt(**it, screenPoint))
+            hits.push_back(*it);
     }
     return hits;
 }
@@ -98,12 +101,8 @@ std::vector<Graphic*> EventSystem::RaycastAll(Vec2 screenPoint) const {
 Graphic* EventSystem::RaycastTop(Vec2 screenPoint) const {
     CollectDrawn();
     for (auto it = m_drawn.rbegin(); it != m_drawn.rend(); ++it) {
-        Graphic* g = *it;
-        if (!g->IsActiveAndEnabled() || !g->m_raycastTarget || !GroupsAllowRaycasts(g->Owner()))
-            continue;
-        const RectTransform* rt = g->Rect();
-        if (rt && rt->ScreenRect().Contains(screenPoint))
-            return g;
+        if (IsHitAt(**it, screenPoint))
+            return *it;
     }
     return nullptr;
 }

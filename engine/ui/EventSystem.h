@@ -52,6 +52,8 @@ public:
     void OnPhase(FramePhase phase, float deltaTime) override;
 
 private:
+    // Whether the graphic takes a press at the point: drawn, a raycast target, not blocked by its groups.
+    bool IsHitAt(const Graphic& g, Vec2 screenPoint) const;
     // The raycast targets in drawing order into m_drawn (storage kept between calls).
     void CollectDrawn() const;
 
