@@ -17,17 +17,39 @@ const USER_AGENT = 'Mozilla/5.0 (Linux; Android 14; Phone) AppleWebKit/537.36 (K
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-// The static server of the site, on a free port of 127.0.0.1.
-function serve() {
+// A static server of the site on a free port of 127.0.0.1: the project's own (app/web/serve.js), or with
+// `plain` Python's http.server, a server that knows nothing of the site (no compressed copies, no
+// cache headers beyond Last-Modified). `requests` lists what it was asked for: { method, path, status }.
+function serve(options) {
+  options = options || {};
+  const site = options.site || SITE;
   return new Promise(function (resolve, reject) {
-    const child = spawn(process.execPath, [path.join(ROOT, 'app/web/serve.js'), SITE, '0'],
-                        { stdio: ['ignore', 'pipe', 'inherit'] });
-    let out = '';
-    child.stdout.on('data', function (chunk) {
+    const child = options.plain
+      ? spawn('python3', ['-u', '-m', 'http.server', '--bind', '127.0.0.1', '--directory', site, '0'],
+              { stdio: ['ignore', 'pipe', 'pipe'] })
+      : spawn(process.execPath, [path.join(ROOT, 'app/web/serve.js'), site, '0', '--log'],
+              { stdio: ['ignore', 'pipe', 'inherit'] });
+    const requests = [];
+    let out = '', url = null;
+    const read = function (chunk) {
       out += chunk;
-      const m = /at (http:\/\/127\.0\.0\.1:\d+\/)/.exec(out);
-      if (m) resolve({ url: m[1], stop: stop });
-    });
+      let m;
+      if (!url && (m = /at (http:\/\/127\.0\.0\.1:\d+\/)|port (\d+)/.exec(out))) {
+        url = m[1] || 'http://127.0.0.1:' + m[2] + '/';
+        resolve({ url: url, stop: stop, requests: requests });
+      }
+      let newline;
+      while ((newline = out.indexOf('\n')) >= 0) {
+        const line = out.slice(0, newline);
+        out = out.slice(newline + 1);
+        const own = /^(GET|HEAD|POST|PUT) (\S+) (\d+)/.exec(line);
+        const plain = /"(GET|HEAD|POST|PUT) (\S+) HTTP\/[\d.]+" (\d+)/.exec(line);
+        const r = own || plain;
+        if (r) requests.push({ method: r[1], path: r[2], status: Number(r[3]) });
+      }
+    };
+    child.stdout.on('data', read);
+    if (child.stderr) child.stderr.on('data', read);
     let exited = false;
     child.once('exit', () => { exited = true; });
     const stop = () => new Promise(function (done) {
@@ -35,16 +57,34 @@ function serve() {
       child.once('exit', () => done());
       child.kill();
     });
-    child.once('exit', (code) => { if (!/127\.0\.0\.1:\d+/.test(out)) reject(new Error('the server stopped (' + code + '): ' + out)); });
+    child.once('exit', (code) => { if (!url) reject(new Error('the server stopped (' + code + '): ' + out)); });
   });
 }
 
-async function launch(profile) {
-  const args = ['--autoplay-policy=no-user-gesture-required', '--enable-unsafe-swiftshader', '--use-angle=swiftshader',
-                '--ignore-gpu-blocklist'];
-  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  return puppeteer.launch({ executablePath: process.env.VANTAGE_CHROMIUM || '/usr/bin/chromium', headless: true,
-                            userDataDir: profile, args: args, defaultViewport: null });
+// Debian's chromium: VANTAGE_CHROMIUM if set, else the first chromium on PATH.
+function chromium() {
+  if (process.env.VANTAGE_CHROMIUM) return process.env.VANTAGE_CHROMIUM;
+  for (const dir of (process.env.PATH || '').split(path.delimiter)) {
+    for (const name of ['chromium', 'chromium-browser']) {
+      const file = path.join(dir, name);
+      try {
+        fs.accessSync(file, fs.constants.X_OK);
+        return file;
+      } catch (e) { /* not here */ }
+    }
+  }
+  throw new Error('no chromium on PATH (install it with bash scripts/web-setup.sh, or set VANTAGE_CHROMIUM)');
+}
+
+// Headless chromium on a profile folder of its own, talking to nothing but the page (no sync, updates
+// or background requests); WebGL through its software renderer. `extra` adds flags.
+async function launch(profile, extra) {
+  const args = ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+                '--disable-component-update', '--disable-sync', '--autoplay-policy=no-user-gesture-required',
+                '--enable-unsafe-swiftshader', '--use-angle=swiftshader', '--ignore-gpu-blocklist'].concat(extra || []);
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox'); // chromium refuses root otherwise
+  return puppeteer.launch({ executablePath: chromium(), headless: true, userDataDir: profile, args: args,
+                            defaultViewport: null });
 }
 
 // A phone-sized page whose console errors and page errors are kept in `errors`.
@@ -230,5 +270,5 @@ function tempProfile(name) {
   return fs.mkdtempSync(path.join(require('os').tmpdir(), 'vantage-' + name + '-'));
 }
 
-module.exports = { BUILD, SITE, PHONE, sleep, serve, launch, phonePage, probe, waitFor, waitForScreen, tapButton,
+module.exports = { ROOT, BUILD, SITE, PHONE, sleep, serve, chromium, launch, phonePage, probe, waitFor, waitForScreen, tapButton,
                    playLevelByTouch, readTextByPixels, levelCandidates, checker, tempProfile };
