@@ -2,7 +2,8 @@
 // browser needs (application/wasm for streaming compilation), the brotli or gzip copy where the browser
 // takes it, and a validator (ETag, Last-Modified) with "Cache-Control: no-cache", so that a browser
 // asks again and gets "304 Not Modified" without the body while nothing changed.
-// Usage: node serve.js SITE_DIR [PORT] [--log]   (--log prints one line per request: METHOD PATH STATUS)
+// Usage: node serve.js SITE_DIR [PORT] [--log]
+// (--log prints one line per request: METHOD PATH STATUS BODY_BYTES)
 'use strict';
 const http = require('http');
 const fs = require('fs');
@@ -36,7 +37,7 @@ function accepts(header, coding) {
 }
 
 const server = http.createServer(function (req, res) {
-  const done = (status) => { if (log) console.log(req.method + ' ' + req.url + ' ' + status); };
+  const done = (status, bytes) => { if (log) console.log(req.method + ' ' + req.url + ' ' + status + ' ' + (bytes || 0)); };
   let name;
   try {
     name = decodeURIComponent(new URL(req.url, 'http://127.0.0.1').pathname);
@@ -89,7 +90,7 @@ const server = http.createServer(function (req, res) {
     if (coding) headers['Content-Encoding'] = coding;
     headers['Content-Length'] = fs.statSync(body).size;
     res.writeHead(200, headers);
-    done(200);
+    done(200, req.method === 'HEAD' ? 0 : headers['Content-Length']);
     if (req.method === 'HEAD') res.end();
     else fs.createReadStream(body).pipe(res);
   });

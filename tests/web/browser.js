@@ -19,7 +19,8 @@ const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 // A static server of the site on a free port of 127.0.0.1: the project's own (app/web/serve.js), or with
 // `plain` Python's http.server, a server that knows nothing of the site (no compressed copies, no
-// cache headers beyond Last-Modified). `requests` lists what it was asked for: { method, path, status }.
+// cache headers beyond Last-Modified). `requests` lists what it was asked for: { method, path, status,
+// bytes } (the body's bytes on the wire; null from the plain server).
 function serve(options) {
   options = options || {};
   const site = options.site || SITE;
@@ -42,10 +43,10 @@ function serve(options) {
       while ((newline = out.indexOf('\n')) >= 0) {
         const line = out.slice(0, newline);
         out = out.slice(newline + 1);
-        const own = /^(GET|HEAD|POST|PUT) (\S+) (\d+)/.exec(line);
+        const own = /^(GET|HEAD|POST|PUT) (\S+) (\d+) (\d+)/.exec(line);
         const plain = /"(GET|HEAD|POST|PUT) (\S+) HTTP\/[\d.]+" (\d+)/.exec(line);
         const r = own || plain;
-        if (r) requests.push({ method: r[1], path: r[2], status: Number(r[3]) });
+        if (r) requests.push({ method: r[1], path: r[2], status: Number(r[3]), bytes: own ? Number(r[4]) : null });
       }
     };
     child.stdout.on('data', read);
@@ -196,12 +197,11 @@ async function playLevelByTouch(page, seconds, onStep) {
   }
 }
 
-// Which of `candidates` a screenshot shows in the rectangles of the screen's texts: each candidate is
-// drawn by the page's own text routine at the text's size, centred as the game centres it, and laid
-// over the screenshot's pixels that stand out from the rectangle's background. The best overlap wins.
-async function readTextByPixels(page, state, candidates) {
+// Takes a screenshot and runs `read(g, ratio, ...args)` in the page on it: g is a 2-D context holding
+// the screenshot's device pixels, ratio the device pixels per CSS pixel. Returns what `read` returns.
+async function readScreenshot(page, read, ...args) {
   const shot = await page.screenshot({ encoding: 'base64' });
-  return page.evaluate(async function (shot, texts, candidates) {
+  return page.evaluate(async function (shot, source, args) {
     const image = new Image();
     image.src = 'data:image/png;base64,' + shot;
     await image.decode();
@@ -210,14 +210,22 @@ async function readTextByPixels(page, state, candidates) {
     canvas.height = image.height;
     const g = canvas.getContext('2d', { willReadFrequently: true });
     g.drawImage(image, 0, 0);
-    const ratio = image.width / window.innerWidth;
+    return (0, eval)('(' + source + ')')(g, image.width / window.innerWidth, ...args);
+  }, shot, read.toString(), args);
+}
+
+// Which of `candidates` a screenshot shows in the rectangles of the screen's texts: each candidate is
+// drawn by the page's own text routine at the text's size, centred as the game centres it, and laid
+// over the screenshot's pixels that stand out from the rectangle's background. The best overlap wins.
+async function readTextByPixels(page, state, candidates) {
+  return readScreenshot(page, function (g, ratio, texts, candidates) {
     let best = { text: null, score: 0 };
     for (const t of texts) {
       for (const c of candidates) {
         const ref = window.VantagePage.renderText(c, t.px);
         const x0 = Math.round(t.x * ratio + (t.w * ratio - ref.width) / 2);
         const y0 = Math.round(t.y * ratio + (t.h * ratio - ref.height) / 2);
-        if (x0 < 2 || y0 < 2 || x0 + ref.width + 2 > canvas.width || y0 + ref.height + 2 > canvas.height) continue;
+        if (x0 < 2 || y0 < 2 || x0 + ref.width + 2 > g.canvas.width || y0 + ref.height + 2 > g.canvas.height) continue;
         const px = g.getImageData(x0 - 2, y0 - 2, ref.width + 4, ref.height + 4);
         const W = ref.width + 4;
         const back = [px.data[0], px.data[1], px.data[2]];
@@ -242,7 +250,27 @@ async function readTextByPixels(page, state, candidates) {
       }
     }
     return best;
-  }, shot, state.texts.filter((t) => t.px > 0), candidates);
+  }, state.texts.filter((t) => t.px > 0), candidates);
+}
+
+// One browser on a fresh profile and a server for a part of a test: `body({ server, browser, errors })`
+// runs, everything is closed and removed after it, and the part fails when it throws or when the
+// console showed an error. `options` go to serve().
+async function session(t, what, options, body) {
+  const profile = tempProfile(what.replace(/\W+/g, '-').slice(0, 20));
+  const server = await serve(options);
+  const browser = await launch(profile);
+  const errors = [];
+  try {
+    await body({ server: server, browser: browser, errors: errors });
+  } catch (e) {
+    t.check(false, what + ': ran to its end', e.stack);
+  } finally {
+    await browser.close().catch(() => {});
+    await server.stop();
+    fs.rmSync(profile, { recursive: true, force: true });
+  }
+  t.check(errors.length === 0, what + ': the console shows no error', errors.slice(0, 5).join(' | '));
 }
 
 function levelCandidates() {
@@ -271,4 +299,4 @@ function tempProfile(name) {
 }
 
 module.exports = { ROOT, BUILD, SITE, PHONE, sleep, serve, chromium, launch, phonePage, probe, waitFor, waitForScreen, tapButton,
-                   playLevelByTouch, readTextByPixels, levelCandidates, checker, tempProfile };
+                   playLevelByTouch, readScreenshot, readTextByPixels, levelCandidates, checker, tempProfile, session };

@@ -16,20 +16,10 @@ const LANDSCAPE = { viewport: Object.assign({}, w.PHONE, { width: 844, height: 3
 // Rows of the screenshot (device pixels) inside the CSS-pixel band [from, to) of one axis whose
 // pixels stray from the row's own median colour: a drawn interface element, not the backdrop.
 async function brokenLines(page, band) {
-  const shot = await page.screenshot({ encoding: 'base64' });
-  return page.evaluate(async function (shot, band) {
-    const image = new Image();
-    image.src = 'data:image/png;base64,' + shot;
-    await image.decode();
-    const canvas = document.createElement('canvas');
-    canvas.width = image.width;
-    canvas.height = image.height;
-    const g = canvas.getContext('2d', { willReadFrequently: true });
-    g.drawImage(image, 0, 0);
-    const ratio = image.width / window.innerWidth;
+  return w.readScreenshot(page, function (g, ratio, band) {
     const vertical = band.axis === 'x'; // a strip at the left or right: look at its columns
     const from = Math.ceil(band.from * ratio) + 1, to = Math.floor(band.to * ratio) - 1;
-    const length = vertical ? image.height : image.width;
+    const length = vertical ? g.canvas.height : g.canvas.width;
     const broken = [];
     for (let i = from; i < to; ++i) {
       const px = vertical ? g.getImageData(i, 0, 1, length).data : g.getImageData(0, i, length, 1).data;
@@ -44,7 +34,7 @@ async function brokenLines(page, band) {
       if (odd > length * 0.005) broken.push(Math.round(i / ratio));
     }
     return broken;
-  }, shot, band);
+  }, band);
 }
 
 function strips(shape) {
@@ -86,13 +76,8 @@ async function open(browser, errors, shape, url) {
   const t = w.checker('web insets test');
   const shots = path.join(w.BUILD, 'shots', 'insets');
   fs.mkdirSync(shots, { recursive: true });
-  const profile = w.tempProfile('insets');
-  const errors = [];
-  const server = await w.serve();
-  const browser = await w.launch(profile);
-  try {
-    // ---- Portrait: every screen ----
-    let page = await open(browser, errors, PORTRAIT, server.url);
+  await w.session(t, 'portrait', {}, async function ({ server, browser, errors }) {
+    const page = await open(browser, errors, PORTRAIT, server.url);
     let state = await w.waitForScreen(page, 'start', 60);
     t.check(state.safeArea.y === 47 && state.safeArea.h === 844 - 47 - 34, 'the insets reach the game',
             JSON.stringify(state.safeArea));
@@ -101,10 +86,7 @@ async function open(browser, errors, shape, url) {
     textsInside(t, state, PORTRAIT, 'start screen');
     await checkDrawn(t, page, PORTRAIT, 'portrait start screen', shots);
     await w.tapButton(page, state);
-    state = await w.waitFor('the level', 20, async function () {
-      const p = await w.probe(page);
-      return p && p.screen === 'other' && p.puzzle ? p : null;
-    });
+    await w.waitFor('the level', 20, async () => ((await w.probe(page)) || {}).puzzle);
     await w.sleep(1500);
     state = await w.probe(page);
     textsInside(t, state, PORTRAIT, 'in a level');
@@ -117,10 +99,9 @@ async function open(browser, errors, shape, url) {
       textsInside(t, state, PORTRAIT, 'level complete');
       await checkDrawn(t, page, PORTRAIT, 'portrait level complete', shots);
     }
-    await page.close();
-
-    // ---- Landscape: the phone asks to be turned ----
-    page = await open(browser, errors, LANDSCAPE, server.url);
+  });
+  await w.session(t, 'landscape', {}, async function ({ server, browser, errors }) {
+    const page = await open(browser, errors, LANDSCAPE, server.url);
     await w.waitFor('the first frame', 60, () => page.evaluate(() => window.VantagePage.frames > 0));
     await w.sleep(1000);
     const turn = await page.evaluate(function () {
@@ -129,14 +110,6 @@ async function open(browser, errors, shape, url) {
     });
     t.check(turn !== null, 'a phone held sideways is asked to be turned', turn);
     await checkDrawn(t, page, LANDSCAPE, 'landscape phone', shots);
-    await page.close();
-  } catch (e) {
-    t.check(false, 'the insets test ran to its end', e.stack);
-  } finally {
-    await browser.close().catch(() => {});
-    await server.stop();
-    fs.rmSync(profile, { recursive: true, force: true });
-  }
-  t.check(errors.length === 0, 'the console shows no error', errors.slice(0, 5).join(' | '));
+  });
   t.done();
 })();

@@ -34,11 +34,8 @@ function repeats(requests) {
 }
 
 async function firstVisit(t, what, plain) {
-  const profile = w.tempProfile('visit');
-  const server = await w.serve({ plain: plain });
-  const browser = await w.launch(profile);
-  const errors = [], lines = [];
-  try {
+  await w.session(t, what, { plain: plain }, async function ({ server, browser, errors }) {
+    const lines = [];
     const page = await w.phonePage(browser, errors, lines);
     await page.goto(server.url + FOREIGN, { waitUntil: 'load' });
     const state = await w.waitForScreen(page, 'start', 60).catch(() => null);
@@ -57,24 +54,13 @@ async function firstVisit(t, what, plain) {
     const twice = repeats(server.requests);
     t.check(server.requests.length > 0 && twice.length === 0, what + ': a first visit asks for each file once',
             twice.length ? twice.join(', ') : server.requests.length + ' requests');
-  } catch (e) {
-    t.check(false, what + ': the first visit ran to its end', e.stack);
-  } finally {
-    await browser.close().catch(() => {});
-    await server.stop();
-    fs.rmSync(profile, { recursive: true, force: true });
-  }
-  t.check(errors.length === 0, what + ': the console shows no error', errors.slice(0, 5).join(' | '));
+  });
 }
 
 // The browser starts the sound suspended (as some do even after a gesture) and suspends it again
 // when the page is hidden: a tap and the page's return make it run.
 async function soundResumes(t) {
-  const profile = w.tempProfile('sound');
-  const server = await w.serve();
-  const browser = await w.launch(profile);
-  const errors = [];
-  try {
+  await w.session(t, 'sound', {}, async function ({ server, browser, errors }) {
     const page = await w.phonePage(browser, errors);
     await page.evaluateOnNewDocument(function () {
       const Real = window.AudioContext;
@@ -85,11 +71,11 @@ async function soundResumes(t) {
       };
     });
     await page.goto(server.url, { waitUntil: 'load' });
-    const state = await w.waitForScreen(page, 'start', 60);
+    await w.waitForScreen(page, 'start', 60);
     await page.touchscreen.tap(20, 420); // a part of the screen with no button
-    const running = await w.waitFor('the sound', 10, () => page.evaluate(() => window.VantagePage.audioState() === 'running'))
-      .catch(() => false);
-    t.check(running, 'a context made suspended runs after the first gesture');
+    const running = () => page.evaluate(() => window.VantagePage.audioState() === 'running');
+    t.check(await w.waitFor('the sound', 10, running).catch(() => false),
+            'a context made suspended runs after the first gesture');
     await page.evaluate(() => window.VantagePage.audioContext().suspend());
     const setHidden = (hidden) => page.evaluate(function (hidden) {
       Object.defineProperty(document, 'hidden', { configurable: true, get: () => hidden });
@@ -98,18 +84,9 @@ async function soundResumes(t) {
     }, hidden);
     await setHidden(true);
     await setHidden(false);
-    const back = await w.waitFor('the sound again', 10, () => page.evaluate(() => window.VantagePage.audioState() === 'running'))
-      .catch(() => false);
-    t.check(back, 'the sound runs again when the page comes back from the background');
-    void state;
-  } catch (e) {
-    t.check(false, 'the sound test ran to its end', e.stack);
-  } finally {
-    await browser.close().catch(() => {});
-    await server.stop();
-    fs.rmSync(profile, { recursive: true, force: true });
-  }
-  t.check(errors.length === 0, 'sound: the console shows no error', errors.slice(0, 5).join(' | '));
+    t.check(await w.waitFor('the sound again', 10, running).catch(() => false),
+            'the sound runs again when the page comes back from the background');
+  });
 }
 
 // Two versions of the site, made from the same build with different labels; the server's folder
@@ -122,12 +99,8 @@ async function update(t) {
   make('two');
   const live = path.join(dir, 'live');
   fs.cpSync(path.join(dir, 'one'), live, { recursive: true });
-  const profile = w.tempProfile('update');
-  const server = await w.serve({ site: live });
-  const browser = await w.launch(profile);
-  const errors = [];
-  try {
-    let page = await w.phonePage(browser, errors);
+  await w.session(t, 'update', { site: live }, async function ({ server, browser, errors }) {
+    const page = await w.phonePage(browser, errors);
     await page.goto(server.url, { waitUntil: 'load' });
     let state = await w.waitForScreen(page, 'start', 60);
     await offlineReady(page);
@@ -139,8 +112,7 @@ async function update(t) {
     await page.evaluate(() => window.VantagePage.worker.update());
     await w.waitFor('the second version to install', 60, () => page.evaluate(() => !!window.VantagePage.worker.waiting));
     await w.sleep(1500);
-    const midLevel = await page.evaluate(() => window.VantagePage.updateOffered());
-    t.check(!midLevel, 'a new version is not offered mid-level');
+    t.check(!(await page.evaluate(() => window.VantagePage.updateOffered())), 'a new version is not offered mid-level');
     const done = await w.playLevelByTouch(page, 180).catch((e) => ({ error: String(e) }));
     t.check(done.screen === 'complete', 'the level is played to its end by touch', done.error);
     const offered = await w.waitFor('the offer', 10, () => page.evaluate(() => window.VantagePage.updateOffered()))
@@ -156,16 +128,8 @@ async function update(t) {
     const label = await page.evaluate(() => window.VantagePage.label);
     t.check(label === 'two', 'the restart runs the new version', label);
     t.check(state && state.level === 1, 'the progress made before the restart is kept', state && state.level);
-    void page;
-  } catch (e) {
-    t.check(false, 'the update test ran to its end', e.stack);
-  } finally {
-    await browser.close().catch(() => {});
-    await server.stop();
-    fs.rmSync(profile, { recursive: true, force: true });
-    fs.rmSync(dir, { recursive: true, force: true });
-  }
-  t.check(errors.length === 0, 'update: the console shows no error', errors.slice(0, 5).join(' | '));
+  });
+  fs.rmSync(dir, { recursive: true, force: true });
 }
 
 (async function () {
