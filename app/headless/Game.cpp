@@ -14,6 +14,7 @@
 #include "engine/platform/Random.h"
 #include "game/GameProgressManager.h"
 #include "game/SystemTypes.h"
+#include "ui/Localization.h"
 
 #include <cstdint>
 #include <iostream>
@@ -67,6 +68,10 @@ Game::Game(const Options& options) {
     if (options.startLevel)
         Engine::Prefs::SetInt(GVGameplay::GameProgressManager::LEVEL_KEY,
                               static_cast<int>(*options.startLevel - 1));
+    // The language is read from this store when first needed; the flag's is for this run only.
+    UI::Localization::Reset();
+    if (options.language)
+        UI::Localization::UseLanguage(*options.language);
     Engine::WorldOptions wo;
     wo.assetsRoot =
         (options.assetsDir.empty() ? DefaultAssetsDir() : std::filesystem::path(options.assetsDir)).string();
