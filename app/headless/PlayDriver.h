@@ -25,6 +25,8 @@ public:
     // The process's exit code so far: 0, EXIT_STALLED once the bot has given up, or 128 + the number of
     // a quit signal received (which also ends the run).
     int ExitCode() const;
+    // Frames run (or drawn while paused) so far.
+    long long Frames() const { return m_frames; }
 
 private:
     const Options& m_options;
