@@ -62,6 +62,9 @@ Game::Game(const Options& options) {
     Engine::Application::SetPersistentDataPath(m_dataDir);
     Engine::Application::SetPlaying(true);
     m_store = Engine::PrefsStore::Open(m_dataDir / "prefs.sqlite3");
+    // Once the lock file has been removed or replaced, another copy may be playing on the folder: its
+    // progress is not written over.
+    m_store->SetSaveGuard([this] { return m_lock->Lost(); });
     // A folder where saves cannot work is refused before anything is played.
     m_store->CheckWritable();
     Engine::Prefs::Install(m_store.get());
