@@ -132,7 +132,10 @@ AssetDatabase::AssetDatabase(const fs::path& root) {
             break;
         if (!it->is_regular_file())
             continue;
-        fs::path real = fs::canonical(it->path(), ec);
+        // The walk starts at the canonical root and follows no folder links, so only a file that is a
+        // link itself can lead elsewhere: the others are their own canonical path (asking the file
+        // system for each costs a call per path component, slow where files go through JavaScript).
+        fs::path real = it->is_symlink() ? fs::canonical(it->path(), ec) : it->path();
         if (ec || !Inside(m_root, real))
             continue; // a link leading outside the assets folder
         // Both are canonical: the lexical answer is relative()'s, without asking the file system again.

@@ -199,7 +199,8 @@
   // It is registered once the game runs, when the browser holds every file: the worker takes its copy
   // from there and a first visit downloads nothing twice. A new version of the site installs itself
   // beside the running one; the page offers a restart into it on the start screen or between levels
-  // (never mid-level), after the game's store has reached the browser's storage.
+  // (never mid-level; the game stores the level reached as each level completes), and reloads once the
+  // copy of the data folder in the browser's storage is done.
   const update = document.getElementById('update');
   let registration = null, restarting = false;
   function waiting() { return registration && registration.waiting && navigator.serviceWorker.controller; }
@@ -215,7 +216,6 @@
     if (restarting || !waiting()) return;
     restarting = true;
     update.hidden = true;
-    if (Module._vantage_save) Module._vantage_save();
     const worker = registration.waiting;
     navigator.serviceWorker.addEventListener('controllerchange', function reload() {
       (function whenStored() {
