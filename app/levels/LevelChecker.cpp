@@ -1,6 +1,6 @@
 #include "app/levels/LevelChecker.h"
 
-#include "app/headless/Game.h"
+#include "app/runner/Game.h"
 #include "engine/assets/AssetDatabase.h"
 #include "engine/assets/DataError.h"
 #include "engine/input/Input.h"
