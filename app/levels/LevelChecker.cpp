@@ -1,6 +1,7 @@
 #include "app/levels/LevelChecker.h"
 
 #include "app/headless/Game.h"
+#include "app/levels/PaletteCheck.h"
 #include "engine/assets/AssetDatabase.h"
 #include "engine/assets/DataError.h"
 #include "engine/input/Input.h"
@@ -10,6 +11,7 @@
 #include "engine/platform/Log.h"
 #include "engine/platform/Prefs.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Material.h"
 #include "engine/scene/World.h"
 #include "engine/ui/Canvas.h"
 #include "game/GameManager.h"
@@ -477,6 +479,29 @@ SceneReport CheckScene(Engine::World& world, const std::string& sceneName) {
     return rep;
 }
 
+std::vector<std::string> ColourProblems(const std::filesystem::path& assetsDir) {
+    Vantage::RegisterSystemTypes();
+    Engine::AssetDatabase index(assetsDir);
+    std::vector<PaletteCheck::NamedColour> backdrops, cubes;
+    std::vector<std::string> out;
+    for (const std::string& path : index.AssetPaths()) {
+        try {
+            if (path.rfind("palettes/", 0) == 0) {
+                if (auto palette = std::dynamic_pointer_cast<ProjectPalette>(index.LoadAsset(path)))
+                    backdrops.push_back({path, palette->gradient});
+            } else if (path.rfind("materials/Cube", 0) == 0) {
+                if (auto material = std::dynamic_pointer_cast<Engine::Material>(index.LoadAsset(path)))
+                    cubes.push_back({path, material->Color()});
+            }
+        } catch (const Engine::DataError& e) {
+            out.push_back(path + " does not load: " + e.what());
+        }
+    }
+    for (std::string& problem : PaletteCheck::Problems(backdrops, cubes))
+        out.push_back(std::move(problem));
+    return out;
+}
+
 Report CheckAssets(const std::filesystem::path& assetsDir) {
     Report report;
     std::error_code ec;
@@ -506,6 +531,8 @@ Report CheckAssets(const std::filesystem::path& assetsDir) {
     }
     if (chunkScenes.empty())
         report.errors.push_back("no chunk scene in " + assetsDir.string());
+    for (const std::string& problem : ColourProblems(assetsDir))
+        report.errors.push_back(problem);
 
     // Components that behave differently in the running game (tutorial pulses, grid snapping) keep to
     // their editing behaviour while the scenes are inspected.

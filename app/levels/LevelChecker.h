@@ -107,7 +107,11 @@ struct Report {
     std::string Summary() const;
 };
 
-// Checks the chunk scenes of `assetsDir` (scenes with a Chunk, by name order).
+// The colours of `assetsDir`: every palette's backdrop (palettes/...) against every cube colour
+// (materials/Cube...), see PaletteCheck.h. One line per failure.
+std::vector<std::string> ColourProblems(const std::filesystem::path& assetsDir);
+
+// Checks the chunk scenes of `assetsDir` (scenes with a Chunk, by name order) and its colours.
 Report CheckAssets(const std::filesystem::path& assetsDir);
 
 // Checks one scene of a world's asset index: loads it into `world` and inspects it (the world's frames
