@@ -1,9 +1,12 @@
 #include "game/GameManager.h"
 
 #include "base/GameplayEvents.h"
+#include "core/CoreAccess.h"
+#include "core/Umbrella.h"
 #include "engine/assets/Fields.h"
 #include "engine/math/MathUtil.h"
 #include "engine/platform/Log.h"
+#include "engine/platform/Prefs.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/World.h"
@@ -173,7 +176,19 @@ void GameManager::GameplayEvents_RoutingFinished() {
         return; // the rotation puzzle sets up its next stage on the same event
     GameplayEvents::SendLevelCompleteEvent();
     GVGameplay::GameProgressManager::Instance()->LevelCompleted();
+    CommitProgress();
     StartRoutine(ShowLevelCompleteScreen());
+}
+
+void GameManager::CommitProgress() {
+    // What the completed level changed (its number, what the event's listeners counted) reaches the
+    // disk now, so that a crash or a kill later loses at most the level being played. A failed save is
+    // logged by the store and tried again by the next one.
+    GVCore::Umbrella* umbrella = GVCore::Umbrella::Instance();
+    if (GVCore::Umbrella::CoreAccess* core = umbrella ? umbrella->Core() : nullptr)
+        core->SaveBucketData();
+    else
+        Engine::Prefs::Save();
 }
 
 Engine::Routine GameManager::ShowLevelCompleteScreen() {

@@ -89,6 +89,8 @@ private:
     void ScenarioUnloaded();
     Engine::Routine PlayerIntro();
     Engine::Routine ShowLevelCompleteScreen();
+    // Writes the store to disk (the buckets and the preference store), as a pause does.
+    void CommitProgress();
 
     Engine::Ref<PathRoutes> m_currentRoutes;
     Engine::Ref<Navigator> m_player;

@@ -1,5 +1,6 @@
 #include "app/headless/Options.h"
 #include "engine/platform/FloatChars.h"
+#include "ui/Localization.h"
 
 #include <charconv>
 #include <cmath>
@@ -112,6 +113,15 @@ Options ParseOptions(const std::vector<std::string>& args) {
             if (n < 1 || n > 1000000)
                 throw UsageError("--level needs a level number from 1 (as the game shows it)");
             o.startLevel = n;
+        } else if (a == "--language") {
+            const std::string& v = value();
+            if (!UI::Localization::IsShipped(v)) {
+                std::string codes;
+                for (const UI::LanguageInfo& l : UI::Localization::Languages())
+                    codes += std::string(codes.empty() ? "" : ", ") + l.code;
+                throw UsageError("--language needs one of " + codes + ", not '" + v + "'");
+            }
+            o.language = v;
         } else if (a == "--frames")
             o.frames = ParseCount(a, value());
         else if (a == "--fps")
@@ -150,7 +160,8 @@ Options ParseOptions(const std::vector<std::string>& args) {
 std::string UsageLine() {
     return "usage: vantage [--headless | --window] [--autoplay] [--levels N] [--frames N] [--fps F] "
            "[--events] "
-           "[--seed S] [--level N] [--size WxH] [--screenshot FILE [--screenshot-from N]] [--bench-frames] "
+           "[--seed S] [--level N] [--language CODE] [--size WxH] [--screenshot FILE [--screenshot-from N]] "
+           "[--bench-frames] "
            "[--unthrottled] "
            "[--data-dir DIR] [--assets DIR] [--dump-prefs] "
            "[--quiet] [--help]";
@@ -173,6 +184,8 @@ std::string HelpText() {
            "  --seed S         seed of the bot's choices (default 1); headless runs also seed the game's\n"
            "                   shared generator with it, so a seed and frame rate repeat a run exactly\n"
            "  --level N        store level N (as the game shows it) as the current level, then play\n"
+           "  --language CODE  the texts' language for this run: en, de, fr, es or pt (default: the one\n"
+           "                   chosen in the game, else the system's)\n"
            "  --size WxH       the window's size in pixels (headless: the screen's; default 540x960)\n"
            "  --dump-prefs     print the preference store as one JSON object, bucket records decoded (after "
            "the run;\n"
