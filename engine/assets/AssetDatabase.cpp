@@ -1,11 +1,16 @@
 #include "engine/assets/AssetDatabase.h"
 
+#include "engine/assets/Json.h"
+
 #include <fstream>
 #include <set>
 #include <sstream>
 #include <unordered_map>
 
 namespace Engine {
+
+Template::Template(std::string file, Json document)
+    : m_file(std::move(file)), m_document(std::make_shared<const Json>(std::move(document))) {}
 
 namespace fs = std::filesystem;
 
@@ -113,7 +118,7 @@ bool FindCut(const Json& j, std::vector<PathStep>& path) {
 } // namespace
 
 std::string Template::RootName() const {
-    for (auto& o : m_document.at("objects"))
+    for (auto& o : Document().at("objects"))
         if (o.value("parent", 0LL) == 0)
             return o.value("name", std::string());
     return {};
@@ -443,11 +448,24 @@ void FieldCodec<std::shared_ptr<const Template>>::Read(const Json& j, std::share
         ctx.Fail("no template " + detail::Quote(j));
 }
 
-Json FieldCodec<std::shared_ptr<const Template>>::Write(const std::shared_ptr<const Template>& v,
+void FieldCodec<std::shared_ptr<const Template>>::Write(const std::shared_ptr<const Template>& v, Json& out,
                                                         const SaveContext&) {
     if (!v)
-        return nullptr;
-    return v->AssetPath();
+        out = nullptr;
+    else
+        out = v->AssetPath();
+}
+
+std::shared_ptr<Asset> detail::LoadAssetAt(const Json& j, const LoadContext& ctx) {
+    if (!j.is_string())
+        detail::FailType(ctx, "an asset path", j);
+    if (!ctx.assets)
+        ctx.Fail("no asset database to load " + detail::Quote(j));
+    try {
+        return ctx.assets->LoadAsset(j.get<std::string>());
+    } catch (const DataError& e) {
+        ctx.Fail(std::string("cannot load asset: ") + e.what());
+    }
 }
 
 } // namespace Engine
