@@ -1,6 +1,7 @@
 #include "app/levels/LevelChecker.h"
 
 #include "app/headless/Game.h"
+#include "app/levels/Difficulty.h"
 #include "engine/assets/AssetDatabase.h"
 #include "engine/assets/DataError.h"
 #include "engine/input/Input.h"
@@ -40,7 +41,7 @@ namespace LevelCheck {
 
 namespace {
 
-constexpr const char* USAGE = "usage: vantage-levels check [--assets DIR]";
+constexpr const char* USAGE = "usage: vantage-levels check [--assets DIR] [--scenes-only]";
 
 std::string Fixed(float v, int decimals = 2) {
     char buf[32];
@@ -513,9 +514,12 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
         err << USAGE << "\n";
         return 2;
     }
+    bool difficulty = true;
     for (size_t i = 1; i < args.size(); ++i) {
         if (args[i] == "--assets" && i + 1 < args.size() && !args[i + 1].empty()) {
             assets = args[++i];
+        } else if (args[i] == "--scenes-only") {
+            difficulty = false;
         } else {
             err << "vantage-levels: unexpected argument '" << args[i] << "'\n" << USAGE << "\n";
             return 2;
@@ -527,7 +531,9 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
     for (const SceneReport& s : report.scenes)
         out << s.Line() << "\n";
     out << report.Summary() << "\n";
-    return report.Ok() ? 0 : 1;
+    // Only levels made of sound scenes are played.
+    const bool measured = !difficulty || !report.Ok() || ReportDifficulty(assets, out);
+    return report.Ok() && measured ? 0 : 1;
 }
 
 } // namespace LevelCheck
