@@ -1,8 +1,8 @@
 #include "app/levels/Difficulty.h"
 
-#include "app/headless/Game.h"
-#include "app/headless/Options.h"
-#include "app/headless/PlayDriver.h"
+#include "app/runner/Game.h"
+#include "app/runner/Options.h"
+#include "app/runner/PlayDriver.h"
 #include "base/GameplayEvents.h"
 #include "engine/math/Quat.h"
 #include "engine/platform/Log.h"

@@ -1,22 +1,15 @@
-#include "app/headless/Game.h"
+#include "app/runner/Game.h"
 
-#include "app/headless/PlayDriver.h"
-
-#include "app/bot/AutoplayBot.h"
-#include "app/headless/EventStream.h"
 #include "core/debugging/Debugger.h"
 #include "core/savedata/PrefsDump.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/DataDir.h"
 #include "engine/platform/Log.h"
-#include "engine/platform/QuitSignals.h"
-#include "engine/platform/Random.h"
 #include "game/GameProgressManager.h"
 #include "game/SystemTypes.h"
 #include "ui/Localization.h"
 
-#include <cstdint>
 #include <iostream>
 #include <optional>
 #include <stdexcept>
@@ -62,6 +55,9 @@ Game::Game(const Options& options) {
     Engine::Application::SetPersistentDataPath(m_dataDir);
     Engine::Application::SetPlaying(true);
     m_store = Engine::PrefsStore::Open(m_dataDir / "prefs.sqlite3");
+    // Once the lock file has been removed or replaced, another copy may be playing on the folder: its
+    // progress is not written over.
+    m_store->SetSaveGuard([this] { return m_lock->Lost(); });
     // A folder where saves cannot work is refused before anything is played.
     m_store->CheckWritable();
     Engine::Prefs::Install(m_store.get());
@@ -132,33 +128,6 @@ int DumpPrefs(const Options& options) {
     const std::unique_ptr<Engine::PrefsStore> store = Engine::PrefsStore::Open(dir / "prefs.sqlite3", true);
     std::cout << GVCore::SaveData::DumpPreferenceStore(*store) << "\n";
     return 0;
-}
-
-int RunHeadless(const Options& options) {
-    if (options.dumpPrefsOnly)
-        return DumpPrefs(options);
-    // A seed and a frame rate repeat a headless run exactly: the shared generator starts from the seed
-    // instead of the clock.
-    Engine::Random::InitState(static_cast<int>(static_cast<std::uint32_t>(options.seed)));
-    Options run = options;
-    if (!run.frames && !run.autoplay)
-        run.frames = 600;
-    Engine::QuitSignals::Install();
-    Game game(run);
-    int code = 0;
-    {
-        PlayDriver driver(game.World(), run);
-        const double dt = 1.0 / run.fps;
-        while (driver.WantsFrame()) {
-            driver.BeforeFrame(dt);
-            game.Step(dt);
-            driver.AfterFrame();
-        }
-        code = game.Finish(driver.ExitCode());
-    }
-    if (options.dumpPrefs)
-        std::cout << GVCore::SaveData::DumpPreferenceStore(Engine::Prefs::Store()) << "\n";
-    return code;
 }
 
 } // namespace Vantage
