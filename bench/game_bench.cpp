@@ -6,9 +6,9 @@
 // "assets" label of the output says which.
 
 #include "app/bot/AutoplayBot.h"
-#include "app/headless/EventStream.h"
-#include "app/headless/Game.h"
-#include "app/headless/Options.h"
+#include "app/runner/EventStream.h"
+#include "app/runner/Game.h"
+#include "app/runner/Options.h"
 #include "core/CoreAccess.h"
 #include "core/Umbrella.h"
 #include "core/savedata/SaveDataManager.h"

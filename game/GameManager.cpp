@@ -83,6 +83,11 @@ void GameManager::LoadCurrentLevel() {
 }
 
 void GameManager::ScenarioLoaded() {
+    // The level left on screen while this one loaded goes at the end of this frame.
+    if (m_levelToClean >= 0) {
+        GVGameplay::ScenarioManager::Instance()->CleanScenario(m_levelToClean, nullptr);
+        m_levelToClean = -1;
+    }
     // The level's camera takes over; a level without one keeps the between-levels camera on, so the
     // screen still shows the background.
     const Engine::Canvas* canvas = m_canvas.Get();
@@ -198,6 +203,20 @@ void GameManager::LoadNextLevel() {
     m_nextLevelPending = true;
     if (Engine::GameObject* camera = m_camera.Get())
         camera->SetActive(true);
+    GVGameplay::ScenarioManager* generator = GVGameplay::ScenarioManager::Instance();
+    const int next = GVGameplay::GameProgressManager::Level();
+    if (m_loadedLevel >= 0 && next != m_loadedLevel &&
+        generator->NameKey(next) != generator->NameKey(m_loadedLevel)) {
+        // The next level is asked for now and the old one cleaned when it has arrived: the old
+        // level's objects last until the frame that first shows the new ones, so every picture holds
+        // the cluster of one of the two levels. (Cleaning first left two frames with neither, only the
+        // between-levels camera's backdrop.)
+        m_levelToClean = m_loadedLevel;
+        LoadCurrentLevel();
+        return;
+    }
+    // Levels that share their scenes' records (past the end of a list that does not loop) cannot be
+    // loaded side by side: clean first, request the next one frame later.
     UnloadCurrentLevel();
 }
 

@@ -1,10 +1,10 @@
-// What both runners (headless and desktop) do around each frame besides stepping the world: the
+// What the frame loop does around each step besides stepping the world: the
 // gameplay event stream (--events), the autoplay bot (--autoplay) and the limits (--frames, --levels).
 #pragma once
 
 #include "app/bot/AutoplayBot.h"
-#include "app/headless/EventStream.h"
-#include "app/headless/Options.h"
+#include "app/runner/EventStream.h"
+#include "app/runner/Options.h"
 
 #include <optional>
 
@@ -26,6 +26,8 @@ public:
     // a quit signal received (which also ends the run), or EXIT_OUTPUT_CLOSED once the event output
     // could not be written.
     int ExitCode() const;
+    // Frames run (or drawn while paused) so far.
+    long long Frames() const { return m_frames; }
 
 private:
     const Options& m_options;
