@@ -3,6 +3,7 @@
 #include "base/GameplayEvents.h"
 #include "core/CoreAccess.h"
 #include "core/Umbrella.h"
+#include "core/savedata/SaveDataManager.h"
 #include "engine/assets/Fields.h"
 #include "engine/math/MathUtil.h"
 #include "engine/platform/Log.h"
@@ -192,14 +193,16 @@ void GameManager::GameplayEvents_RoutingFinished() {
 }
 
 void GameManager::CommitProgress() {
-    // What the completed level changed (its number, what the event's listeners counted) reaches the
-    // disk now, so that a crash or a kill later loses at most the level being played. A failed save is
-    // logged by the store and tried again by the next one.
+    // What the completed level changed (its number, what the event's listeners counted) goes to the
+    // disk now, so that a crash or a kill later loses at most the level being played. The buckets are
+    // written into the store here; the store's file is written on its own thread, so that the disk's
+    // sync does not hold up this frame. A failed save is logged by the store and tried again by the
+    // next one.
     GVCore::Umbrella* umbrella = GVCore::Umbrella::Instance();
-    if (GVCore::Umbrella::CoreAccess* core = umbrella ? umbrella->Core() : nullptr)
-        core->SaveBucketData();
-    else
-        Engine::Prefs::Save();
+    GVCore::Umbrella::CoreAccess* core = umbrella ? umbrella->Core() : nullptr;
+    if (GVCore::SaveData::SaveDataManager* saves = core ? core->GetSaveDataManager() : nullptr)
+        saves->SaveToDisk();
+    Engine::Prefs::SaveInBackground();
 }
 
 Engine::Routine GameManager::ShowLevelCompleteScreen() {
