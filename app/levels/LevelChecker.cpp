@@ -1,9 +1,11 @@
 #include "app/levels/LevelChecker.h"
 
+#include "app/levels/Difficulty.h"
 #include "app/levels/PaletteCheck.h"
 #include "app/runner/Game.h"
 #include "engine/assets/AssetDatabase.h"
 #include "engine/assets/DataError.h"
+#include "engine/assets/Json.h"
 #include "engine/input/Input.h"
 #include "engine/math/Quat.h"
 #include "engine/physics/Rigidbody.h"
@@ -42,7 +44,7 @@ namespace LevelCheck {
 
 namespace {
 
-constexpr const char* USAGE = "usage: vantage-levels check [--assets DIR] [--figures]";
+constexpr const char* USAGE = "usage: vantage-levels check [--assets DIR] [--figures] [--scenes-only]";
 
 std::string Fixed(float v, int decimals = 2) {
     char buf[32];
@@ -574,12 +576,14 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
         err << USAGE << "\n";
         return 2;
     }
-    bool figures = false;
+    bool figures = false, difficulty = true;
     for (size_t i = 1; i < args.size(); ++i) {
         if (args[i] == "--assets" && i + 1 < args.size() && !args[i + 1].empty()) {
             assets = args[++i];
         } else if (args[i] == "--figures") {
             figures = true;
+        } else if (args[i] == "--scenes-only") {
+            difficulty = false;
         } else {
             err << "vantage-levels: unexpected argument '" << args[i] << "'\n" << USAGE << "\n";
             return 2;
@@ -593,7 +597,9 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
     if (figures)
         out << FramingTable(report);
     out << report.Summary() << "\n";
-    return report.Ok() ? 0 : 1;
+    // Only levels made of sound scenes are played.
+    const bool measured = !difficulty || !report.Ok() || ReportDifficulty(assets, out);
+    return report.Ok() && measured ? 0 : 1;
 }
 
 } // namespace LevelCheck

@@ -320,15 +320,12 @@ TEST_F(GameSceneWorld, GameSceneRunsOnItsOwnAndShowsTheStoredLevel) {
 TEST_F(GameSceneWorld, GameSceneSettings) {
     LoadGame();
     GVGameplay::ScenarioManager* generator = GVGameplay::ScenarioManager::Instance();
-    EXPECT_EQ(generator->GetLoader(), GVGameplay::Loader::LOAD_SIMPLE);
-    // Past the thirtieth level play goes on through most of the list, never back to the tutorials.
-    std::set<int> replayed;
-    for (int n = 30; n < 120; ++n) {
-        const int k = generator->GetLoopedLevel(n);
-        EXPECT_GE(k, 2) << "level " << n;
-        replayed.insert(k);
-    }
-    EXPECT_GE(replayed.size(), 20u);
+    EXPECT_EQ(generator->GetLoader(), GVGameplay::Loader::LOAD_SHIPPED);
+    // Every scene the game can play is in the asset index: the shipped list and the top-difficulty chunks.
+    for (int n = 0; n < Chunks::SHIPPED_LEVEL_COUNT; ++n)
+        EXPECT_TRUE(m_world->CanLoadScene(Chunks::ShippedLevel(n))) << "level " << n;
+    for (const std::string& name : Chunks::TopDifficultyChunks)
+        EXPECT_TRUE(m_world->CanLoadScene(name)) << name;
     // The designer's table is there for the difficulty-override mode.
     const std::shared_ptr<ScenarioDifficulty>& table = generator->GetScenarioDifficulty();
     ASSERT_NE(table, nullptr);
