@@ -3,6 +3,7 @@
 #include "base/GameplayEvents.h"
 #include "core/CoreAccess.h"
 #include "core/Umbrella.h"
+#include "core/savedata/SaveDataManager.h"
 #include "engine/assets/Fields.h"
 #include "engine/math/MathUtil.h"
 #include "engine/platform/Log.h"
@@ -43,8 +44,12 @@ void GameManager::OnDestroy() {
     GameplayEvents::RoutingFinished.Unsubscribe(this, &GameManager::GameplayEvents_RoutingFinished);
 }
 
+// At the start of the game:
+//   1. the screens live under the root canvas;
+//   2. the start screen shows first;
+//   3. the current level is loaded behind it.
 void GameManager::OnStart() {
-    // 1. The screens live under the root canvas; 2. the start screen shows first.
+    // 1, 2.
     UI::ScreenManager::Instance()->SetRootCanvas(m_canvas.Get());
     GameScreenManager::PushScreen(GameScreenManager::ScreenID::START_SCREEN, false);
     // The music starts with the start screen and plays on across levels.
@@ -118,6 +123,12 @@ void GameManager::CallStartGame() {
     StartRoutine(PlayerIntro());
 }
 
+// The character's entrance:
+//   1. the character is switched on;
+//   2. its landing point is the first point of the first route;
+//   3. it drops from 30 units above that point towards it, one step a frame (the first in this frame);
+//   4. until the summed frame times reach one second;
+//   5. it stands on the landing point and bounces.
 Engine::Routine GameManager::PlayerIntro() {
     if (!m_player)
         throw std::logic_error("GameManager::PlayerIntro: there is no player character");
@@ -142,6 +153,7 @@ Engine::Routine GameManager::PlayerIntro() {
         player->Owner().SetPosition(Engine::Vec3::Lerp(topPot, pot, Engine::Clamp01(timer / time)));
         co_await Engine::NextFrame{};
     } while (timer < time);
+    // 5.
     Navigator* player = m_player.Get();
     if (!player)
         co_return;
@@ -181,14 +193,16 @@ void GameManager::GameplayEvents_RoutingFinished() {
 }
 
 void GameManager::CommitProgress() {
-    // What the completed level changed (its number, what the event's listeners counted) reaches the
-    // disk now, so that a crash or a kill later loses at most the level being played. A failed save is
-    // logged by the store and tried again by the next one.
+    // What the completed level changed (its number, what the event's listeners counted) goes to the
+    // disk now, so that a crash or a kill later loses at most the level being played. The buckets are
+    // written into the store here; the store's file is written on its own thread, so that the disk's
+    // sync does not hold up this frame. A failed save is logged by the store and tried again by the
+    // next one.
     GVCore::Umbrella* umbrella = GVCore::Umbrella::Instance();
-    if (GVCore::Umbrella::CoreAccess* core = umbrella ? umbrella->Core() : nullptr)
-        core->SaveBucketData();
-    else
-        Engine::Prefs::Save();
+    GVCore::Umbrella::CoreAccess* core = umbrella ? umbrella->Core() : nullptr;
+    if (GVCore::SaveData::SaveDataManager* saves = core ? core->GetSaveDataManager() : nullptr)
+        saves->SaveToDisk();
+    Engine::Prefs::SaveInBackground();
 }
 
 Engine::Routine GameManager::ShowLevelCompleteScreen() {

@@ -89,7 +89,8 @@ private:
     void ScenarioUnloaded();
     Engine::Routine PlayerIntro();
     Engine::Routine ShowLevelCompleteScreen();
-    // Writes the store to disk (the buckets and the preference store), as a pause does.
+    // Writes the store to disk (the buckets and the preference store) as a pause does, without waiting
+    // for the disk.
     void CommitProgress();
 
     Engine::Ref<PathRoutes> m_currentRoutes;

@@ -191,6 +191,15 @@ void ScenarioManager::LoadChunk(const std::string& sceneName, int scenarioIndex)
     GetWorld().LoadScene(sceneName, Engine::LoadSceneMode::Additive);
 }
 
+// Generating level n:
+//   1. n is the level being generated, with no chunk chosen yet;
+//   2. where it begins: the origin when resetPosition, else where the previous level ended;
+//   3. the start offset is added;
+//   4. the starter chunk is loaded;
+//   5. the level's chunks, by the first case that matches (simple levels, an override list, scaled or
+//      overridden difficulties);
+//   6. the final chunk is loaded;
+//   7. once the chunks are in, the after-load actions run and scenarioLoaded is called.
 void ScenarioManager::GenerateScenario(int scenarioIndex, Callback scenarioLoaded, bool resetPosition) {
     const int n = scenarioIndex;
     if (n < 0)

@@ -37,6 +37,11 @@ void GameScreen::SetupScreen() {
     UI::ShowLoadedLevel(*text);
 }
 
+// When a level starts:
+//   1. the level label is written;
+//   2. a guided tutorial level shows its fixed prompt (level 0 left-right, level 1 up-down) and
+//      nothing else;
+//   3. any other level, on an active screen, starts the delayed tutorial prompt and the wait for input.
 void GameScreen::GameplayEvents_GameStarted() {
     // 1.
     SetupScreen();

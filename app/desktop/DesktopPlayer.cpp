@@ -305,7 +305,6 @@ private:
 
 int RunDesktop(const Options& options) {
     DesktopPlatform platform(options);
-    Engine::QuitSignals::Install();
     FrameLoop loop(platform, options);
     return loop.Run();
 }

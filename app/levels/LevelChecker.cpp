@@ -5,6 +5,7 @@
 #include "app/runner/Game.h"
 #include "engine/assets/AssetDatabase.h"
 #include "engine/assets/DataError.h"
+#include "engine/assets/Json.h"
 #include "engine/input/Input.h"
 #include "engine/math/Quat.h"
 #include "engine/physics/Rigidbody.h"

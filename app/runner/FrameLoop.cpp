@@ -3,6 +3,7 @@
 #include "core/savedata/PrefsDump.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Prefs.h"
+#include "engine/platform/QuitSignals.h"
 #include "engine/platform/Random.h"
 
 #include <algorithm>
@@ -16,16 +17,18 @@ namespace {
 // The longest real-time step: a long stall is not a jump in game time.
 constexpr double MAX_REAL_STEP = 1.0 / 3.0;
 
-const Options& Seeded(const Options& options) {
-    // The shared generator starts from the seed instead of the clock.
+// Before the game is built: the shared generator starts from the seed instead of the clock, and the
+// quit signals (and a closed output) are handled from here on in every back end.
+const Options& Prepared(const Options& options) {
     Engine::Random::InitState(static_cast<int>(static_cast<std::uint32_t>(options.seed)));
+    Engine::QuitSignals::Install();
     return options;
 }
 
 } // namespace
 
 FrameLoop::FrameLoop(Platform& platform, const Options& options)
-    : m_platform(platform), m_options(Seeded(options)), m_game(m_options),
+    : m_platform(platform), m_options(Prepared(options)), m_game(m_options),
       m_driver(m_game.World(), m_options), m_pointer(m_game.World().Service<Engine::InputState>()) {
     Engine::Prefs::Store().SetOnSaved([this] { m_platform.StorageSaved(); });
     m_platform.Attach(World());

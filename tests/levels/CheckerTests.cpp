@@ -1,6 +1,7 @@
 // The level checker: it passes the shipped chunk scenes, and it names the scene and the reason when a
 // level is not a solvable puzzle (a target moved off its alignment, stages without routes, bad settings,
 // missing assets, a start that is already solved).
+#include "engine/assets/Json.h"
 #include "tests/support/LevelsFixture.h"
 
 #include "app/levels/PaletteCheck.h"

@@ -1,6 +1,7 @@
 // Framing: on every phone shape, each stage of every shipped level stays inside the safe area while it
 // is turned within its clamps, and fills it reasonably. The cubes are projected through the level's
 // camera after the level's StageCamera has framed the stage; nothing is drawn.
+#include "engine/assets/Json.h"
 #include "tests/support/LevelsFixture.h"
 
 #include "engine/assets/AssetDatabase.h"
