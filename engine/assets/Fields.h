@@ -24,6 +24,7 @@
 #include "engine/math/Vec3.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Object.h"
+#include "engine/scene/TypeName.h"
 
 #include <nlohmann/json.hpp>
 
@@ -228,8 +229,10 @@ private:
     std::map<std::type_index, TypeInfo*> m_byType;
 };
 
-// Qualified C++ name of a type with "::" written as "." ("GVGameplay.ScoreManager").
-std::string QualifiedTypeName(const std::type_info& type);
+// Calls a parameterless operation of a component by name (animation events, buttons and event lists in
+// data files). False when the component's type has no such operation. Types register their operations
+// with Fields<T>::Method.
+bool InvokeMethod(Component& component, std::string_view method);
 
 // ---- Codecs of the common field types ----
 
