@@ -3,6 +3,7 @@
 #include "app/desktop/FrameTimes.h"
 #include "app/desktop/MsaaTarget.h"
 #include "app/desktop/Screenshot.h"
+#include "app/desktop/SdlTextRasterizer.h"
 #include "app/render/WorldRenderer.h"
 #include "app/runner/FrameLoop.h"
 #include "engine/audio/AudioSystem.h"
@@ -155,7 +156,7 @@ public:
         }
         SDL_GL_SetSwapInterval(m_unpaced ? 0 : 1);
         SDL_GL_GetDrawableSize(m_window, &m_firstWidth, &m_firstHeight);
-        m_renderer = std::make_unique<Render::WorldRenderer>();
+        m_renderer = std::make_unique<Render::WorldRenderer>(Desktop::MakeTextRasterizer());
     }
     ~DesktopPlatform() override {
         m_renderer.reset(); // its programs and buffers go with the context

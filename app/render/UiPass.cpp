@@ -10,7 +10,7 @@
 
 namespace Vantage::Render {
 
-TextCache::TextCache() : m_raster(MakeTextRasterizer()) {}
+TextCache::TextCache(std::unique_ptr<TextRasterizer> raster) : m_raster(std::move(raster)) {}
 
 TextCache::~TextCache() {
     for (auto& [key, e] : m_entries)

@@ -51,7 +51,7 @@ constexpr const char* CANVAS = "#canvas";
 // once: runs repeat exactly, as in the headless runner.
 class Page final : public Platform {
 public:
-    explicit Page(const Options& options) : m_headless(options.headless) {}
+    explicit Page(const Options& options) : m_headless(options.headless), m_renderer(MakeTextRasterizer()) {}
 
     Pacing FramePacing() const override { return m_headless ? Pacing{true, 12.0} : Pacing{false, 0}; }
     double Now() const override { return emscripten_get_now() / 1000.0; }

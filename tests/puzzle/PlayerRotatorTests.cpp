@@ -485,7 +485,7 @@ TEST_F(RotatorTest, ObjectAlignedAnnouncesAtOnceAndTheTutorialFlagIsReadable) {
     PlayerRotator* r = MakeRotator();
     r->m_tutorialLevel = true;
     EventCounter aligned(GameplayEvents::CameraAligned);
-    EXPECT_TRUE(r->Invoke("ObjectAligned"));
+    EXPECT_TRUE(Engine::InvokeMethod(*r, "ObjectAligned"));
     EXPECT_EQ(aligned.Count(), 1);
     EXPECT_TRUE(r->m_TutorialLevel());
 }

@@ -129,10 +129,10 @@ TEST_F(ScreenStackTest, PopDestroysTheTopAndLeavesTheUncoveredScreenHidden) {
 TEST_F(ScreenStackTest, BackAndBackgroundActionsPopTheTopScreen) {
     Screens().PushScreen(A, false);
     UI::Screen* b = Screens().PushScreen(B, false);
-    EXPECT_TRUE(b->Invoke("OnBackPressed"));
+    EXPECT_TRUE(Engine::InvokeMethod(*b, "OnBackPressed"));
     EXPECT_EQ(Screens().GetScreenStackCount(), 1);
     UI::Screen* c = Screens().PushScreen(C, false);
-    EXPECT_TRUE(c->Invoke("OnBlackClicked"));
+    EXPECT_TRUE(Engine::InvokeMethod(*c, "OnBlackClicked"));
     EXPECT_EQ(Screens().GetScreenStackCount(), 1);
 }
 
@@ -209,7 +209,7 @@ TEST_F(ScreenStackTest, TheGameOverScreenGoesBackToTheStartScreen) {
     Screens();
     UI::Screen* over = GameScreenManager::PushScreen(GameScreenManager::ScreenID::GAME_OVER, false);
     ASSERT_NE(dynamic_cast<GameOverScreen*>(over), nullptr);
-    EXPECT_TRUE(over->Invoke("ResetGame"));
+    EXPECT_TRUE(Engine::InvokeMethod(*over, "ResetGame"));
     auto* start = dynamic_cast<StartScreen*>(Screens().GetCurrentScreen());
     ASSERT_NE(start, nullptr);
     EXPECT_EQ(start->GetScreenID(), UI::ScreenID::START_SCREEN);
