@@ -12,6 +12,8 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/World.h"
 
+#include <algorithm>
+#include <cmath>
 #include <stdexcept>
 #include <string>
 
@@ -34,7 +36,11 @@ void PlayerRotator::Describe(Engine::Fields<PlayerRotator>& f) {
         .Field("m_lockXCompletely", &PlayerRotator::m_lockXCompletely)
         .Field("m_lockYCompletely", &PlayerRotator::m_lockYCompletely)
         .Field("m_finishedParticleSystem", &PlayerRotator::m_finishedParticleSystem)
-        .Field("m_tutorialLevel", &PlayerRotator::m_tutorialLevel);
+        .Field("m_tutorialLevel", &PlayerRotator::m_tutorialLevel)
+        .Field("m_dragDegreesPerScreen", &PlayerRotator::m_dragDegreesPerScreen)
+        .Field("m_followRate", &PlayerRotator::m_followRate)
+        .Field("m_flickSpeed", &PlayerRotator::m_flickSpeed)
+        .Field("m_maxReleaseSpeed", &PlayerRotator::m_maxReleaseSpeed);
     f.Method("SetupNextStage", &PlayerRotator::SetupNextStage)
         .Method("ObjectAligned", &PlayerRotator::ObjectAligned)
         .Method("SetStartAngle", &PlayerRotator::SetStartAngle)
@@ -110,53 +116,147 @@ Engine::Rigidbody& PlayerRotator::Body() const {
 }
 
 void PlayerRotator::OnUpdate() {
-    if (!m_ready || m_aligned)
+    if (!m_ready || m_aligned) {
+        m_dragging = false;
         return;
+    }
 
     // 1. Snap once the view is inside the window and the spin has died down.
     Engine::Rigidbody& body = Body();
     if (IsWithinRange(Owner().EulerAngles()) && body.AngularVelocity().Magnitude() < m_minSpeedBeforeSnap) {
         m_aligned = true;
+        m_dragging = false;
         body.SetVelocity(Engine::Vec3::Zero());
         body.SetAngularVelocity(Engine::Vec3::Zero());
         StartRoutine(RotateToCorrectPos());
         return;
     }
 
-    // 2. The drag turns the content through torque; 3. the clamp runs with or without a drag.
-    if (Engine::Input::GetMouseButton(0))
-        ApplyDragTorque();
+    // 2. The drag turns the content; 3. the clamp runs with or without a drag.
+    FollowFinger(Engine::Input::GetMouseButton(0));
     ClampOrientation();
 }
 
-void PlayerRotator::ApplyDragTorque() {
-    // The finger's (or, without a touch, the pointer's) movement this frame, in pixels. Torque added in
-    // frames between two physics steps adds up, so the impulse of a drag is its distance times a fixed
-    // factor whatever the frame rate; the pointer is read in pixels too (not through the mouse axes and
-    // their sensitivity), so a mouse drag turns as far as the same touch.
+Engine::Vec2 PlayerRotator::SignedView() const {
+    const Engine::Vec3 e = Owner().EulerAngles();
+    return {Wrap(e.x), Wrap(e.y)};
+}
+
+Engine::Vec3 PlayerRotator::SpinFor(Engine::Vec2 rates) const {
+    // With R = Ry(y) · Rx(x) (world Euler angles, as the alignment test reads them), the view's angles
+    // change at (x', y') when the body spins at y' about the world's up axis plus x' about the yawed
+    // right axis.
+    const Engine::Vec2 view = SignedView();
+    return Engine::Vec3::Up() * (rates.y * Engine::DEG2RAD) +
+           Engine::Quat::Euler(0, view.y, 0) * Engine::Vec3::Right() * (rates.x * Engine::DEG2RAD);
+}
+
+Engine::Vec2 PlayerRotator::RatesOf(const Engine::Vec3& spin) const {
+    // The inverse of SpinFor: the yawed right axis and the up axis are at right angles, so each rate is
+    // the spin's share along its axis; a share along the third axis (a roll, which the clamp takes out
+    // every frame anyway) turns no view angle.
+    const Engine::Vec2 view = SignedView();
+    const Engine::Vec3 right = Engine::Quat::Euler(0, view.y, 0) * Engine::Vec3::Right();
+    return Engine::Vec2{Engine::Vec3::Dot(spin, right), Engine::Vec3::Dot(spin, Engine::Vec3::Up())} *
+           Engine::RAD2DEG;
+}
+
+Engine::Vec2 PlayerRotator::ClampView(Engine::Vec2 view) const {
+    view.x =
+        m_lockXCompletely ? m_cameraXClamp : Engine::Clamp(view.x, m_cameraNegativeXClamp, m_cameraXClamp);
+    // A full turn of y is free: the view may go round and round.
+    if (m_lockYCompletely)
+        view.y = m_cameraYClamp;
+    else if (m_cameraYClamp < 180.0f)
+        view.y = Engine::Clamp(view.y, -m_cameraYClamp, m_cameraYClamp);
+    return view;
+}
+
+void PlayerRotator::FollowFinger(bool held) {
+    Engine::Rigidbody& body = Body();
+    const float dt = Engine::Time::DeltaTime();
+    if (!held) {
+        if (m_dragging) {
+            // Let go: the content keeps the finger's recent rate, less when that was slow.
+            m_dragging = false;
+            Engine::Vec2 rate = m_fingerRate;
+            const float speed = rate.Magnitude();
+            if (m_flickSpeed > 0 && speed < m_flickSpeed)
+                rate = rate * (speed / m_flickSpeed);
+            else if (speed > m_maxReleaseSpeed && speed > 0)
+                rate = rate * (std::max(m_maxReleaseSpeed, 0.0f) / speed);
+            body.SetAngularVelocity(SpinFor(rate));
+        }
+        return;
+    }
+    if (!m_dragging) {
+        m_dragging = true;
+        m_dragView = SignedView();
+        m_fingerRate = Engine::Vec2{};
+    }
+    // The finger's (or, without a touch, the pointer's) movement this frame, in pixels: the pointer is
+    // read in pixels too (not through the mouse axes and their sensitivity), so a mouse drag turns as
+    // far as the same touch.
     Engine::Vec2 moved;
     if (Engine::Input::TouchCount() > 0)
         moved = Engine::Input::GetTouch(0).deltaPosition;
     else
         moved = Engine::Input::State().PointerDelta();
-    const float h = moved.x * TORQUE_FRAME_TIME;
-    const float v = moved.y * TORQUE_FRAME_TIME;
-    const float width = static_cast<float>(Engine::Screen::Width());
-    const float height = static_cast<float>(Engine::Screen::Height());
-    // A horizontal drag yaws the content about its own up axis; a vertical drag pitches it about its
-    // own right axis, with the drag's sign reversed.
-    Body().AddTorque(Owner().Up() * (m_rotTorque * (h / width)));
-    Body().AddTorque(Owner().Right() * (m_rotTorque * (-v / height)));
+    const float side =
+        static_cast<float>(std::max(1, std::min(Engine::Screen::Width(), Engine::Screen::Height())));
+    const float perPixel = m_dragDegreesPerScreen / side;
+    const Engine::Vec2 turn{DRAG_SIGN_PITCH * moved.y * perPixel, DRAG_SIGN_YAW * moved.x * perPixel};
+    const Engine::Vec2 before = m_dragView;
+    m_dragView = ClampView(m_dragView + turn);
+    if (!(dt > 0))
+        return;
+    const Engine::Vec2 fingerRate = (m_dragView - before) * (1.0f / dt);
+    const float k = 1.0f - std::exp(-dt / FINGER_RATE_SMOOTHING);
+    m_fingerRate = m_fingerRate + (fingerRate - m_fingerRate) * k;
+    // The finger's rate this frame, and the gap closed at m_followRate. The gap is taken from where the
+    // content is at the frame's own time (the last physics step plus the time since it at the current
+    // spin), so it does not swing with the phase of the fixed steps against the frames.
+    const float sinceStep = (GetWorld().Service<Engine::PhysicsWorld>().TimeSinceStep());
+    const Engine::Vec2 view = SignedView() + RatesOf(body.AngularVelocity()) * sinceStep;
+    const Engine::Vec2 gap{m_dragView.x - view.x, m_cameraYClamp >= 180.0f && !m_lockYCompletely
+                                                      ? Engine::DeltaAngle(view.y, m_dragView.y)
+                                                      : m_dragView.y - view.y};
+    Engine::Vec2 rates = fingerRate + gap * m_followRate;
+    if (m_lockXCompletely)
+        rates.x = 0;
+    if (m_lockYCompletely)
+        rates.y = 0;
+    body.SetAngularVelocity(SpinFor(rates));
 }
 
 void PlayerRotator::ClampOrientation() {
-    Engine::Vec3 e = Owner().EulerAngles();
+    const Engine::Vec3 read = Owner().EulerAngles();
+    Engine::Vec3 e = read;
     e.z = Engine::Clamp(e.z, 0.0f, 0.0f);
     e.x =
         m_lockXCompletely ? m_cameraXClamp : Engine::Clamp(Wrap(e.x), m_cameraNegativeXClamp, m_cameraXClamp);
     e.y = m_lockYCompletely ? m_cameraYClamp : Engine::Clamp(Wrap(e.y), -m_cameraYClamp, m_cameraYClamp);
-    // The body keeps its angular velocity, so the content coasts on inside the clamps.
     Owner().SetEulerAngles(e);
+    // The content coasts on inside the clamps; a clamp it runs into stops the spin that pushes it out,
+    // as a wall would (and with it any roll, which the clamp takes out at once anyway); the spin left
+    // turns the free angle exactly as before.
+    Engine::Rigidbody& body = Body();
+    Engine::Vec2 rates = RatesOf(body.AngularVelocity());
+    auto pushesOut = [](float was, float now, float rate) {
+        const float moved = Engine::DeltaAngle(was, now);
+        return std::fabs(moved) > 1e-4f && rate * moved < 0;
+    };
+    bool stopped = false;
+    if (rates.x != 0 && (m_lockXCompletely || pushesOut(Wrap(read.x), e.x, rates.x))) {
+        rates.x = 0;
+        stopped = true;
+    }
+    if (rates.y != 0 && (m_lockYCompletely || pushesOut(Wrap(read.y), e.y, rates.y))) {
+        rates.y = 0;
+        stopped = true;
+    }
+    if (stopped)
+        body.SetAngularVelocity(SpinFor(rates));
 }
 
 // ---- Routines ----

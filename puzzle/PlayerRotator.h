@@ -16,6 +16,7 @@
 #pragma once
 
 #include "engine/math/Curve.h"
+#include "engine/math/Vec2.h"
 #include "engine/math/Vec3.h"
 #include "engine/routine/Routine.h"
 #include "engine/scene/Component.h"
@@ -35,9 +36,18 @@ public:
     static constexpr float ROT_TORQUE = 20000.0f;
     // Equal to ROT_TORQUE: every platform turns with the same torque scale.
     static constexpr float ROT_TORQUE_ANDROID = 20000.0f;
-    // The torque was tuned at 60 frames a second, scaled by the frame time; the drag's movement of a
-    // frame is scaled by this fixed frame time instead, so a drag turns as far at any refresh rate.
-    static constexpr float TORQUE_FRAME_TIME = 1.0f / 60.0f;
+    // How the drag turns the content. The content follows the finger: a drag across the screen's
+    // smaller side turns it by m_dragDegreesPerScreen (horizontal moves yaw, vertical ones pitch), with
+    // the side of the cluster facing the camera moving the way the finger does. While the finger is down
+    // the body spins at the finger's own rate plus m_followRate of the gap between where the finger has
+    // taken the view and where the content is, per second. On release it keeps the finger's recent
+    // rate, less for slow drags (a rate below m_flickSpeed is scaled down by rate / m_flickSpeed), so a
+    // slow drag stops where it was let go and a flick (at most m_maxReleaseSpeed) coasts on under the
+    // body's angular drag.
+    static constexpr float DRAG_SIGN_YAW = -1.0f;  // a drag to the right turns the near side right
+    static constexpr float DRAG_SIGN_PITCH = 1.0f; // a drag upwards lifts the near side
+    // Time constant of the finger-rate estimate, seconds.
+    static constexpr float FINGER_RATE_SMOOTHING = 0.05f;
     // Idle spin about the vertical Euler axis, degrees per second.
     static constexpr float SPIN_SPEED = 15.0f;
     static constexpr float SNAP_TO_STAGE_DURATION = 0.3f;
@@ -65,6 +75,11 @@ public:
     bool m_lockYCompletely = false;
     Engine::Ref<Engine::GameObject> m_finishedParticleSystem;
     bool m_tutorialLevel = false;
+    // Tuning of the drag (editor data; see DRAG_SIGN_YAW).
+    float m_dragDegreesPerScreen = 240.0f;
+    float m_followRate = 25.0f;       // per second
+    float m_flickSpeed = 240.0f;      // degrees per second
+    float m_maxReleaseSpeed = 270.0f; // degrees per second: a flick coasts at most this fast
 
     bool m_TutorialLevel() const { return m_tutorialLevel; }
 
@@ -104,8 +119,19 @@ public:
 private:
     // The body the drag turns; throws std::logic_error naming the field when it is not set.
     Engine::Rigidbody& Body() const;
-    void ApplyDragTorque();
+    // The finger drags the view (Algorithms of the drag, see DRAG_SIGN_YAW); `held` is the primary
+    // button's state this frame.
+    void FollowFinger(bool held);
+    // The signed view angles (x, y) and the world spin that turns them at `rates` (degrees per second).
+    Engine::Vec2 SignedView() const;
+    Engine::Vec3 SpinFor(Engine::Vec2 rates) const;
+    Engine::Vec2 RatesOf(const Engine::Vec3& spin) const;
+    // The view angles the finger asks for, kept inside the clamps and locks.
+    Engine::Vec2 ClampView(Engine::Vec2 view) const;
     void ClampOrientation();
     const Engine::Vec3& CurrentTarget() const;
     bool m_subscribed = false;
+    bool m_dragging = false;
+    Engine::Vec2 m_dragView;   // where the finger has taken the view (signed x, y)
+    Engine::Vec2 m_fingerRate; // the finger's recent rate, degrees per second
 };

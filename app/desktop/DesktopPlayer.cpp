@@ -8,6 +8,7 @@
 #include "app/render/WorldRenderer.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/input/Input.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/QuitSignals.h"
@@ -278,7 +279,10 @@ int RunDesktop(const Options& options) {
             }
             times.BeginDrawing();
             const bool multisampled = msaa && msaa->Begin(dw, dh);
-            renderer.Draw(world, dw, dh);
+            {
+                const Engine::DrawPoses atFrameTime(world); // bodies drawn at the frame's own time
+                renderer.Draw(world, dw, dh);
+            }
             if (multisampled)
                 msaa->End();
             if (options.benchFrames) {

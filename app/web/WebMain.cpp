@@ -153,7 +153,10 @@ public:
                 Step(dt);
             }
         }
-        m_renderer.Draw(World(), m_width, m_height);
+        {
+            const Engine::DrawPoses atFrameTime(World()); // bodies drawn at the frame's own time
+            m_renderer.Draw(World(), m_width, m_height);
+        }
         ReportState("frame", static_cast<int>(++m_drawn));
         if (!m_driver.WantsFrame()) {
             m_game.Quit();
