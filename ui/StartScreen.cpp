@@ -32,7 +32,7 @@ void StartScreen::UpdateLevelText() {
         Engine::Log::Error("StartScreen: no level text is set", Owner().Name());
         return;
     }
-    text->SetText(UI::LoadedLevelLabel());
+    UI::ShowLoadedLevel(*text);
 }
 
 void StartScreen::StartGame() {

@@ -5,6 +5,7 @@
 #include "ui/GameScreen.h"
 #include "ui/LevelCompleteScreen.h"
 #include "ui/LevelSelectScreen.h"
+#include "ui/Localization.h"
 #include "ui/Screen.h"
 #include "ui/ScreenManager.h"
 #include "ui/StartScreen.h"
@@ -22,6 +23,8 @@ void RegisterUiTypes() {
     registry.RegisterComponent<LevelCompleteScreen>("LevelCompleteScreen");
     registry.RegisterComponent<GameOverScreen>("GameOverScreen");
     registry.RegisterComponent<LevelSelectScreen>("LevelSelectScreen");
+    registry.RegisterComponent<UI::LocalizedText>("UI.LocalizedText");
+    registry.RegisterAsset<UI::StringTable>("UI.StringTable");
 }
 
 } // namespace Vantage
