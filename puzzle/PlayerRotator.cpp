@@ -8,9 +8,12 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Log.h"
+#include "engine/render/Camera.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/World.h"
+#include "puzzle/Feedback.h"
+#include "puzzle/StageSnap.h"
 
 #include <algorithm>
 #include <cmath>
@@ -104,10 +107,37 @@ bool PlayerRotator::IsFloatWithinRange(float value, float range) const {
     return a > range - m_acceptableRange && a < range + m_acceptableRange;
 }
 
+Engine::Vec2 PlayerRotator::StageWindow() const {
+    Engine::Vec2 w{m_acceptableRange, m_acceptableRange};
+    if (m_currentStageNum >= 0 && static_cast<size_t>(m_currentStageNum) < m_stageWindows.size()) {
+        const Engine::Vec2 joined = m_stageWindows[static_cast<size_t>(m_currentStageNum)];
+        w = Engine::Vec2{std::max(w.x, joined.x), std::max(w.y, joined.y)};
+    }
+    return w;
+}
+
+void PlayerRotator::MeasureStageWindows() {
+    m_stageWindows.clear();
+    const Engine::Camera* camera = nullptr;
+    if (const Engine::GameObject* chunk = Owner().Parent())
+        camera = chunk->GetComponentInChildren<Engine::Camera>(false);
+    if (!camera)
+        camera = Engine::Camera::Main();
+    if (!camera)
+        return;
+    for (int stage = 0; stage < static_cast<int>(m_alignedEulers.size()); ++stage)
+        m_stageWindows.push_back(StageSnap::LooksJoined(*this, camera->Owner().Rotation(), stage).halfWidth);
+}
+
 bool PlayerRotator::IsWithinRange(const Engine::Vec3& eulerAngles) {
     const Engine::Vec3& target = CurrentTarget();
-    m_angleAlignedStates[0] = IsFloatWithinRange(eulerAngles.x, target.x);
-    m_angleAlignedStates[1] = IsFloatWithinRange(eulerAngles.y, target.y);
+    const Engine::Vec2 window = StageWindow();
+    auto inside = [](float value, float to, float halfWidth) {
+        const float a = Wrap(value);
+        return a > to - halfWidth && a < to + halfWidth;
+    };
+    m_angleAlignedStates[0] = inside(eulerAngles.x, target.x, window.x);
+    m_angleAlignedStates[1] = inside(eulerAngles.y, target.y, window.y);
     // Both axes must be inside their windows; z is never compared.
     int aligned = 0;
     const int count = static_cast<int>(m_angleAlignedStates.size());
@@ -280,13 +310,20 @@ Engine::Routine PlayerRotator::RotateToCorrectPos() {
     const Engine::Vec3 now = Owner().EulerAngles();
     const Engine::Vec3 from{Wrap(now.x), Wrap(now.y), Wrap(now.z)};
     const Engine::Vec3 target = CurrentTarget();
+    const Engine::Vec3 scale = Owner().LocalScale();
+    // The snap answers at once: its sound and touch as it catches, and the content swells a little
+    // while it eases on (SNAP_PULSE at the middle, back to its own size at the end).
+    Feedback::Give(Feedback::Cue::SNAP);
     // The three angles are interpolated separately, not the orientations.
     while (elapsed < duration) {
         elapsed += Engine::Time::DeltaTime();
+        const float t = Engine::Clamp01(elapsed / duration);
         const float w = Engine::Clamp01(m_snapToStageCurve.Evaluate(elapsed / duration));
         Owner().SetEulerAngles(Engine::Vec3::Lerp(from, target, w));
+        Owner().SetLocalScale(scale * (1.0f + SNAP_PULSE * std::sin(Engine::PI * t)));
         co_await Engine::NextFrame{};
     }
+    Owner().SetLocalScale(scale);
     if (Engine::GameObject* effect = m_stageParticleSystem.Get())
         effect->SetActive(true);
     Owner().SetEulerAngles(target);
@@ -321,6 +358,7 @@ Engine::Routine PlayerRotator::SpinToStart() {
 
 void PlayerRotator::GameplayEvents_GameStarted() {
     GetGoalParticleSystem();
+    MeasureStageWindows();
     StopRoutine(m_spinningStartRoutine);
     StartRoutine(SpinToStart());
     m_currentStageNum = 0;

@@ -52,6 +52,8 @@ public:
     static constexpr float SPIN_SPEED = 15.0f;
     static constexpr float SNAP_TO_STAGE_DURATION = 0.3f;
     static constexpr float SNAP_TO_START_DURATION = 0.5f;
+    // How much the content swells at the middle of a snap, a share of its size.
+    static constexpr float SNAP_PULSE = 0.04f;
 
     // Editor fields and run-time state, in their authored order.
     std::vector<Engine::Vec3> m_alignedEulers; // one target per stage: signed x and y, z = 0
@@ -100,9 +102,16 @@ public:
     // The signed form of an angle read back from the engine: above 180 it loses 360 (180 stays 180).
     static float Wrap(float degrees) { return degrees > 180.0f ? degrees - 360.0f : degrees; }
 
-    // Alignment test of the current stage on x and y; records each axis in m_angleAlignedStates.
-    // Throws std::out_of_range when the current stage number has no target.
+    // Alignment test of the current stage on x and y; records each axis in m_angleAlignedStates. Each
+    // axis's window is the wider of m_acceptableRange and the stage's looks-joined window (StageSnap.h),
+    // worked out from the level's camera when the game starts. Throws std::out_of_range when the
+    // current stage number has no target.
     bool IsWithinRange(const Engine::Vec3& eulerAngles);
+    // The half-widths of the current stage's window on x and y, degrees.
+    Engine::Vec2 StageWindow() const;
+    // Works out every stage's looks-joined window through the level's camera (the camera of the
+    // controller's chunk, else the main one; none: m_acceptableRange alone).
+    void MeasureStageWindows();
     // True when the signed `value` lies strictly inside range +- m_acceptableRange.
     bool IsFloatWithinRange(float value, float range) const;
 
@@ -147,6 +156,7 @@ private:
     void CheckStage(int stage) const;
     bool m_subscribed = false;
     bool m_dragging = false;
-    Engine::Vec2 m_dragView;   // where the finger has taken the view (signed x, y)
-    Engine::Vec2 m_fingerRate; // the finger's recent rate, degrees per second
+    Engine::Vec2 m_dragView;                  // where the finger has taken the view (signed x, y)
+    Engine::Vec2 m_fingerRate;                // the finger's recent rate, degrees per second
+    std::vector<Engine::Vec2> m_stageWindows; // looks-joined half-widths per stage (MeasureStageWindows)
 };

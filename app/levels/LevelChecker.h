@@ -107,8 +107,12 @@ SceneReport CheckScene(Engine::World& world, const std::string& sceneName);
 // std::logic_error when another instance of either is registered (reset the singletons first).
 void PrepareWorld(Engine::World& world);
 
-// The command line: `vantage-levels check [--assets DIR]`. Returns the exit code (0 all passed, 1 a
-// failure, 2 a bad command line with the usage on `err`).
+// Prints, per chunk scene and stage, the snap's window (the data's tolerance and the looks-joined one of
+// puzzle/StageSnap.h) and the joint gap at its edge, on screen. Returns 0.
+int ReportSnapWindows(const std::filesystem::path& assetsDir, std::ostream& out);
+
+// The command line: `vantage-levels check [--assets DIR]` or `vantage-levels snap [--assets DIR]`. Returns
+// the exit code (0 all passed, 1 a failure, 2 a bad command line with the usage on `err`).
 int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 } // namespace LevelCheck

@@ -328,7 +328,7 @@ TEST_P(LevelChangeFrames, NoFrameIsDarkerThanBothNeighboursOrWithoutCubes) {
     std::filesystem::remove_all(dir);
 }
 
-// The next level arrives at frame 511, 588 and 1011 of these runs.
+// The next level arrives at frame 502, 588 and 997 of these runs.
 INSTANTIATE_TEST_SUITE_P(Desktop, LevelChangeFrames,
-                         testing::Values(LevelChange{1, 506, 516}, LevelChange{5, 583, 593},
-                                         LevelChange{11, 1006, 1016}));
+                         testing::Values(LevelChange{1, 497, 507}, LevelChange{5, 583, 593},
+                                         LevelChange{11, 992, 1002}));
