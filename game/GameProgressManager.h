@@ -4,6 +4,7 @@
 #pragma once
 
 #include "base/MonoSingleton.h"
+#include "engine/assets/Fields.h"
 
 #include <string_view>
 

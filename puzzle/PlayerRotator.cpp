@@ -9,6 +9,7 @@
 #include "engine/platform/Application.h"
 #include "engine/platform/Log.h"
 #include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/World.h"
@@ -116,13 +117,39 @@ Engine::Vec2 PlayerRotator::StageWindow() const {
     return w;
 }
 
-void PlayerRotator::MeasureStageWindows() {
-    m_stageWindows.clear();
+const Engine::Camera* PlayerRotator::LevelCamera() const {
     const Engine::Camera* camera = nullptr;
     if (const Engine::GameObject* chunk = Owner().Parent())
         camera = chunk->GetComponentInChildren<Engine::Camera>(false);
-    if (!camera)
-        camera = Engine::Camera::Main();
+    return camera ? camera : Engine::Camera::Main();
+}
+
+float PlayerRotator::DegreesPerPixel() const {
+    const Engine::Camera* camera = LevelCamera();
+    const float height = static_cast<float>(std::max(1, Engine::Screen::Height()));
+    if (camera && camera->Orthographic() && camera->OrthographicSize() > 0 && m_clusterRadius > 0.5f) {
+        const float pixelsPerUnit = height / (2 * camera->OrthographicSize());
+        return Engine::Clamp(Engine::RAD2DEG / (m_clusterRadius * pixelsPerUnit), MIN_DEGREES_PER_PIXEL,
+                             MAX_DEGREES_PER_PIXEL);
+    }
+    const float side =
+        static_cast<float>(std::max(1, std::min(Engine::Screen::Width(), Engine::Screen::Height())));
+    return m_dragDegreesPerScreen / side;
+}
+
+void PlayerRotator::MeasureStageWindows() {
+    m_stageWindows.clear();
+    // The cluster's mean radius about the up axis, for the drag's reach.
+    float sum = 0;
+    int cubes = 0;
+    for (const Engine::MeshRenderer* mesh : Owner().GetComponentsInChildren<Engine::MeshRenderer>(false)) {
+        const Engine::Vec3 p =
+            Owner().InverseTransformDirection(mesh->Owner().Position() - Owner().Position());
+        sum += std::sqrt(p.x * p.x + p.z * p.z);
+        ++cubes;
+    }
+    m_clusterRadius = cubes > 0 ? sum / static_cast<float>(cubes) : 0;
+    const Engine::Camera* camera = LevelCamera();
     if (!camera)
         return;
     for (int stage = 0; stage < static_cast<int>(m_alignedEulers.size()); ++stage)
@@ -245,9 +272,7 @@ void PlayerRotator::FollowFinger(bool held) {
         moved = Engine::Input::GetTouch(0).deltaPosition;
     else
         moved = Engine::Input::State().PointerDelta();
-    const float side =
-        static_cast<float>(std::max(1, std::min(Engine::Screen::Width(), Engine::Screen::Height())));
-    const float perPixel = m_dragDegreesPerScreen / side;
+    const float perPixel = DegreesPerPixel();
     const Engine::Vec2 turn{DRAG_SIGN_PITCH * moved.y * perPixel, DRAG_SIGN_YAW * moved.x * perPixel};
     const Engine::Vec2 before = m_dragView;
     m_dragView = ClampView(m_dragView + turn);

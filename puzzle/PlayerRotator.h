@@ -26,6 +26,7 @@
 #include <vector>
 
 namespace Engine {
+class Camera;
 class GameObject;
 class Rigidbody;
 template <class T> class Fields;
@@ -36,10 +37,11 @@ public:
     static constexpr float ROT_TORQUE = 20000.0f;
     // Equal to ROT_TORQUE: every platform turns with the same torque scale.
     static constexpr float ROT_TORQUE_ANDROID = 20000.0f;
-    // How the drag turns the content. The content follows the finger: a drag across the screen's
-    // smaller side turns it by m_dragDegreesPerScreen (horizontal moves yaw, vertical ones pitch), with
-    // the side of the cluster facing the camera moving the way the finger does. While the finger is down
-    // the body spins at the finger's own rate plus m_followRate of the gap between where the finger has
+    // How the drag turns the content. The content follows the finger (horizontal moves yaw, vertical
+    // ones pitch), the side of the cluster facing the camera moving the way the finger does and as far:
+    // a pixel turns it by DegreesPerPixel, one radian per the cluster's mean radius on the screen
+    // (without a level camera, m_dragDegreesPerScreen per the screen's smaller side). While the finger is
+    // down the body spins at the finger's own rate plus m_followRate of the gap between where the finger has
     // taken the view and where the content is, per second. On release it keeps the finger's recent
     // rate, less for slow drags (a rate below m_flickSpeed is scaled down by rate / m_flickSpeed), so a
     // slow drag stops where it was let go and a flick (at most m_maxReleaseSpeed) coasts on under the
@@ -107,6 +109,11 @@ public:
     // worked out from the level's camera when the game starts. Throws std::out_of_range when the
     // current stage number has no target.
     bool IsWithinRange(const Engine::Vec3& eulerAngles);
+    // The turn of a pixel of drag, degrees (see DRAG_SIGN_YAW).
+    float DegreesPerPixel() const;
+    // Bounds of DegreesPerPixel, whatever the cluster's size on the screen.
+    static constexpr float MIN_DEGREES_PER_PIXEL = 0.1f;
+    static constexpr float MAX_DEGREES_PER_PIXEL = 1.0f;
     // The half-widths of the current stage's window on x and y, degrees.
     Engine::Vec2 StageWindow() const;
     // Works out every stage's looks-joined window through the level's camera (the camera of the
@@ -159,4 +166,6 @@ private:
     Engine::Vec2 m_dragView;                  // where the finger has taken the view (signed x, y)
     Engine::Vec2 m_fingerRate;                // the finger's recent rate, degrees per second
     std::vector<Engine::Vec2> m_stageWindows; // looks-joined half-widths per stage (MeasureStageWindows)
+    float m_clusterRadius = 0;                // mean distance of the cubes from the up axis through the pivot
+    const Engine::Camera* LevelCamera() const;
 };

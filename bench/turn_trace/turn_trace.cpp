@@ -12,8 +12,8 @@
 //
 // Not a test: it measures, and prints figures for people to read.
 #include "app/bot/AutoplayBot.h"
-#include "app/headless/Game.h"
-#include "app/headless/Options.h"
+#include "app/runner/Game.h"
+#include "app/runner/Options.h"
 #include "engine/input/Input.h"
 #include "engine/math/MathUtil.h"
 #include "engine/math/Quat.h"
@@ -90,10 +90,10 @@ public:
             Step();
         if (std::getenv("TURN_TRACE_VERBOSE"))
             if (PlayerRotator* r = Rotator())
-                std::fprintf(stderr, "level %d: %s, stage %d, start (%g, %g)\n", level,
+                std::fprintf(stderr, "level %d: %s, stage %d, %.3f deg/px, start (%g, %g)\n", level,
                              r->Owner().Parent() ? r->Owner().Parent()->Name().c_str() : "?",
-                             r->m_currentStageNum, static_cast<double>(r->m_startAngle.x),
-                             static_cast<double>(r->m_startAngle.y));
+                             r->m_currentStageNum, static_cast<double>(r->DegreesPerPixel()),
+                             static_cast<double>(r->m_startAngle.x), static_cast<double>(r->m_startAngle.y));
     }
     ~Session() {
         m_game.reset();
@@ -186,9 +186,11 @@ TraceResult Trace(int level, double fps) {
                 under = &m->Owner();
             }
         }
+    // Relative to the pivot: the level's camera may slide to frame the stage meanwhile.
     auto screenOf = [&](Engine::GameObject& o) {
         const Engine::Vec3 p = camera->WorldToScreenPoint(o.Position());
-        return Engine::Vec2{p.x, p.y};
+        const Engine::Vec3 pivot = camera->WorldToScreenPoint(r->Owner().Position());
+        return Engine::Vec2{p.x - pivot.x, p.y - pivot.y};
     };
 
     std::vector<float> drawn, stepped;
@@ -215,24 +217,26 @@ TraceResult Trace(int level, double fps) {
     s.Input().BeginTouch(FINGER, start);
     s.Step();
     record(drawn, stepped, false);
-    Engine::Vec2 underBefore = under ? screenOf(*under) : Engine::Vec2{};
-    {
+    // Where the cube under the finger is drawn, frame by frame; its move against the finger's over the
+    // first quarter of the drag (while it is still near where the finger took it).
+    std::vector<Engine::Vec2> underAt;
+    auto drawnUnder = [&] {
         const Engine::DrawPoses poses(s.World());
-        if (under)
-            underBefore = screenOf(*under);
-    }
+        underAt.push_back(under ? screenOf(*under) : Engine::Vec2{});
+    };
+    drawnUnder();
     for (int f = 1; f <= frames && s.Playing(); ++f) {
         s.Input().MoveTouch(FINGER,
                             start + dir * (distance * static_cast<float>(f) / static_cast<float>(frames)));
         s.Step();
         record(drawn, stepped, f > 1);
+        drawnUnder();
         ++out.dragFrames;
     }
-    if (under) {
-        const Engine::DrawPoses poses(s.World());
-        const Engine::Vec2 moved = screenOf(*under) - underBefore;
-        out.follow = Engine::Vec2::Dot(moved, dir) / distance;
-    }
+    const size_t quarter = underAt.size() / 4;
+    if (under && quarter > 0)
+        out.follow = Engine::Vec2::Dot(underAt[quarter] - underAt[0], dir) /
+                     (distance * static_cast<float>(quarter) / static_cast<float>(frames));
     // Steady part: the middle half of the drag.
     auto ratio = [&](const std::vector<float>& steps) {
         float lo = 1e30f, hi = 0;
@@ -279,8 +283,7 @@ TableRow DragAndRest(int level, double fps, float distance, double duration) {
         const Engine::Vec3 target = r->m_alignedEulers[static_cast<size_t>(r->m_currentStageNum)];
         const float error = r->m_lockYCompletely ? target.x - PlayerRotator::Wrap(e.x)
                                                  : Engine::DeltaAngle(PlayerRotator::Wrap(e.y), target.y);
-        const float side = static_cast<float>(std::min(s.Input().ScreenWidth(), s.Input().ScreenHeight()));
-        distance = std::fabs(error) * side / r->m_dragDegreesPerScreen;
+        distance = std::fabs(error) / r->DegreesPerPixel();
         out.distance = distance;
     }
     // Towards the target, as a player would: the drag the stage asks for, shortened or not.

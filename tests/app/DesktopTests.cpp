@@ -219,8 +219,9 @@ TEST(Desktop, TheShippedStartScreenShowsLevelOneAndPlayMovesTheCubes) {
 }
 
 // Level 30 while the bot plays, at frame 150, against the picture the window drew before its renderer
-// was made cheaper (backdrop folded into the clear, batched interface quads): the same within a small
-// tolerance per pixel.
+// was made cheaper (backdrop folded into the clear, batched interface quads), redrawn when each stage
+// came to be framed for its own walkway and again for the palettes every player can tell apart: the
+// same within a small tolerance per pixel.
 TEST(Desktop, LevelThirtyLooksAsItDidBeforeTheRendererChanges) {
     if (!HaveXvfb())
         GTEST_SKIP() << "xvfb-run is not installed or this build has no desktop player";
@@ -328,7 +329,7 @@ TEST_P(LevelChangeFrames, NoFrameIsDarkerThanBothNeighboursOrWithoutCubes) {
     std::filesystem::remove_all(dir);
 }
 
-// The next level arrives at frame 502, 588 and 997 of these runs.
+// The next level arrives at frame 502, 589 and 999 of these runs.
 INSTANTIATE_TEST_SUITE_P(Desktop, LevelChangeFrames,
-                         testing::Values(LevelChange{1, 497, 507}, LevelChange{5, 583, 593},
-                                         LevelChange{11, 992, 1002}));
+                         testing::Values(LevelChange{1, 497, 507}, LevelChange{5, 584, 594},
+                                         LevelChange{11, 994, 1004}));

@@ -106,9 +106,7 @@ protected:
         const Vec3 anchor3 = camera.WorldToScreenPoint(rotator.Owner().Position());
         const Vec2 anchor{anchor3.x, anchor3.y};
         // The content follows the finger: degrees of yaw per pixel of horizontal movement.
-        const float perPixel =
-            PlayerRotator::DRAG_SIGN_YAW * rotator.m_dragDegreesPerScreen /
-            static_cast<float>(std::min(Engine::Screen::Width(), Engine::Screen::Height()));
+        const float perPixel = PlayerRotator::DRAG_SIGN_YAW * rotator.DegreesPerPixel();
         bool down = false;
         Vec2 finger = anchor;
         for (int frame = 0; frame < 1800; ++frame) {

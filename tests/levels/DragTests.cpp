@@ -1,6 +1,6 @@
 // The feel of the turn, through the engine's input layer on the shipped tutorial levels: the content
-// follows the finger (a drag over half the screen width, 270 of 540 pixels, turns it 120 degrees while
-// the finger moves), a released spin settles below the snap speed within a second or two, and the drags
+// follows the finger (a drag turns it one radian per the cluster's mean radius on the screen while the
+// finger moves), a released spin settles below the snap speed within a second or two, and the drags
 // the tutorials ask for solve them.
 #include "tests/support/LevelsFixture.h"
 
@@ -74,12 +74,14 @@ protected:
         }
         return -1;
     }
-    // The total turn of a drag made by `drag`, measured once the spin has died away: the drag's own
-    // 120 degrees and the coast of a half-second swipe.
-    void ExpectTheDragsTurnAndACoast(PlayerRotator& rotator, const std::function<void()>& drag) {
+    // The total turn of a drag of `pixels` made by `drag`, measured once the spin has died away: the
+    // drag's own turn and the coast of a half-second swipe, which goes on by less than as far again.
+    void ExpectTheDragsTurnAndACoast(PlayerRotator& rotator, float pixels,
+                                     const std::function<void()>& drag) {
         Engine::GameObject& content = rotator.Owner();
         const Engine::Rigidbody& body = *rotator.m_rotatingParentRB;
         const Engine::Quat before = content.Rotation();
+        const float fingerTurn = pixels * rotator.DegreesPerPixel();
         drag();
         // Released: below the snap speed within a second or two...
         const int settle = FramesUntilSlowerThan(body, rotator.m_minSpeedBeforeSnap, 120);
@@ -89,8 +91,8 @@ protected:
         // ...and to rest soon after, about the vertical only.
         EXPECT_GE(FramesUntilSlowerThan(body, 0.01f, 240), 0);
         const float turned = Engine::Quat::Angle(before, content.Rotation());
-        EXPECT_GT(turned, 120.0f);
-        EXPECT_LT(turned, 180.0f);
+        EXPECT_GT(turned, fingerTurn);
+        EXPECT_LT(turned, 2 * fingerTurn);
         RecordProperty("turn_degrees", std::to_string(turned));
         RecordProperty("settle_frames", std::to_string(settle));
         EXPECT_NEAR(PlayerRotator::Wrap(content.EulerAngles().x), 0.0f, 1e-3f);
@@ -102,23 +104,26 @@ TEST_F(DragTest, AHalfScreenTouchDragTurnsLevelZeroAsFarAsTheFingerWentAndCoasts
     EventCounter aligned(GameplayEvents::CameraAligned);
     ASSERT_EQ(Engine::Screen::Width(), 540);
     // Rightwards, away from the target (yaw -90 turns on towards -180): nothing snaps on the way.
-    ExpectTheDragsTurnAndACoast(rotator, [&] { TouchDrag({135, 480}, {270, 0}); });
+    ExpectTheDragsTurnAndACoast(rotator, 270, [&] { TouchDrag({135, 480}, {270, 0}); });
     EXPECT_EQ(aligned.Count(), 0);
 }
 
 TEST_F(DragTest, DuringADragWhatIsUnderTheFingerStaysNearIt) {
     PlayerRotator& rotator = Start("J01");
     // The drag's turn while the finger is down is the finger's distance times the drag's degrees per
-    // pixel, within a degree or two of lag.
+    // pixel (the cluster's size on the screen: it changes as the camera frames the stage), within a
+    // degree or two of lag.
     In().BeginTouch(0, {135, 480});
     Steps(1);
+    float expected = 0;
     for (int f = 1; f <= DRAG_FRAMES; ++f) {
         In().MoveTouch(0,
                        Engine::Vec2{135, 480} + Engine::Vec2{150, 0} * (static_cast<float>(f) / DRAG_FRAMES));
+        expected += PlayerRotator::DRAG_SIGN_YAW * (150.0f / DRAG_FRAMES) * rotator.DegreesPerPixel();
         Steps(1);
     }
     const float turned = Engine::DeltaAngle(-90.0f, PlayerRotator::Wrap(rotator.Owner().EulerAngles().y));
-    EXPECT_NEAR(turned, PlayerRotator::DRAG_SIGN_YAW * 150 * rotator.m_dragDegreesPerScreen / 540, 3.0f);
+    EXPECT_NEAR(turned, expected, 3.0f);
     In().EndTouch(0);
 }
 
@@ -180,20 +185,22 @@ TEST_F(DragTest, TheSameDragTurnsAsFarAtEveryRefreshRateByTouchAndByPointer) {
 
 TEST_F(DragTest, TheTutorialDragsSolveTheTutorialLevels) {
     {
-        // Level 0: start a quarter turn off; a drag to the left over a third of the screen lines it up.
+        // Level 0: start a quarter turn off; a drag to the left of a quarter turn lines it up.
         PlayerRotator& rotator = Start("J01");
         EventCounter aligned(GameplayEvents::CameraAligned);
-        TouchDrag({405, 480}, {-200, 0}, 10);
+        const float pixels = 90 / rotator.DegreesPerPixel();
+        TouchDrag({500, 480}, {-pixels, 0}, 10);
         for (int f = 0; f < 180 && aligned.Count() == 0; ++f)
             Steps(1);
         EXPECT_EQ(aligned.Count(), 1);
         EXPECT_LT(Engine::Quat::Angle(rotator.Owner().Rotation(), Engine::Quat::Identity()), 0.01f);
     }
     {
-        // Level 1: pitched 50 degrees; a downward drag over a fifth of the screen width pitches it back.
+        // Level 1: pitched 50 degrees; a downward drag of 50 degrees pitches it back.
         PlayerRotator& rotator = Start("J02");
         EventCounter aligned(GameplayEvents::CameraAligned);
-        TouchDrag({270, 600}, {0, -112}, 10);
+        const float pixels = 50 / rotator.DegreesPerPixel();
+        TouchDrag({270, 800}, {0, -pixels}, 10);
         for (int f = 0; f < 180 && aligned.Count() == 0; ++f)
             Steps(1);
         EXPECT_EQ(aligned.Count(), 1);
