@@ -2,6 +2,7 @@
 
 #include "core/savedata/PrefsDump.h"
 #include "engine/input/Input.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/platform/Prefs.h"
 #include "engine/platform/QuitSignals.h"
 #include "engine/platform/Random.h"
@@ -69,7 +70,12 @@ bool FrameLoop::Frame() {
         Steps(now);
     m_last = now;
     m_ended = !m_driver.WantsFrame();
-    m_platform.Present(World(), FrameInfo{now, m_paused, m_ended, m_driver.Frames()});
+    {
+        // Turning bodies are drawn where they are at the frame's own time, not where the last fixed
+        // physics step left them (every front end; the simulation never sees it).
+        const Engine::DrawPoses atFrameTime(World());
+        m_platform.Present(World(), FrameInfo{now, m_paused, m_ended, m_driver.Frames()});
+    }
     return !m_ended;
 }
 
