@@ -3,6 +3,7 @@
 #include "base/GameplayEvents.h"
 #include "engine/assets/Fields.h"
 #include "engine/math/MathUtil.h"
+#include "engine/platform/Application.h"
 #include "engine/platform/Log.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/GameObject.h"
@@ -18,6 +19,7 @@
 #include "puzzle/StageCamera.h"
 #include "ui/GameScreenManager.h"
 #include "ui/ScreenManager.h"
+#include "ui/SettingsScreen.h"
 
 #include <stdexcept>
 #include <string>
@@ -51,6 +53,8 @@ void GameManager::OnStart() {
     // there: no frame is left uncleared (black).
     if (Engine::GameObject* camera = m_camera.Get())
         camera->SetActive(true);
+    // The player's text size and colours from the first frame.
+    UI::ApplyPlayerSettings();
     // 3.
     LoadCurrentLevel();
 }
@@ -58,12 +62,39 @@ void GameManager::OnStart() {
 // ---- Levels ----
 
 int GameManager::ShownLevel() const {
-    return m_nextLevelPending ? GVGameplay::GameProgressManager::Level() : m_loadedLevel;
+    return m_nextLevelPending ? GVGameplay::GameProgressManager::PlayingLevel() : m_loadedLevel;
+}
+
+int GameManager::ReachedLevel() const {
+    return GVGameplay::GameProgressManager::Level();
+}
+
+bool GameManager::ReplayLevel(int level) {
+    GVGameplay::GameProgressManager* progress = GVGameplay::GameProgressManager::Instance();
+    if (m_firstBoot || !progress || level < 0 || level > GVGameplay::GameProgressManager::Level()) {
+        Engine::Log::Error("GameManager: level " + std::to_string(level + 1) +
+                               " cannot be played now (not reached, or the first level is still loading)",
+                           Owner().Name());
+        return false;
+    }
+    progress->PlayLevel(level);
+    // What the level on screen still had running ends here: the character's walk (it ends with its
+    // object), the drop and the level-complete screen's wait.
+    StopRoutine(m_introRoutine);
+    StopRoutine(m_levelCompleteRoutine);
+    if (m_player)
+        m_player->Owner().SetActive(false);
+    UI::ScreenManager::Instance()->ReplaceAllScreens(
+        std::string(GameScreenManager::GetScreenName(GameScreenManager::ScreenID::GAMEPLAY_SCREEN)));
+    // A level already on its way reads the playing level when it is requested.
+    if (!m_nextLevelPending)
+        LoadNextLevel();
+    return true;
 }
 
 void GameManager::LoadCurrentLevel() {
     m_nextLevelPending = false;
-    const int level = GVGameplay::GameProgressManager::Level();
+    const int level = GVGameplay::GameProgressManager::PlayingLevel();
     // Each level is placed after the previous one. The callback holds a handle, so a controller that
     // is gone by then is not called.
     GVGameplay::ScenarioManager::Instance()->GenerateScenario(
@@ -106,8 +137,10 @@ void GameManager::ScenarioLoaded() {
 }
 
 void GameManager::CallStartGame() {
+    // A level is played: the screen stays awake (where the platform can keep it so).
+    Engine::Application::KeepScreenAwake(true);
     GameplayEvents::SendGameStartedEvent();
-    StartRoutine(PlayerIntro());
+    m_introRoutine = StartRoutine(PlayerIntro());
 }
 
 Engine::Routine GameManager::PlayerIntro() {
@@ -168,7 +201,8 @@ void GameManager::GameplayEvents_RoutingFinished() {
         return; // the rotation puzzle sets up its next stage on the same event
     GameplayEvents::SendLevelCompleteEvent();
     GVGameplay::GameProgressManager::Instance()->LevelCompleted();
-    StartRoutine(ShowLevelCompleteScreen());
+    Engine::Application::KeepScreenAwake(false);
+    m_levelCompleteRoutine = StartRoutine(ShowLevelCompleteScreen());
 }
 
 Engine::Routine GameManager::ShowLevelCompleteScreen() {

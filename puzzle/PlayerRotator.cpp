@@ -11,6 +11,7 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/World.h"
+#include "gameplay/settings/PlayerSettings.h"
 
 #include <stdexcept>
 #include <string>
@@ -112,6 +113,9 @@ Engine::Rigidbody& PlayerRotator::Body() const {
 void PlayerRotator::OnUpdate() {
     if (!m_ready || m_aligned)
         return;
+    // While game time stands still (the pause screen) the content takes no drag and keeps its place.
+    if (Engine::Time::TimeScale() <= 0)
+        return;
 
     // 1. Snap once the view is inside the window and the spin has died down.
     Engine::Rigidbody& body = Body();
@@ -182,16 +186,20 @@ Engine::Routine PlayerRotator::RotateToCorrectPos() {
 
 Engine::Routine PlayerRotator::StartSpinning() {
     while (!m_ready) {
-        Engine::Vec3 e = Owner().EulerAngles();
-        e.y += SPIN_SPEED * Engine::Time::DeltaTime();
-        Owner().SetEulerAngles(e);
+        // With reduce motion on, the content waits still.
+        if (!GVGameplay::PlayerSettings::ReduceMotion()) {
+            Engine::Vec3 e = Owner().EulerAngles();
+            e.y += SPIN_SPEED * Engine::Time::DeltaTime();
+            Owner().SetEulerAngles(e);
+        }
         co_await Engine::EndOfFrame{};
     }
 }
 
 Engine::Routine PlayerRotator::SpinToStart() {
     float elapsed = 0;
-    const float duration = SNAP_TO_START_DURATION;
+    // Short with reduce motion on.
+    const float duration = GVGameplay::PlayerSettings::EaseSeconds(SNAP_TO_START_DURATION);
     const Engine::Quat from = Owner().Rotation();
     const Engine::Quat to = Engine::Quat::Euler(m_startAngle);
     // The last step evaluates the curve at a normalised time of 1 or more; no exact set follows.

@@ -7,6 +7,7 @@
 #include "engine/ui/Text.h"
 #include "ui/GameScreenManager.h"
 #include "ui/LevelText.h"
+#include "ui/ScreenTexts.h"
 
 #include <string>
 
@@ -33,6 +34,24 @@ void StartScreen::UpdateLevelText() {
         return;
     }
     text->SetText(UI::LoadedLevelLabel());
+    // The level reached is the one shown; how many are behind the player is said beneath it.
+    if (Engine::Text* progress = m_progressText.Get()) {
+        const GameFlow* game = GameFlow::Current();
+        const int completed = game ? game->ReachedLevel() : 0;
+        progress->SetText(completed > 0 ? UI::ScreenTexts::Format(UI::ScreenTexts::LEVELS_COMPLETED,
+                                                                  std::to_string(completed))
+                                        : std::string());
+    }
+}
+
+void StartScreen::OpenSettings() {
+    if (!m_started)
+        GameScreenManager::PushOverlay(GameScreenManager::ScreenID::SETTINGS);
+}
+
+void StartScreen::OpenLevelSelect() {
+    if (!m_started)
+        GameScreenManager::PushOverlay(GameScreenManager::ScreenID::LEVEL_SELECT);
 }
 
 void StartScreen::StartGame() {
@@ -52,8 +71,12 @@ void StartScreen::OutAnimFinished() {
 }
 
 void StartScreen::Describe(Engine::Fields<StartScreen>& f) {
-    f.Base<UI::Screen>().Field("m_levelText", &StartScreen::m_levelText);
+    f.Base<UI::Screen>()
+        .Field("m_levelText", &StartScreen::m_levelText)
+        .Field("m_progressText", &StartScreen::m_progressText);
     f.Method("StartGame", &StartScreen::StartGame)
         .Method("UpdateLevelText", &StartScreen::UpdateLevelText)
-        .Method("OutAnimFinished", &StartScreen::OutAnimFinished);
+        .Method("OutAnimFinished", &StartScreen::OutAnimFinished)
+        .Method("OpenSettings", &StartScreen::OpenSettings)
+        .Method("OpenLevelSelect", &StartScreen::OpenLevelSelect);
 }

@@ -1,12 +1,15 @@
 #include "ui/UiTypes.h"
 
 #include "engine/assets/Fields.h"
+#include "ui/AboutScreen.h"
 #include "ui/GameOverScreen.h"
 #include "ui/GameScreen.h"
 #include "ui/LevelCompleteScreen.h"
 #include "ui/LevelSelectScreen.h"
+#include "ui/PauseScreen.h"
 #include "ui/Screen.h"
 #include "ui/ScreenManager.h"
+#include "ui/SettingsScreen.h"
 #include "ui/StartScreen.h"
 #include "ui/UIAnimator.h"
 
@@ -22,6 +25,10 @@ void RegisterUiTypes() {
     registry.RegisterComponent<LevelCompleteScreen>("LevelCompleteScreen");
     registry.RegisterComponent<GameOverScreen>("GameOverScreen");
     registry.RegisterComponent<LevelSelectScreen>("LevelSelectScreen");
+    registry.RegisterComponent<LevelCell>("LevelCell");
+    registry.RegisterComponent<PauseScreen>("PauseScreen");
+    registry.RegisterComponent<SettingsScreen>("SettingsScreen");
+    registry.RegisterComponent<AboutScreen>("AboutScreen");
 }
 
 } // namespace Vantage

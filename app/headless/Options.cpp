@@ -110,6 +110,11 @@ Options ParseOptions(const std::vector<std::string>& args) {
             if (n < 1 || n > 1000000)
                 throw UsageError("--level needs a level number from 1 (as the game shows it)");
             o.startLevel = n;
+        } else if (a == "--open") {
+            const std::string& v = value();
+            if (v != "pause" && v != "settings" && v != "about" && v != "levels" && v != "complete")
+                throw UsageError("--open needs one of pause, settings, about, levels, complete");
+            o.openScreen = v;
         } else if (a == "--frames")
             o.frames = ParseCount(a, value());
         else if (a == "--fps")
@@ -147,7 +152,7 @@ std::string UsageLine() {
     return "usage: vantage [--headless | --window] [--autoplay] [--levels N] [--frames N] [--fps F] "
            "[--events] "
            "[--seed S] [--level N] [--size WxH] [--screenshot FILE] [--bench-frames] [--unthrottled] "
-           "[--data-dir DIR] [--assets DIR] [--dump-prefs] "
+           "[--data-dir DIR] [--assets DIR] [--dump-prefs] [--open SCREEN] "
            "[--quiet] [--help]";
 }
 
@@ -177,6 +182,8 @@ std::string HelpText() {
            "                   time and the start-up to the first presented frame when the run ends\n"
            "  --unthrottled    the window neither waits for the display nor sleeps to the frame rate, and\n"
            "                   steps the game by 1/F seconds a frame (as screenshots do)\n"
+           "  --open SCREEN    start the level and open a screen by itself (pause, settings, about, levels\n"
+           "                   over the pause screen; complete), for screenshots\n"
            "  --quiet          do not copy the engine log to stderr\n"
            "  --help           show this text\n";
 }

@@ -5,6 +5,7 @@
 #include "app/bot/AutoplayBot.h"
 #include "app/headless/EventStream.h"
 #include "app/headless/Options.h"
+#include "app/headless/ScreenTour.h"
 
 #include <optional>
 
@@ -28,6 +29,8 @@ public:
 
 private:
     const Options& m_options;
+    Engine::World& m_world;
+    ScreenTour m_tour;
     EventStream m_events;
     std::optional<AutoplayBot> m_bot;
     std::optional<long long> m_frameLimit;

@@ -84,7 +84,16 @@ void DrawElement(const Engine::GameObject& o, GlDevice& device, TextCache& text,
             auto* canvas = rt->RootCanvas();
             const float scale = canvas ? canvas->ScaleFactor() : 1.0f;
             const int px = static_cast<int>(static_cast<float>(t->m_fontSize) * scale);
-            if (const TextCache::Entry* e = text.Get(t->m_text, px)) {
+            const TextCache::Entry* e = nullptr;
+            // Larger text (the player's setting) where it still fits the rectangle's width.
+            if (canvas && canvas->TextScale() > 1) {
+                e = text.Get(t->m_text, static_cast<int>(static_cast<float>(px) * canvas->TextScale()));
+                if (e && static_cast<float>(e->width) > r.width)
+                    e = nullptr;
+            }
+            if (!e)
+                e = text.Get(t->m_text, px);
+            if (e) {
                 Engine::Rgba c = t->m_color;
                 c.a *= alpha;
                 const float w = static_cast<float>(e->width), h = static_cast<float>(e->height);
