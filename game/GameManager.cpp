@@ -1,10 +1,13 @@
 #include "game/GameManager.h"
 
 #include "base/GameplayEvents.h"
+#include "core/CoreAccess.h"
+#include "core/Umbrella.h"
 #include "engine/assets/Fields.h"
 #include "engine/math/MathUtil.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Log.h"
+#include "engine/platform/Prefs.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/World.h"
@@ -110,6 +113,11 @@ void GameManager::LoadCurrentLevel() {
 }
 
 void GameManager::ScenarioLoaded() {
+    // The level left on screen while this one loaded goes at the end of this frame.
+    if (m_levelToClean >= 0) {
+        GVGameplay::ScenarioManager::Instance()->CleanScenario(m_levelToClean, nullptr);
+        m_levelToClean = -1;
+    }
     // The level's camera takes over; a level without one keeps the between-levels camera on, so the
     // screen still shows the background.
     const Engine::Canvas* canvas = m_canvas.Get();
@@ -201,8 +209,20 @@ void GameManager::GameplayEvents_RoutingFinished() {
         return; // the rotation puzzle sets up its next stage on the same event
     GameplayEvents::SendLevelCompleteEvent();
     GVGameplay::GameProgressManager::Instance()->LevelCompleted();
+    CommitProgress();
     Engine::Application::KeepScreenAwake(false);
     m_levelCompleteRoutine = StartRoutine(ShowLevelCompleteScreen());
+}
+
+void GameManager::CommitProgress() {
+    // What the completed level changed (its number, what the event's listeners counted) reaches the
+    // disk now, so that a crash or a kill later loses at most the level being played. A failed save is
+    // logged by the store and tried again by the next one.
+    GVCore::Umbrella* umbrella = GVCore::Umbrella::Instance();
+    if (GVCore::Umbrella::CoreAccess* core = umbrella ? umbrella->Core() : nullptr)
+        core->SaveBucketData();
+    else
+        Engine::Prefs::Save();
 }
 
 Engine::Routine GameManager::ShowLevelCompleteScreen() {
@@ -214,6 +234,20 @@ void GameManager::LoadNextLevel() {
     m_nextLevelPending = true;
     if (Engine::GameObject* camera = m_camera.Get())
         camera->SetActive(true);
+    GVGameplay::ScenarioManager* generator = GVGameplay::ScenarioManager::Instance();
+    const int next = GVGameplay::GameProgressManager::PlayingLevel();
+    if (m_loadedLevel >= 0 && next != m_loadedLevel &&
+        generator->NameKey(next) != generator->NameKey(m_loadedLevel)) {
+        // The next level is asked for now and the old one cleaned when it has arrived: the old
+        // level's objects last until the frame that first shows the new ones, so every picture holds
+        // the cluster of one of the two levels. (Cleaning first left two frames with neither, only the
+        // between-levels camera's backdrop.)
+        m_levelToClean = m_loadedLevel;
+        LoadCurrentLevel();
+        return;
+    }
+    // Levels that share their scenes' records (past the end of a list that does not loop) cannot be
+    // loaded side by side: clean first, request the next one frame later.
     UnloadCurrentLevel();
 }
 

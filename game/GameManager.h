@@ -11,7 +11,9 @@
 //   Intro     GameStarted raised; the character drops from 30 units above the first point in 1 s.
 //   Stage k   each CameraAligned walks route k; each RoutingFinished after the last route completes
 //             the level: LevelComplete, level number stored, level-complete screen 1.5 s later.
-//   Next      LoadNextLevel: camera on, level cleaned, one frame later the next level is requested.
+//   Next      LoadNextLevel: camera on, the next level requested; the old one is cleaned when the new
+//             one has arrived (Loaded), so no frame shows neither. Levels that share scene records are
+//             cleaned first and the next one requested one frame later.
 //
 // It talks to the puzzle only through the gameplay event hub and the route set the level hands it.
 #pragma once
@@ -43,7 +45,7 @@ public:
 
     // Starts play of the loaded level: GameStarted, then the character's drop.
     void CallStartGame() override;
-    // Cleans the level on screen; one frame later the next level (the stored number) is requested.
+    // Requests the next level (the stored number); the level on screen is cleaned once it has arrived.
     void LoadNextLevel() override;
     // Called by a level's route set when it starts: these become the level's routes, from route 0.
     void SetRoutes(PathRoutes* routes) override;
@@ -89,6 +91,8 @@ private:
     void ScenarioUnloaded();
     Engine::Routine PlayerIntro();
     Engine::Routine ShowLevelCompleteScreen();
+    // Writes the store to disk (the buckets and the preference store), as a pause does.
+    void CommitProgress();
 
     Engine::Ref<PathRoutes> m_currentRoutes;
     Engine::Ref<Navigator> m_player;
@@ -98,4 +102,5 @@ private:
     bool m_nextLevelPending = false; // from LoadNextLevel until the next level is requested
     Engine::RoutineHandle m_introRoutine;
     Engine::RoutineHandle m_levelCompleteRoutine;
+    int m_levelToClean = -1; // the level left on screen while the next one loads
 };

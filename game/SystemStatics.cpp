@@ -11,6 +11,7 @@
 #include "level/ScenarioManager.h"
 #include "puzzle/SimplePaletteManager.h"
 #include "startup/Bootstrap.h"
+#include "ui/Localization.h"
 #include "ui/ScreenManager.h"
 
 namespace Vantage {
@@ -22,6 +23,7 @@ void ResetSystemStaticsForTests() {
     GVGameplay::GameProgressManager::ResetForTests();
     GVGameplay::SimplePaletteManager::ResetForTests();
     UI::ScreenManager::ResetForTests();
+    UI::Localization::Reset();
     GVCore::Utils::RoutineHelper::ResetForTests();
     GVCore::Umbrella::ResetForTests();
     GVCore::Bootstrap::ResetForTests();

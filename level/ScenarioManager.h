@@ -101,6 +101,9 @@ public:
     const std::map<int, int>& LevelSizes() const { return m_levelSizes; }
     const std::vector<int>& DifficultyArray() const { return m_difficultyArray; }
     int LoadingScenario() const { return m_loadingScenario; }
+    // The key under which a level's scene names are recorded (levels past the end of a list that does
+    // not loop share the last level's).
+    int NameKey(int index) const;
 
     void OnCreate() override;
 
@@ -114,8 +117,6 @@ private:
     bool NoLoop() const;
     // Rejects an invalid loop buffer (logged, replaced by -1).
     void CheckLoopBuffer();
-    // The key under which a level's scene names are recorded.
-    int NameKey(int index) const;
     void ChooseScaledChunks(int n);
     Engine::Routine AfterSceneLoadedActions(Callback scenarioLoaded);
     Engine::Routine CleanRoutine(int index, Callback callback);

@@ -73,12 +73,25 @@ void PlayerRotator::OnStart() {
 
 // ---- Alignment ----
 
-const Engine::Vec3& PlayerRotator::CurrentTarget() const {
-    if (m_currentStageNum < 0 || static_cast<size_t>(m_currentStageNum) >= m_alignedEulers.size())
-        throw std::out_of_range("PlayerRotator '" + Owner().Name() + "': stage " +
-                                std::to_string(m_currentStageNum) + " has no target (" +
-                                std::to_string(m_alignedEulers.size()) + " stages in m_alignedEulers)");
-    return m_alignedEulers[static_cast<size_t>(m_currentStageNum)];
+const Engine::Vec3& PlayerRotator::StageTarget(int stage) const {
+    CheckStage(stage);
+    return m_alignedEulers[static_cast<size_t>(stage)];
+}
+
+void PlayerRotator::CheckStage(int stage) const {
+    if (!HasStage(stage))
+        throw std::out_of_range("PlayerRotator '" + Owner().Name() + "': stage " + std::to_string(stage) +
+                                " has no target (" + std::to_string(m_alignedEulers.size()) +
+                                " stages in m_alignedEulers)");
+}
+
+const Engine::Vec3& PlayerRotator::StageBeginning(int stage) const {
+    CheckStage(stage);
+    return stage == 0 ? m_startAngle : m_alignedEulers[static_cast<size_t>(stage - 1)];
+}
+
+bool PlayerRotator::TakingInput() const {
+    return IsActiveAndEnabled() && m_ready && !m_aligned && HasStage(m_currentStageNum);
 }
 
 bool PlayerRotator::IsFloatWithinRange(float value, float range) const {

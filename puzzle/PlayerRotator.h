@@ -68,6 +68,20 @@ public:
 
     bool m_TutorialLevel() const { return m_tutorialLevel; }
 
+    // ---- What the puzzle's readers see (the bot, the page's probe, the level checker, the framing) ----
+    int StageCount() const { return static_cast<int>(m_alignedEulers.size()); }
+    bool HasStage(int stage) const { return stage >= 0 && stage < StageCount(); }
+    int CurrentStage() const { return m_currentStageNum; }
+    // Playing: active and enabled, past the spin to the start, not yet aligned, and the current stage
+    // has a target; the drag turns the content only then.
+    bool TakingInput() const;
+    // The target of `stage`; throws std::out_of_range naming the rotator when it has no such stage.
+    const Engine::Vec3& StageTarget(int stage) const;
+    const Engine::Vec3& CurrentTarget() const { return StageTarget(m_currentStageNum); }
+    // Where `stage` begins: the start orientation for the first stage, else the previous stage's target.
+    // Throws std::out_of_range as StageTarget does.
+    const Engine::Vec3& StageBeginning(int stage) const;
+
     // The signed form of an angle read back from the engine: above 180 it loses 360 (180 stays 180).
     static float Wrap(float degrees) { return degrees > 180.0f ? degrees - 360.0f : degrees; }
 
@@ -106,6 +120,7 @@ private:
     Engine::Rigidbody& Body() const;
     void ApplyDragTorque();
     void ClampOrientation();
-    const Engine::Vec3& CurrentTarget() const;
+    // Throws std::out_of_range naming the rotator when `stage` has no target.
+    void CheckStage(int stage) const;
     bool m_subscribed = false;
 };

@@ -23,7 +23,7 @@ bool StageCamera::Bind() {
     m_boxes.clear();
     if (!m_camera || !rotator || !m_camera->Orthographic())
         return false;
-    for (int s = 0; s < static_cast<int>(rotator->m_alignedEulers.size()); ++s)
+    for (int s = 0; s < rotator->StageCount(); ++s)
         m_boxes.push_back(StageFraming::StageBox(*rotator, *m_camera, s));
     m_followers.clear();
     m_boundSize = m_camera->OrthographicSize();
@@ -41,7 +41,7 @@ bool StageCamera::Bind() {
 
 int StageCamera::CurrentStage() const {
     const PlayerRotator* rotator = m_rotator.Get();
-    return rotator ? rotator->m_currentStageNum : 0;
+    return rotator ? rotator->CurrentStage() : 0;
 }
 
 StageFraming::Shot StageCamera::WantedShot(int stage) {

@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <stdexcept>
 #include <string>
 
 namespace StageFraming {
@@ -96,12 +95,6 @@ std::vector<Engine::Vec3> TurnOrientations(const PlayerRotator& r) {
     return out;
 }
 
-Engine::Vec3 StageBeginning(const PlayerRotator& rotator, int stage) {
-    if (stage < 0 || static_cast<size_t>(stage) >= rotator.m_alignedEulers.size())
-        throw std::out_of_range("StageFraming: the rotator has no stage " + std::to_string(stage));
-    return stage == 0 ? rotator.m_startAngle : rotator.m_alignedEulers[static_cast<size_t>(stage - 1)];
-}
-
 std::vector<Engine::Vec3> WalkwayPoints(const PlayerRotator& rotator, int stage) {
     std::vector<Engine::Vec3> out;
     const std::vector<Engine::GameObject*> routes = RouteObjects(rotator);
@@ -145,9 +138,9 @@ ViewBox StageBox(const PlayerRotator& rotator, const Engine::Camera& camera, int
         for (const Engine::Vec3& e : TurnOrientations(rotator))
             box.Add(Project(camera, walkway, e, POINT_RADIUS));
     const std::vector<Engine::Vec3> cluster = ClusterPoints(rotator);
-    if (stage >= 0 && static_cast<size_t>(stage) < rotator.m_alignedEulers.size()) {
-        box.Add(Project(camera, cluster, StageBeginning(rotator, stage), POINT_RADIUS));
-        box.Add(Project(camera, cluster, rotator.m_alignedEulers[static_cast<size_t>(stage)], POINT_RADIUS));
+    if (rotator.HasStage(stage)) {
+        box.Add(Project(camera, cluster, rotator.StageBeginning(stage), POINT_RADIUS));
+        box.Add(Project(camera, cluster, rotator.StageTarget(stage), POINT_RADIUS));
     }
     return box;
 }

@@ -61,10 +61,6 @@ Engine::Rect FramingArea(int screenWidth, int screenHeight, const Engine::Rect& 
 // sampled: the clamp grid, the start angle and every target.
 std::vector<Engine::Vec3> TurnOrientations(const PlayerRotator& rotator);
 
-// The orientation stage `stage` begins at: the start angle for the first, the previous target after.
-// Throws std::out_of_range for a stage the rotator does not have.
-Engine::Vec3 StageBeginning(const PlayerRotator& rotator, int stage);
-
 // The rotator-local positions of the walkway of a stage (its cubes, then its waypoints) and of every
 // cube of the cluster. A stage without a route answers an empty walkway.
 std::vector<Engine::Vec3> WalkwayPoints(const PlayerRotator& rotator, int stage);

@@ -1,7 +1,7 @@
 #include "ui/AboutScreen.h"
 
 #include "engine/ui/Text.h"
-#include "ui/ScreenTexts.h"
+#include "ui/Localization.h"
 
 #ifndef VANTAGE_VERSION
 #define VANTAGE_VERSION "0.0.0"
@@ -13,7 +13,7 @@ std::string AboutScreen::GameVersion() {
 
 void AboutScreen::OnCreate() {
     if (Engine::Text* text = m_versionText.Get())
-        text->SetText(UI::ScreenTexts::Format(UI::ScreenTexts::VERSION, GameVersion()));
+        UI::Localization::SetLocalizedText(*text, "about.version", {GameVersion()});
 }
 
 void AboutScreen::Describe(Engine::Fields<AboutScreen>& f) {

@@ -39,7 +39,7 @@ void GameScreen::SetupScreen() {
         Engine::Log::Error("GameScreen: no level text is set", Owner().Name());
         return;
     }
-    text->SetText(UI::LoadedLevelLabel());
+    UI::ShowLoadedLevel(*text);
 }
 
 void GameScreen::GameplayEvents_GameStarted() {

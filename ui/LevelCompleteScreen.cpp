@@ -3,15 +3,15 @@
 #include "base/GameFlow.h"
 #include "engine/ui/Text.h"
 #include "ui/GameScreenManager.h"
-#include "ui/ScreenTexts.h"
+#include "ui/Localization.h"
 
 #include <string>
 
 void LevelCompleteScreen::OnCreate() {
     const GameFlow* game = GameFlow::Current();
     if (Engine::Text* progress = m_progressText.Get())
-        progress->SetText(UI::ScreenTexts::Format(UI::ScreenTexts::LEVELS_COMPLETED,
-                                                  std::to_string(game ? game->ReachedLevel() : 0)));
+        UI::Localization::SetLocalizedText(*progress, "progress.completed",
+                                           {std::to_string(game ? game->ReachedLevel() : 0)});
 }
 
 void LevelCompleteScreen::ResetGame() {

@@ -4,8 +4,8 @@
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "ui/Localization.h"
 #include "ui/PauseScreen.h"
-#include "ui/ScreenTexts.h"
 
 #include <algorithm>
 #include <string>
@@ -86,8 +86,8 @@ void LevelSelectScreen::ShowPage(int page) {
     const long long first = static_cast<long long>(m_page) * PAGE_SIZE + 1;
     const long long last = std::min<long long>(first + PAGE_SIZE - 1, static_cast<long long>(Reached()) + 1);
     if (Engine::Text* text = m_pageText.Get())
-        text->SetText(UI::ScreenTexts::Format(UI::ScreenTexts::PAGE_RANGE, std::to_string(first),
-                                              std::to_string(last)));
+        UI::Localization::SetLocalizedText(*text, "select.range",
+                                           {std::to_string(first), std::to_string(last)});
     if (Engine::GameObject* previous = m_previous.Get())
         previous->SetActive(m_page > 0);
     if (Engine::GameObject* next = m_next.Get())

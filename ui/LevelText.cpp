@@ -1,12 +1,27 @@
 #include "ui/LevelText.h"
 
 #include "base/GameFlow.h"
+#include "ui/Localization.h"
 
 namespace UI {
 
-std::string LoadedLevelLabel() {
+namespace {
+std::string LoadedLevelNumber() {
     GameFlow* game = GameFlow::Current();
-    return LevelLabel(game ? game->ShownLevel() : -1);
+    return std::to_string(static_cast<long long>(game ? game->ShownLevel() : -1) + 1);
+}
+} // namespace
+
+std::string LevelLabel(int loadedLevel) {
+    return Localization::Text(LEVEL_LABEL_KEY, {std::to_string(static_cast<long long>(loadedLevel) + 1)});
+}
+
+std::string LoadedLevelLabel() {
+    return Localization::Text(LEVEL_LABEL_KEY, {LoadedLevelNumber()});
+}
+
+void ShowLoadedLevel(Engine::Text& text) {
+    Localization::SetLocalizedText(text, LEVEL_LABEL_KEY, {LoadedLevelNumber()});
 }
 
 } // namespace UI

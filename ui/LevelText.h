@@ -3,14 +3,21 @@
 
 #include <string>
 
+namespace Engine {
+class Text;
+}
+
 namespace UI {
 
-// "Level " and the 0-based level number plus one: level 0 reads "Level 1".
-inline std::string LevelLabel(int loadedLevel) {
-    return "Level " + std::to_string(loadedLevel + 1);
-}
+// The string table's key of the label: "Level {0}" in English.
+constexpr const char* LEVEL_LABEL_KEY = "level.label";
+
+// The label in the current language for a 0-based level number: level 0 reads "Level 1".
+std::string LevelLabel(int loadedLevel);
 
 // The label of the level the game flow controller shows (see GameFlow::ShownLevel).
 std::string LoadedLevelLabel();
+// Shows that label in `text`, kept in the player's language when it changes.
+void ShowLoadedLevel(Engine::Text& text);
 
 } // namespace UI

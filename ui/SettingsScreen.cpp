@@ -10,8 +10,8 @@
 #include "gameplay/settings/PlayerSettings.h"
 #include "puzzle/Recolour.h"
 #include "ui/GameScreenManager.h"
+#include "ui/Localization.h"
 #include "ui/ScreenManager.h"
-#include "ui/ScreenTexts.h"
 
 #include <string>
 
@@ -32,20 +32,29 @@ void ApplyPlayerSettings() {
 
 namespace {
 
-namespace Texts = UI::ScreenTexts;
 namespace Settings = GVGameplay::PlayerSettings;
 
 GVCore::Umbrella::AudioAccess* Audio() {
     return GVCore::Umbrella::Instance()->Audio();
 }
 
-void Show(const Engine::Ref<Engine::Text>& text, std::string_view value) {
+// The value text from the string table, kept in the player's language.
+void Show(const Engine::Ref<Engine::Text>& text, const char* key) {
     if (Engine::Text* t = text.Get())
-        t->SetText(std::string(value));
+        UI::Localization::SetLocalizedText(*t, key);
 }
 
-std::string_view OnOff(bool on) {
-    return on ? Texts::ON : Texts::OFF;
+const char* OnOff(bool on) {
+    return on ? "settings.on" : "settings.off";
+}
+
+// The name of the language the texts are in, in that language.
+std::string LanguageName() {
+    const std::string current = UI::Localization::Current();
+    for (const UI::LanguageInfo& language : UI::Localization::Languages())
+        if (current == language.code)
+            return language.name;
+    return current;
 }
 
 } // namespace
@@ -65,9 +74,10 @@ void SettingsScreen::Refresh() {
     Show(m_effectsValue, OnOff(audio && audio->SFXEnabled()));
     Show(m_hapticsValue, OnOff(GVGameplay::SimpleHaptics::Switch()));
     Show(m_motionValue, OnOff(Settings::ReduceMotion()));
-    Show(m_textSizeValue, Settings::LargeText() ? Texts::TEXT_LARGE : Texts::TEXT_NORMAL);
+    Show(m_textSizeValue, Settings::LargeText() ? "settings.text_large" : "settings.text_normal");
     Show(m_colourValue, OnOff(Settings::ColourBlindPalettes()));
-    Show(m_languageValue, Texts::LANGUAGE_NAME);
+    if (Engine::Text* language = m_languageValue.Get())
+        language->SetText(LanguageName());
     const bool canFullscreen = Engine::Application::CanSetFullscreen();
     if (Engine::GameObject* row = m_fullscreenRow.Get())
         row->SetActive(canFullscreen);
@@ -109,6 +119,15 @@ void SettingsScreen::ToggleColourBlind() {
 }
 
 void SettingsScreen::NextLanguage() {
+    // The shipped languages in turn; every text on screen follows at once.
+    const std::vector<UI::LanguageInfo>& languages = UI::Localization::Languages();
+    const std::string current = UI::Localization::Current();
+    size_t next = 0;
+    for (size_t i = 0; i < languages.size(); ++i)
+        if (current == languages[i].code)
+            next = (i + 1) % languages.size();
+    if (!languages.empty())
+        UI::Localization::SetLanguage(languages[next].code);
     Refresh();
 }
 

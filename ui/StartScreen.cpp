@@ -7,7 +7,7 @@
 #include "engine/ui/Text.h"
 #include "ui/GameScreenManager.h"
 #include "ui/LevelText.h"
-#include "ui/ScreenTexts.h"
+#include "ui/Localization.h"
 
 #include <string>
 
@@ -33,14 +33,15 @@ void StartScreen::UpdateLevelText() {
         Engine::Log::Error("StartScreen: no level text is set", Owner().Name());
         return;
     }
-    text->SetText(UI::LoadedLevelLabel());
+    UI::ShowLoadedLevel(*text);
     // The level reached is the one shown; how many are behind the player is said beneath it.
     if (Engine::Text* progress = m_progressText.Get()) {
         const GameFlow* game = GameFlow::Current();
         const int completed = game ? game->ReachedLevel() : 0;
-        progress->SetText(completed > 0 ? UI::ScreenTexts::Format(UI::ScreenTexts::LEVELS_COMPLETED,
-                                                                  std::to_string(completed))
-                                        : std::string());
+        // Nothing to say before the first level is done.
+        progress->Owner().SetActive(completed > 0);
+        if (completed > 0)
+            UI::Localization::SetLocalizedText(*progress, "progress.completed", {std::to_string(completed)});
     }
 }
 

@@ -6,6 +6,7 @@
 #include "ui/GameScreen.h"
 #include "ui/LevelCompleteScreen.h"
 #include "ui/LevelSelectScreen.h"
+#include "ui/Localization.h"
 #include "ui/PauseScreen.h"
 #include "ui/Screen.h"
 #include "ui/ScreenManager.h"
@@ -29,6 +30,8 @@ void RegisterUiTypes() {
     registry.RegisterComponent<PauseScreen>("PauseScreen");
     registry.RegisterComponent<SettingsScreen>("SettingsScreen");
     registry.RegisterComponent<AboutScreen>("AboutScreen");
+    registry.RegisterComponent<UI::LocalizedText>("UI.LocalizedText");
+    registry.RegisterAsset<UI::StringTable>("UI.StringTable");
 }
 
 } // namespace Vantage

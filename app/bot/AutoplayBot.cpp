@@ -85,9 +85,7 @@ void AutoplayBot::Watch() const {
 PlayerRotator* AutoplayBot::PlayingRotator() const {
     Watch();
     for (PlayerRotator* rotator : m_rotators)
-        if (rotator->IsActiveAndEnabled() && rotator->m_ready && !rotator->m_aligned &&
-            rotator->m_currentStageNum >= 0 &&
-            static_cast<size_t>(rotator->m_currentStageNum) < rotator->m_alignedEulers.size())
+        if (rotator->TakingInput())
             return rotator;
     return nullptr;
 }
@@ -245,17 +243,17 @@ void AutoplayBot::Drag(PlayerRotator& rotator, float dt) {
         m_phase = Phase::Waiting;
         return;
     }
-    if (m_rotator.Get() != &rotator || m_stage != rotator.m_currentStageNum) {
+    if (m_rotator.Get() != &rotator || m_stage != rotator.CurrentStage()) {
         // A new stage: where to put the finger, and how eagerly to push this time.
         m_rotator = Engine::Ref<PlayerRotator>(&rotator);
-        m_stage = rotator.m_currentStageNum;
+        m_stage = rotator.CurrentStage();
         m_anchor = ContentAnchor(rotator);
         m_positionGain = m_rng.Range(1.6f, 2.4f);
         m_velocityGain = m_rng.Range(0.25f, 0.35f);
     }
     ++m_dragFrames;
     const Engine::GameObject& content = rotator.Owner();
-    const Engine::Vec3 target = rotator.m_alignedEulers[static_cast<size_t>(rotator.m_currentStageNum)];
+    const Engine::Vec3 target = rotator.CurrentTarget();
     const Engine::Quat q = content.Rotation();
     const Engine::Vec2 view = SignedXY(q);
     // The clamps keep the signed angles inside their ranges, so the way to the target runs straight
@@ -349,7 +347,7 @@ void AutoplayBot::WriteSignature(std::string& s) const {
     s += buffer;
     for (const PlayerRotator* r : m_rotators) {
         std::snprintf(buffer, sizeof buffer, "rotator %p %d %d %d;", static_cast<const void*>(r),
-                      r->m_currentStageNum, r->m_ready ? 1 : 0, r->m_aligned ? 1 : 0);
+                      r->CurrentStage(), r->m_ready ? 1 : 0, r->m_aligned ? 1 : 0);
         s += buffer;
     }
     // The character walking or dropping in is progress too.
@@ -363,13 +361,13 @@ void AutoplayBot::WriteSignature(std::string& s) const {
 
 std::string AutoplayBot::Describe() const {
     if (const PlayerRotator* r = m_rotator.Get();
-        r && (m_phase == Phase::Dragging || m_phase == Phase::Settling)) {
-        const Engine::Vec3 target = r->m_alignedEulers[static_cast<size_t>(r->m_currentStageNum)];
+        r && r->HasStage(r->CurrentStage()) && (m_phase == Phase::Dragging || m_phase == Phase::Settling)) {
+        const Engine::Vec3 target = r->CurrentTarget();
         const Engine::Vec2 view = SignedXY(r->Owner().Rotation());
         const Engine::Rigidbody* body = r->m_rotatingParentRB.Get();
         const float spin = body ? body->AngularVelocity().Magnitude() : 0.0f;
         const Engine::GameObject* level = r->Owner().Parent() ? r->Owner().Parent() : &r->Owner();
-        return "stage " + std::to_string(r->m_currentStageNum) + " of '" + level->Name() +
+        return "stage " + std::to_string(r->CurrentStage()) + " of '" + level->Name() +
                "' never snapped: view (" + Fixed(view.x) + ", " + Fixed(view.y) + ") against target (" +
                Fixed(target.x) + ", " + Fixed(target.y) + ") within " + Fixed(r->m_acceptableRange) +
                " degrees, spin " + Fixed(spin) + " rad/s (it must fall below " +

@@ -123,6 +123,14 @@ private:
     std::vector<float> m_buffer;
 };
 
+// FILE's name with the frame's number before its extension: shot.png, 520 -> shot_000520.png.
+std::string NumberedShot(const std::string& file, long long frame) {
+    const std::filesystem::path p(file);
+    char number[32];
+    std::snprintf(number, sizeof number, "_%06lld", frame);
+    return (p.parent_path() / (p.stem().string() + number + p.extension().string())).string();
+}
+
 } // namespace
 
 int RunDesktop(const Options& options) {
@@ -285,6 +293,9 @@ int RunDesktop(const Options& options) {
                 glFinish(); // the picture is really drawn, not only queued
                 times.EndDrawing();
             }
+            if (options.screenshotFrom && driver.Frames() >= *options.screenshotFrom &&
+                Engine::QuitSignals::Received() == 0)
+                Desktop::WriteScreenshot(NumberedShot(options.screenshot, driver.Frames()), dw, dh);
             if (!driver.WantsFrame()) {
                 if (!options.screenshot.empty() && Engine::QuitSignals::Received() == 0)
                     Desktop::WriteScreenshot(options.screenshot, dw, dh);

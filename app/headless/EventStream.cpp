@@ -39,6 +39,10 @@ void EventStream::Write(const char* event) {
         *m_out << FormatLine(m_world->FrameCount(), m_world->Time(), event, game ? game->m_LoadedLevel() : -1)
                << '\n';
         m_out->flush();
+        if (!*m_out) {
+            m_out = nullptr;
+            m_outputFailed = true;
+        }
     }
     if (onEvent)
         onEvent(event);

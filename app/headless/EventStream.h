@@ -27,6 +27,9 @@ public:
 
     int LevelsCompleted() const { return m_levelsCompleted; }
     long long EventCount() const { return m_events; }
+    // True once a line could not be written (the reader closed the pipe, the disk is full): nothing is
+    // written from then on, and the runner ends the run as a quit signal would.
+    bool OutputFailed() const { return m_outputFailed; }
     // Called after each event has been written (tools and tests).
     std::function<void(const std::string& event)> onEvent;
 
@@ -45,6 +48,7 @@ private:
     std::ostream* m_out;
     int m_levelsCompleted = 0;
     long long m_events = 0;
+    bool m_outputFailed = false;
 };
 
 } // namespace Vantage

@@ -14,6 +14,7 @@
 #include "engine/platform/Random.h"
 #include "game/GameProgressManager.h"
 #include "game/SystemTypes.h"
+#include "ui/Localization.h"
 
 #include <cstdint>
 #include <iostream>
@@ -61,12 +62,19 @@ Game::Game(const Options& options) {
     Engine::Application::SetPersistentDataPath(m_dataDir);
     Engine::Application::SetPlaying(true);
     m_store = Engine::PrefsStore::Open(m_dataDir / "prefs.sqlite3");
+    // Once the lock file has been removed or replaced, another copy may be playing on the folder: its
+    // progress is not written over.
+    m_store->SetSaveGuard([this] { return m_lock->Lost(); });
     // A folder where saves cannot work is refused before anything is played.
     m_store->CheckWritable();
     Engine::Prefs::Install(m_store.get());
     if (options.startLevel)
         Engine::Prefs::SetInt(GVGameplay::GameProgressManager::LEVEL_KEY,
                               static_cast<int>(*options.startLevel - 1));
+    // The language is read from this store when first needed; the flag's is for this run only.
+    UI::Localization::Reset();
+    if (options.language)
+        UI::Localization::UseLanguage(*options.language);
     Engine::WorldOptions wo;
     wo.assetsRoot =
         (options.assetsDir.empty() ? DefaultAssetsDir() : std::filesystem::path(options.assetsDir)).string();

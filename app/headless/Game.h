@@ -55,6 +55,9 @@ constexpr int EXIT_STALLED = 3;   // the autoplay bot made no progress
 constexpr int EXIT_NOT_SAVED = 4; // the last save failed: this run's progress is lost
 // A run ended by a quit signal (after a clean quit) exits with 128 + the signal's number.
 constexpr int EXIT_SIGNAL_BASE = 128;
+// A run whose event output was closed (or could not be written) ends as a quit signal would, with the
+// status a shell gives a writer whose pipe was closed.
+constexpr int EXIT_OUTPUT_CLOSED = EXIT_SIGNAL_BASE + 13;
 
 // Says the line on stderr whether or not the engine log reaches the console (--quiet), and logs it.
 void SayError(const std::string& line);

@@ -1,5 +1,6 @@
 #include "app/headless/Options.h"
 #include "engine/platform/FloatChars.h"
+#include "ui/Localization.h"
 
 #include <charconv>
 #include <cmath>
@@ -101,7 +102,9 @@ Options ParseOptions(const std::vector<std::string>& args) {
             if (v.empty())
                 throw UsageError("--screenshot needs a file name");
             o.screenshot = v;
-        } else if (a == "--size") {
+        } else if (a == "--screenshot-from")
+            o.screenshotFrom = ParseCount(a, value());
+        else if (a == "--size") {
             const auto [w, h] = ParseSize(a, value());
             o.windowWidth = w;
             o.windowHeight = h;
@@ -115,6 +118,15 @@ Options ParseOptions(const std::vector<std::string>& args) {
             if (v != "pause" && v != "settings" && v != "about" && v != "levels" && v != "complete")
                 throw UsageError("--open needs one of pause, settings, about, levels, complete");
             o.openScreen = v;
+        } else if (a == "--language") {
+            const std::string& v = value();
+            if (!UI::Localization::IsShipped(v)) {
+                std::string codes;
+                for (const UI::LanguageInfo& l : UI::Localization::Languages())
+                    codes += std::string(codes.empty() ? "" : ", ") + l.code;
+                throw UsageError("--language needs one of " + codes + ", not '" + v + "'");
+            }
+            o.language = v;
         } else if (a == "--frames")
             o.frames = ParseCount(a, value());
         else if (a == "--fps")
@@ -134,6 +146,8 @@ Options ParseOptions(const std::vector<std::string>& args) {
     }
     if (!o.screenshot.empty() && !o.frames)
         throw UsageError("--screenshot needs --frames N (the frame after which the picture is taken)");
+    if (o.screenshotFrom && o.screenshot.empty())
+        throw UsageError("--screenshot-from needs --screenshot FILE (the frames are FILE's name numbered)");
     if (o.benchFrames && (o.headless || !o.frames))
         throw UsageError("--bench-frames needs the window and --frames N");
     if (o.unthrottled && o.headless)
@@ -151,7 +165,9 @@ Options ParseOptions(const std::vector<std::string>& args) {
 std::string UsageLine() {
     return "usage: vantage [--headless | --window] [--autoplay] [--levels N] [--frames N] [--fps F] "
            "[--events] "
-           "[--seed S] [--level N] [--size WxH] [--screenshot FILE] [--bench-frames] [--unthrottled] "
+           "[--seed S] [--level N] [--language CODE] [--size WxH] [--screenshot FILE [--screenshot-from N]] "
+           "[--bench-frames] "
+           "[--unthrottled] "
            "[--data-dir DIR] [--assets DIR] [--dump-prefs] [--open SCREEN] "
            "[--quiet] [--help]";
 }
@@ -173,11 +189,15 @@ std::string HelpText() {
            "  --seed S         seed of the bot's choices (default 1); headless runs also seed the game's\n"
            "                   shared generator with it, so a seed and frame rate repeat a run exactly\n"
            "  --level N        store level N (as the game shows it) as the current level, then play\n"
+           "  --language CODE  the texts' language for this run: en, de, fr, es or pt (default: the one\n"
+           "                   chosen in the game, else the system's)\n"
            "  --size WxH       the window's size in pixels (headless: the screen's; default 540x960)\n"
            "  --dump-prefs     print the preference store as one JSON object, bucket records decoded (after "
            "the run;\n"
            "                   alone: print the store of the data folder and exit)\n"
            "  --screenshot F   write the window's picture as a PNG after --frames frames\n"
+           "  --screenshot-from N  also write every frame from frame N on, as F's name with _FRAME before\n"
+           "                   its extension (F_000520.png): a level change frame by frame\n"
            "  --bench-frames   print the whole frame (swap to swap), the CPU time per frame, the drawing\n"
            "                   time and the start-up to the first presented frame when the run ends\n"
            "  --unthrottled    the window neither waits for the display nor sleeps to the frame rate, and\n"

@@ -13,20 +13,22 @@ struct Options {
     bool headless = false;
     std::optional<long long> frames; // stop after this many frames
     std::optional<std::string> dataDir;
-    std::string assetsDir;    // empty: the assets folder next to the executable's source tree
-    double fps = 60;          // headless frame rate
-    bool quiet = false;       // no engine log on stderr
-    bool window = false;      // insist on the desktop player
-    std::string screenshot;   // PNG written after --frames frames (desktop player)
-    bool benchFrames = false; // desktop: print frame, CPU and drawing times at the end
-    bool unthrottled = false; // desktop: no vsync, no frame-rate sleep, fixed frame duration
-    int windowWidth = 540;    // --size WxH: the window (and, headless, the screen) in pixels
+    std::string assetsDir;                   // empty: the assets folder next to the executable's source tree
+    double fps = 60;                         // headless frame rate
+    bool quiet = false;                      // no engine log on stderr
+    bool window = false;                     // insist on the desktop player
+    std::string screenshot;                  // PNG written after --frames frames (desktop player)
+    std::optional<long long> screenshotFrom; // --screenshot-from N: also every frame from N on, numbered
+    bool benchFrames = false;                // desktop: print frame, CPU and drawing times at the end
+    bool unthrottled = false;                // desktop: no vsync, no frame-rate sleep, fixed frame duration
+    int windowWidth = 540;                   // --size WxH: the window (and, headless, the screen) in pixels
     int windowHeight = 960;
     std::optional<long long> startLevel; // --level N: play from the level shown as N (stored as N - 1)
     bool autoplay = false;               // the bot plays through the input layer
     std::optional<long long> levels;     // quit cleanly after this many more levels are completed
     bool events = false;                 // one JSON line on stdout per gameplay event
     unsigned long long seed = 1;         // the bot's own choices (and the shared generator when headless)
+    std::optional<std::string> language; // --language CODE: the texts' language for this run (not saved)
     bool dumpPrefs = false;              // print the preference store's entries (after the run, if any)
     bool dumpPrefsOnly = false;          // --dump-prefs with nothing else to do: print the store, run nothing
     std::string openScreen; // --open NAME: the game opens that screen by itself (screenshots); empty: none

@@ -16,7 +16,7 @@ PlayDriver::PlayDriver(Engine::World& world, const Options& options)
 }
 
 bool PlayDriver::WantsFrame() const {
-    if (m_exitCode != 0 || Engine::QuitSignals::Received() != 0)
+    if (m_exitCode != 0 || Engine::QuitSignals::Received() != 0 || m_events.OutputFailed())
         return false;
     if (m_frameLimit && m_frames >= *m_frameLimit)
         return false;
@@ -44,6 +44,10 @@ int PlayDriver::ExitCode() const {
     if (const int signal = Engine::QuitSignals::Received()) {
         Engine::Log::Message(std::string("vantage: quitting on ") + Engine::QuitSignals::Name(signal));
         return EXIT_SIGNAL_BASE + signal;
+    }
+    if (m_exitCode == 0 && m_events.OutputFailed()) {
+        Engine::Log::Message("vantage: the event output cannot be written (closed); quitting");
+        return EXIT_OUTPUT_CLOSED;
     }
     return m_exitCode;
 }

@@ -24,8 +24,11 @@ public:
     // does not act, but the frame counts toward --frames, so a limited run ends whatever the focus.
     void AfterPausedFrame() { ++m_frames; }
     // The process's exit code so far: 0, EXIT_STALLED once the bot has given up, or 128 + the number of
-    // a quit signal received (which also ends the run).
+    // a quit signal received (which also ends the run), or EXIT_OUTPUT_CLOSED once the event output
+    // could not be written.
     int ExitCode() const;
+    // Frames run (or drawn while paused) so far.
+    long long Frames() const { return m_frames; }
 
 private:
     const Options& m_options;

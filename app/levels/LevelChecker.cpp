@@ -25,6 +25,7 @@
 #include "puzzle/ProjectPaletteManager.h"
 #include "puzzle/SimplePaletteManager.h"
 #include "puzzle/StageCamera.h"
+#include "puzzle/Walkway.h"
 
 #include <algorithm>
 #include <cmath>
@@ -76,21 +77,18 @@ bool ChunkSceneDocument(const Engine::Json& doc, const std::string& chunkType) {
     return false;
 }
 
-// The view plane of the chunk camera, in world units, through the camera's own projection.
+// The view plane of the chunk camera, in world units, through the camera's own projection (not the
+// generator's: a scene is proved by what the game draws, however it was made).
 class ScreenProjector {
 public:
     explicit ScreenProjector(const Engine::Camera& camera) : m_camera(&camera) {
         m_height = 2 * camera.OrthographicSize();
         m_width = m_height * camera.Aspect();
     }
-    struct P {
-        float x, y;
-    };
-    P operator()(const Engine::Vec3& world) const {
+    Engine::Vec2 operator()(const Engine::Vec3& world) const {
         const Engine::Vec3 v = m_camera->WorldToViewportPoint(world);
         return {v.x * m_width, v.y * m_height};
     }
-    static float Distance(P a, P b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
 private:
     const Engine::Camera* m_camera;
@@ -107,34 +105,28 @@ struct Level {
 // The walkway test of one stage at the rotator's current orientation: empty when it holds, else why not.
 std::optional<std::string> WalkwayProblem(const Level& level, size_t stage) {
     const ScreenProjector project(*level.camera);
-    const std::vector<PathPoint*>& route = level.routes[stage];
     const std::string where = "stage " + std::to_string(stage + 1) + ": ";
-
-    std::vector<ScreenProjector::P> tops;
+    std::vector<Engine::Vec2> tops;
     for (const Cube* cube : level.cubes)
         tops.push_back(project(cube->Owner().Position() + Engine::Vec3::Up()));
-    for (size_t i = 0; i < route.size(); ++i) {
-        const ScreenProjector::P p = project(route[i]->Owner().Position());
-        bool onCube = false;
-        for (const ScreenProjector::P& t : tops)
-            onCube = onCube || ScreenProjector::Distance(p, t) <= ON_CUBE_TOLERANCE;
-        if (!onCube)
-            return where + "waypoint " + std::to_string(i + 1) + " is not on a cube";
-        if (i + 1 < route.size() && !route[i]->IsBreakPoint()) {
-            const float gap = ScreenProjector::Distance(p, project(route[i + 1]->Owner().Position()));
-            if (std::abs(gap - SCREEN_STEP) > CONTINUITY_TOLERANCE)
-                return where + "waypoints " + std::to_string(i + 1) + " and " + std::to_string(i + 2) +
-                       " are " + Fixed(gap) + " apart on the screen (one grid step is " + Fixed(SCREEN_STEP) +
-                       ")";
-        }
-    }
-    // The walkway reads as one only when the camera looks along a grid diagonal of the rotator (then one
-    // grid step has the same screen length in every direction and the pushes vanish).
+    std::vector<Walkway::Waypoint> route;
+    for (const PathPoint* p : level.routes[stage])
+        route.push_back({project(p->Owner().Position()), p->IsBreakPoint()});
+    using Kind = Walkway::Fault::Kind;
+    const Walkway::Fault fault = Walkway::FindFault(route, tops, ON_CUBE_TOLERANCE, CONTINUITY_TOLERANCE);
+    const std::string first = std::to_string(fault.waypoint + 1);
+    if (fault.kind == Kind::EMPTY)
+        return where + "the route has no waypoint";
+    if (fault.kind == Kind::OFF_CUBE)
+        return where + "waypoint " + first + " is not on a cube";
+    if (fault.kind == Kind::GAP)
+        return where + "waypoints " + first + " and " + std::to_string(fault.waypoint + 2) + " are " +
+               Fixed(fault.gap) + " apart on the screen (one grid step is " + Fixed(Walkway::SCREEN_STEP) +
+               ")";
+    // The walkway reads as one only when the camera looks along a grid diagonal of the rotator.
     const Engine::Quat toLocal = level.rotator->Owner().Rotation().Inverse();
-    const Engine::Vec3 d = toLocal * level.camera->Owner().Forward() * std::sqrt(3.0f);
-    for (float c : {d.x, d.y, d.z})
-        if (std::abs(std::abs(c) - 1) > 1e-3f)
-            return where + "the chunk camera does not look along a grid diagonal of the rotator";
+    if (!Walkway::IsGridDiagonal(toLocal * level.camera->Owner().Forward()))
+        return where + "the chunk camera does not look along a grid diagonal of the rotator";
     return std::nullopt;
 }
 
@@ -280,10 +272,9 @@ Framing CheckFraming(Engine::World& world, PlayerRotator& rotator, Engine::Camer
         else if (wholeCluster && !all.Inside(inner))
             out.problem = where + "the cluster leaves the safe area " + what + " " + Angles(euler);
     };
-    if (stage >= 0 && static_cast<size_t>(stage) < rotator.m_alignedEulers.size()) {
-        look(stage == 0 ? rotator.m_startAngle : rotator.m_alignedEulers[static_cast<size_t>(stage) - 1],
-             true, "where it begins,");
-        look(rotator.m_alignedEulers[static_cast<size_t>(stage)], true, "at its target");
+    if (rotator.HasStage(stage)) {
+        look(rotator.StageBeginning(stage), true, "where it begins,");
+        look(rotator.StageTarget(stage), true, "at its target");
     }
     const std::vector<float> xs = rotator.m_lockXCompletely
                                       ? std::vector<float>{rotator.m_cameraXClamp}

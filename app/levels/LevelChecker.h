@@ -7,7 +7,8 @@
 //   - as many stages (m_alignedEulers) as routes, at least one; every route has a waypoint;
 //   - every target (and the start) inside the clamps, or on the pinned value of a locked axis;
 //   - m_acceptableRange and m_minSpeedBeforeSnap above 0;
-//   - at each stage's target, seen through the chunk camera: the camera looks along a grid diagonal of
+//   - at each stage's target, seen through the chunk camera (the walkway rule of puzzle/Walkway.h, the
+//     generator's too, with the engine camera's own projection): the camera looks along a grid diagonal of
 //     the rotator, consecutive waypoints of the stage's route are one grid step apart on the screen
 //     (within CONTINUITY_TOLERANCE) unless the first is a break point, and each waypoint stands on the
 //     top of a cube (its screen point is that of a point one unit above a cube's centre, within
@@ -42,8 +43,6 @@ namespace LevelCheck {
 // Screen distances are in world units on the camera's view plane.
 inline constexpr float CONTINUITY_TOLERANCE = 0.1f;
 inline constexpr float ON_CUBE_TOLERANCE = 0.1f;
-// On-screen length of one grid step seen along a grid diagonal: sqrt(2/3).
-inline constexpr float SCREEN_STEP = 0.8164966f;
 
 // Screens the puzzle must fit, portrait, in pixels: the safe area leaves out `safeBottom` and `safeTop`
 // pixels (rounded corners, a notch, the system bars).

@@ -108,11 +108,10 @@ public:
         out["texts"] = texts;
         out["puzzle"] = nullptr;
         for (PlayerRotator* p : World().FindComponents<PlayerRotator>()) {
-            if (!p->IsActiveAndEnabled() || !p->m_ready || p->m_aligned || p->m_currentStageNum < 0 ||
-                static_cast<size_t>(p->m_currentStageNum) >= p->m_alignedEulers.size())
+            if (!p->TakingInput())
                 continue;
             const Engine::Vec3 e = p->Owner().Rotation().EulerAngles();
-            const Engine::Vec3 target = p->m_alignedEulers[static_cast<size_t>(p->m_currentStageNum)];
+            const Engine::Vec3 target = p->CurrentTarget();
             const Engine::Rigidbody* body = p->m_rotatingParentRB.Get();
             Engine::Vec2 at{static_cast<float>(m_width) / 2, static_cast<float>(m_height) / 2};
             if (const Engine::Camera* camera = Engine::Camera::Main()) {
@@ -120,7 +119,7 @@ public:
                 if (std::isfinite(s.x) && std::isfinite(s.y))
                     at = {s.x, s.y};
             }
-            out["puzzle"] = json{{"stage", p->m_currentStageNum},
+            out["puzzle"] = json{{"stage", p->CurrentStage()},
                                  {"view", {PlayerRotator::Wrap(e.x), PlayerRotator::Wrap(e.y)}},
                                  {"target", {target.x, target.y}},
                                  {"range", p->m_acceptableRange},

@@ -2,6 +2,7 @@
 
 #include "engine/platform/DataDir.h"
 
+#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -27,6 +28,7 @@ struct AppState {
     std::function<void(bool)> setFullscreen;
     std::function<void(bool)> screenAwake;
     bool awake = false;
+    std::optional<std::vector<std::string>> languages;
 };
 
 std::mutex s_mutex;
@@ -50,6 +52,45 @@ void Application::SetPlatform(std::string platform) {
 
 bool Application::IsAndroid() {
     return Platform() == "Android";
+}
+
+std::vector<std::string> Application::PreferredLanguages() {
+    {
+        std::lock_guard lock(s_mutex);
+        if (State().languages)
+            return *State().languages;
+    }
+    std::string locale;
+    for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* v = std::getenv(var);
+        if (v != nullptr && *v != '\0') {
+            locale = v;
+            break;
+        }
+    }
+    // Under the C locale the system asks for no language, and LANGUAGE is not consulted either.
+    const std::string name = locale.substr(0, locale.find_first_of(".@"));
+    if (name.empty() || name == "C" || name == "POSIX")
+        return {};
+    std::vector<std::string> out;
+    if (const char* list = std::getenv("LANGUAGE")) {
+        std::string_view rest(list);
+        while (!rest.empty()) {
+            const size_t colon = rest.find(':');
+            if (colon != 0)
+                out.emplace_back(rest.substr(0, colon));
+            if (colon == std::string_view::npos)
+                break;
+            rest.remove_prefix(colon + 1);
+        }
+    }
+    out.push_back(locale);
+    return out;
+}
+
+void Application::SetPreferredLanguages(std::vector<std::string> languages) {
+    std::lock_guard lock(s_mutex);
+    State().languages = std::move(languages);
 }
 
 std::filesystem::path Application::PersistentDataPath() {

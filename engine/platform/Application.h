@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Engine {
 
@@ -33,6 +34,13 @@ public:
     // "1.0" unless set.
     static std::string Version();
     static void SetVersion(std::string version);
+
+    // The languages the user prefers, most preferred first, as the system names them ("de_DE.UTF-8",
+    // "pt-BR"). Unless set (the web page sets the browser's list), the environment's: the entries of
+    // LANGUAGE (a colon-separated list) followed by the locale of LC_ALL, LC_MESSAGES or LANG; empty when
+    // none is set or the locale is "C" or "POSIX".
+    static std::vector<std::string> PreferredLanguages();
+    static void SetPreferredLanguages(std::vector<std::string> languages);
 
     // Asks the resource layer to drop what nothing uses; counted so that tests can see the request.
     static void UnloadUnusedAssets();

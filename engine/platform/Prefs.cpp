@@ -2,6 +2,7 @@
 
 #include "engine/platform/Clock.h"
 #include "engine/platform/Log.h"
+#include "engine/platform/QuitSignals.h"
 
 #include <cfloat>
 #include <cmath>
@@ -235,25 +236,41 @@ bool PrefsStore::TryLoad(std::string& reason, bool& damaged) {
         if (!stmt.Ok()) {
             return failSql("cannot read");
         }
+        // A row this code cannot read (a kind it does not know, a value of another type or out of
+        // range, a key that is not text: a newer version's, say) is not damage to the database: it is
+        // left in the file as it is and the rest is read as usual.
+        size_t foreign = 0;
+        std::string firstForeign;
+        auto skip = [&](const std::string& why) {
+            if (foreign++ == 0)
+                firstForeign = why;
+        };
         int step = SQLITE_ROW;
         while ((step = sqlite3_step(stmt.Get())) == SQLITE_ROW) {
             sqlite3_stmt* row = stmt.Get();
-            if (sqlite3_column_type(row, 0) != SQLITE_TEXT || sqlite3_column_type(row, 1) != SQLITE_INTEGER) {
-                return failLayout("a row has a key that is not text or a kind that is not a number");
+            if (sqlite3_column_type(row, 0) != SQLITE_TEXT) {
+                skip("a key that is not text");
+                continue;
             }
             std::string key = ColumnText(row, 0);
+            if (sqlite3_column_type(row, 1) != SQLITE_INTEGER) {
+                skip("the entry '" + key + "' has a kind that is not a number");
+                continue;
+            }
             const sqlite3_int64 kind = sqlite3_column_int64(row, 1);
             const int valueType = sqlite3_column_type(row, 2);
             if (kind == static_cast<int>(Kind::Int) && valueType == SQLITE_INTEGER) {
                 const sqlite3_int64 value = sqlite3_column_int64(row, 2);
                 if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max()) {
-                    return failLayout("the int entry '" + key + "' is out of range");
+                    skip("the int entry '" + key + "' is out of range");
+                    continue;
                 }
                 m_entries.insert_or_assign(std::move(key), Value(static_cast<int>(value)));
             } else if (kind == static_cast<int>(Kind::Float) && valueType == SQLITE_FLOAT) {
                 const double value = sqlite3_column_double(row, 2);
                 if (std::isfinite(value) && std::fabs(value) > FLT_MAX) {
-                    return failLayout("the float entry '" + key + "' is out of range");
+                    skip("the float entry '" + key + "' is out of range");
+                    continue;
                 }
                 m_entries.insert_or_assign(std::move(key), Value(static_cast<float>(value)));
             } else if (kind == static_cast<int>(Kind::Float) && valueType == SQLITE_NULL) {
@@ -262,11 +279,16 @@ bool PrefsStore::TryLoad(std::string& reason, bool& damaged) {
             } else if (kind == static_cast<int>(Kind::String) && valueType == SQLITE_TEXT) {
                 m_entries.insert_or_assign(std::move(key), Value(ColumnText(row, 2)));
             } else {
-                return failLayout("the entry '" + key + "' has an unknown kind or a value of the wrong type");
+                skip("the entry '" + key + "' has an unknown kind or a value of the wrong type");
             }
         }
         if (step != SQLITE_DONE) {
             return failSql("cannot read");
+        }
+        if (foreign > 0) {
+            Log::Error("Preference store '" + m_path.string() + "': " + std::to_string(foreign) + " entr" +
+                       (foreign == 1 ? "y" : "ies") + " this version cannot read (" + firstForeign +
+                       (foreign > 1 ? ", ..." : "") + ") left in the file as they are");
         }
     }
 
@@ -414,12 +436,16 @@ bool PrefsStore::WriteChanges(std::string& reason) {
 }
 
 bool PrefsStore::Save() {
+    // A quit signal that arrives now waits until the file is written.
+    const QuitSignals::SaveScope saving;
     std::string reason;
     if (!Dirty() || !m_onDisk) {
         m_changed.clear();
         m_clearAll = false;
     } else if (m_readOnly) {
         reason = "the store was opened read-only";
+    } else if (m_saveGuard && !(reason = m_saveGuard()).empty()) {
+        // Refused: the changes stay in memory.
     } else if (EnsureOpenForWrite(reason) && WriteChanges(reason)) {
         m_changed.clear();
         m_clearAll = false;

@@ -90,6 +90,9 @@ public:
     // Called after each save that wrote changes to the file (the web build copies the data folder to
     // the browser's storage then). Null for none.
     void SetOnSaved(std::function<void()> hook) { m_onSaved = std::move(hook); }
+    // Asked before each save that would write: an answer that is not empty is the reason this save is
+    // refused (the changes stay in memory, as for a failed save). Null for none.
+    void SetSaveGuard(std::function<std::string()> guard) { m_saveGuard = std::move(guard); }
 
 private:
     using Value = std::variant<int, float, std::string>;
@@ -117,6 +120,7 @@ private:
     std::set<std::string, std::less<>> m_changed;
     bool m_clearAll = false;
     std::function<void()> m_onSaved;
+    std::function<std::string()> m_saveGuard;
 };
 
 // The process-wide store that game code uses. The app installs the store it opened; until one is

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -254,3 +255,79 @@ TEST(Desktop, LevelThirtyLooksAsItDidBeforeTheRendererChanges) {
     EXPECT_LE(off, now.width * now.height / 1000) << "worst difference " << worst;
     std::filesystem::remove_all(dir);
 }
+
+namespace {
+
+// The mean of every channel of every pixel, 0..1.
+double Brightness(const Picture& p) {
+    double sum = 0;
+    for (unsigned char c : p.rgb)
+        sum += c;
+    return p.rgb.empty() ? 0 : sum / (255.0 * static_cast<double>(p.rgb.size()));
+}
+
+// The share of the middle of the picture (where the puzzle is framed: the rows between 15 % and 85 %
+// of the height) far from its most common colour, the backdrop: cubes, not only the character.
+double ShareOffBackdrop(const Picture& p) {
+    std::map<std::array<int, 3>, int> count;
+    const int y0 = p.height * 15 / 100, y1 = p.height * 85 / 100;
+    for (int y = y0; y < y1; y += 3)
+        for (int x = 0; x < p.width; x += 3)
+            ++count[p.At(x, y)];
+    if (count.empty())
+        return 0;
+    const auto mode = std::max_element(count.begin(), count.end(), [](const auto& a, const auto& b) {
+                          return a.second < b.second;
+                      })->first;
+    int off = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = 0; x < p.width; ++x)
+            off += Distance(p.At(x, y), mode) > 60 ? 1 : 0;
+    return static_cast<double>(off) / (static_cast<double>(y1 - y0) * p.width);
+}
+
+struct LevelChange {
+    int level;      // the level played (as the game shows it)
+    long long from; // the frames shot around the next level's arrival
+    long long to;
+};
+
+class LevelChangeFrames : public testing::TestWithParam<LevelChange> {};
+
+} // namespace
+
+// Frame by frame across a level change, in the window: no frame is darker than both its neighbours
+// (the frames of a change once went dark, 0.31 -> 0.15-0.22), and every one shows cubes.
+TEST_P(LevelChangeFrames, NoFrameIsDarkerThanBothNeighboursOrWithoutCubes) {
+    if (!HaveXvfb())
+        GTEST_SKIP() << "xvfb-run is not installed or this build has no desktop player";
+    const LevelChange change = GetParam();
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("vantage_change" + std::to_string(change.level) + "_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    ASSERT_EQ(RunUnderXvfb("--window --autoplay --level " + std::to_string(change.level) +
+                           " --size 420x910 --frames " + std::to_string(change.to) + " --screenshot-from " +
+                           std::to_string(change.from) + " --screenshot " + (dir / "f.png").string() +
+                           " --data-dir " + (dir / "data").string()),
+              0);
+    std::vector<double> light;
+    for (long long f = change.from; f <= change.to; ++f) {
+        char name[32];
+        std::snprintf(name, sizeof name, "f_%06lld.png", f);
+        const Picture p = ReadPng(dir / name);
+        ASSERT_EQ(p.width, 420) << name;
+        light.push_back(Brightness(p));
+        EXPECT_GT(ShareOffBackdrop(p), 0.02) << "no cubes in frame " << f;
+    }
+    for (size_t i = 1; i + 1 < light.size(); ++i)
+        EXPECT_FALSE(light[i] < light[i - 1] - 0.02 && light[i] < light[i + 1] - 0.02)
+            << "frame " << change.from + static_cast<long long>(i) << " dips to " << light[i] << " between "
+            << light[i - 1] << " and " << light[i + 1];
+    std::filesystem::remove_all(dir);
+}
+
+// The next level arrives at frame 521, 598 and 1034 of these runs.
+INSTANTIATE_TEST_SUITE_P(Desktop, LevelChangeFrames,
+                         testing::Values(LevelChange{1, 516, 526}, LevelChange{5, 593, 603},
+                                         LevelChange{11, 1029, 1039}));

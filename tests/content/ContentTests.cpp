@@ -6,7 +6,6 @@
 #include "audio/AudioManager.h"
 #include "audio/AudioSoundList.h"
 #include "audio/ProjectAudioChannels.h"
-#include "audio/SoundToggleWidget.h"
 #include "base/GameplayEvents.h"
 #include "core/Umbrella.h"
 #include "engine/anim/Animator.h"
@@ -35,6 +34,7 @@
 #include "ui/GameScreenManager.h"
 #include "ui/LevelCompleteScreen.h"
 #include "ui/LevelSelectScreen.h"
+#include "ui/Localization.h"
 #include "ui/PauseScreen.h"
 #include "ui/ScreenManager.h"
 #include "ui/SettingsScreen.h"
@@ -44,6 +44,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -495,6 +497,38 @@ protected:
     void SetUp() override { Vantage::RegisterSystemTypes(); }
     Engine::AssetDatabase m_assets{ASSETS};
 };
+
+// Every word a screen template shows comes from the string table: a Text with letters in it carries no
+// wording of its own but a UI.LocalizedText whose key the table has.
+TEST_F(ContentAssets, EveryWordOfTheScreensComesFromTheStringTable) {
+    auto table = m_assets.Load<UI::StringTable>(UI::StringTable::ASSET_PATH);
+    EXPECT_EQ(table->Problems(), std::vector<std::string>{});
+    int localized = 0;
+    for (const std::string& path : m_assets.TemplatePaths()) {
+        for (const Engine::Json& object : m_assets.LoadTemplate(path)->Document()["objects"]) {
+            const std::string where = path + ", object " + object.value("name", std::string("?"));
+            bool hasText = false, hasKey = false;
+            for (const Engine::Json& component : object.value("components", Engine::Json::array())) {
+                const Engine::Json fields = component.value("fields", Engine::Json::object());
+                const std::string type = component.value("type", std::string());
+                if (type == "Text") {
+                    hasText = true;
+                    const std::string own = fields.value("m_text", std::string());
+                    EXPECT_FALSE(
+                        std::any_of(own.begin(), own.end(), [](unsigned char c) { return std::isalnum(c); }))
+                        << where << " shows \"" << own << "\" of its own";
+                } else if (type == "UI.LocalizedText") {
+                    hasKey = true;
+                    ++localized;
+                    const std::string key = fields.value("m_key", std::string());
+                    EXPECT_NE(table->Find(key), nullptr) << where << ": the table has no \"" << key << "\"";
+                }
+            }
+            EXPECT_TRUE(hasText || !hasKey) << where << ": a LocalizedText without a Text";
+        }
+    }
+    EXPECT_GT(localized, 10);
+}
 
 TEST_F(ContentAssets, SoundListHasEveryEntryWithClipsOfTheirKind) {
     auto sounds = m_assets.Load<GVAudio::AudioSoundList>("audio/SoundList");

@@ -275,11 +275,13 @@ TEST_F(LevelLifeTest, OneLevelFromTheFirstFrameToTheNextLevel) {
     const Entry nextLoaded = m_events.Last("LevelLoaded");
     EXPECT_GE(nextLoaded.frame - clicked, 30);
     EXPECT_EQ(nextLoaded.level, 1);
-    EXPECT_EQ(m_world->FindObject("J01"), nullptr) << "the finished level was not destroyed";
     EXPECT_EQ(TopName(), "GameScreen (copy)");
 
-    // Started without a tap, placed after the previous level, the same character dropped onto it.
+    // Started without a tap, placed after the previous level, the same character dropped onto it; the
+    // finished level stays on screen until the frame the next one arrives, and goes then.
+    EXPECT_NE(m_world->FindObject("J01"), nullptr);
     StepUntil([&] { return m_events.Count("GameStarted") == 2; }, 10);
+    EXPECT_EQ(m_world->FindObject("J01"), nullptr) << "the finished level was not destroyed";
     EXPECT_EQ(m_events.Last("GameStarted").level, 1);
     ExpectNear(m_world->FindObject("J02")->Position(), {12, 0, 0}, 1e-5f, "second chunk");
     EXPECT_EQ(game.Player(), &player);

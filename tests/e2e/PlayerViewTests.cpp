@@ -18,6 +18,7 @@
 #include "game/GameManager.h"
 #include "game/GameMusic.h"
 #include "game/SystemStatics.h"
+#include "puzzle/Cube.h"
 #include "puzzle/ProjectPaletteManager.h"
 #include "tests/support/BotGame.h"
 #include "tests/support/Files.h"
@@ -156,6 +157,65 @@ TEST(PlayerView, EveryFrameShowsThePalettesBackgroundFromTheFirstFrameAndBetween
     ASSERT_TRUE(game.PlayLevels(3, look));
     EXPECT_EQ(black, 0) << "first at frame " << firstBad;
     EXPECT_EQ(otherColour, 0) << "first at frame " << firstBad;
+}
+
+// The camera whose picture covers the screen last (cameras draw in depth order), if any.
+const Engine::Camera* TopCamera(Engine::World& world) {
+    const Engine::Camera* top = nullptr;
+    for (const Engine::Camera* cam : world.FindComponents<Engine::Camera>()) {
+        const Engine::Rect r = cam->ViewportRect();
+        if (!cam->IsActiveAndEnabled() || cam->m_clearFlags != Engine::CameraClearFlags::SolidColor ||
+            r.x > 0 || r.y > 0 || r.xMax() < 1 || r.yMax() < 1 || (top && cam->m_depth < top->m_depth))
+            continue;
+        top = cam;
+    }
+    return top;
+}
+
+// The cubes the top camera shows: visible cube renderers whose centre lies inside its view.
+int CubesInView(Engine::World& world) {
+    const Engine::Camera* cam = TopCamera(world);
+    if (!cam)
+        return 0;
+    int shown = 0;
+    for (const Cube* cube : world.FindComponents<Cube>()) {
+        if (!cube->Owner().ActiveInHierarchy())
+            continue;
+        const Engine::Vec3 v = cam->WorldToViewportPoint(cube->Owner().Position());
+        shown += v.x >= 0 && v.x <= 1 && v.y >= 0 && v.y <= 1 && v.z > 0 ? 1 : 0;
+    }
+    return shown;
+}
+
+// From the level-complete screen to the next level's first stage, three times: every frame is drawn
+// by a level's camera and shows cubes (the old level's until the frame the new one's arrive), never
+// the between-levels camera's empty backdrop.
+TEST(PlayerView, EveryFrameOfALevelChangeShowsTheCubesOfOneOfTheTwoLevels) {
+    TempDir dir;
+    ShippedGame game(dir);
+    int frame = 0, empty = 0, firstEmpty = -1;
+    auto look = [&] {
+        ++frame;
+        if (CubesInView(game.World()) > 0)
+            return;
+        ++empty;
+        if (firstEmpty < 0)
+            firstEmpty = frame;
+    };
+    // The first frame is drawn before the first level's scenes arrive; the runners do not show it.
+    game.Step();
+    ASSERT_TRUE(game.PlayLevels(3, look));
+    // The third change ends when the fourth level's first frames are drawn.
+    for (int i = 0; i < 60 * 5 && GameManager::Instance()->m_LoadedLevel() < 3; ++i) {
+        game.Step();
+        look();
+    }
+    EXPECT_EQ(GameManager::Instance()->m_LoadedLevel(), 3);
+    for (int i = 0; i < 10; ++i) {
+        game.Step();
+        look();
+    }
+    EXPECT_EQ(empty, 0) << "first at frame " << firstEmpty;
 }
 
 // Every in-game screen shows, from the first frame it is drawn to its last, the number of the level

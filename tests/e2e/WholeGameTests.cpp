@@ -213,11 +213,12 @@ TEST(WholeGame, ThirtyLevelsFromAnEmptyFolderThenTheLoopBuffer) {
     EXPECT_EQ(DumpPrefs(dir)["CurrentLevel"], 30);
 
     // Past the end of the list the last five scenes come round again (loop buffer 5), and each level
-    // leaves only its own record behind.
+    // leaves only its own record behind (the previous level's goes when the next one has arrived,
+    // before it starts).
     InProcessGame game(dir);
     std::vector<std::string> scenes;
     game.Events().onEvent = [&](const std::string& event) {
-        if (event != "LevelLoaded")
+        if (event != "GameStarted")
             return;
         const auto& names = GVGameplay::ScenarioManager::Registered()->LoadedChunkNames();
         const int level = game.World().FindComponent<GameManager>()->m_LoadedLevel();
@@ -245,7 +246,7 @@ TEST(WholeGame, TheShippedGameThirtyLevelsAndOnPastTheEnd) {
     std::vector<std::string> scenes;
     int buffer = 0;
     game.Events().onEvent = [&](const std::string& event) {
-        if (event != "LevelLoaded")
+        if (event != "GameStarted")
             return;
         const GVGameplay::ScenarioManager* generator = GVGameplay::ScenarioManager::Registered();
         buffer = generator->LoopedLevelBuffer();

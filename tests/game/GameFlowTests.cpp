@@ -141,20 +141,21 @@ TEST_F(GameFlowTest, FirstLevelWaitsForStartThenEachLevelFollowsThePrevious) {
     EXPECT_NEAR(static_cast<double>(m_world->FrameCount() - completedAt) * FRAME, 1.5, 1.5 * FRAME);
     EXPECT_EQ(UI::ScreenManager::Instance()->GetScreenStackCount(), 1);
 
-    // Next: the between-levels camera comes back, the level is cleaned, level 1 is requested one
-    // frame later and starts without a tap.
+    // Next: the between-levels camera comes back and level 1 is requested at once; level 0 is cleaned
+    // in the frame level 1 arrives, so every frame holds the cluster of one of them. It starts without
+    // a tap.
     Engine::Ref<GVGameplay::Chunk> oldChunk = ScenarioManager::Instance()->GetChunksForLevel(0).front();
     const long long nextAt = m_world->FrameCount();
     game.LoadNextLevel();
     EXPECT_TRUE(game.m_camera->ActiveSelf());
-    Step();
-    EXPECT_EQ(oldChunk, nullptr);
     ASSERT_EQ(m_events.Count("LevelLoaded"), 2);
     EXPECT_EQ(m_events.Last("LevelLoaded").level, 1);
-    EXPECT_EQ(m_events.Count("GameStarted"), 1);
     Step();
+    EXPECT_EQ(oldChunk, nullptr);
+    EXPECT_NE(m_world->FindObject("J02"), nullptr);
     ASSERT_EQ(m_events.Count("GameStarted"), 2);
-    EXPECT_EQ(m_events.Last("GameStarted").frame, nextAt + 2);
+    EXPECT_EQ(m_events.Last("GameStarted").frame, nextAt + 1);
+    Step();
     EXPECT_EQ(m_world->FindScene("J01"), nullptr);
     EXPECT_FALSE(game.m_camera->ActiveSelf());
     EXPECT_EQ(game.Player(), player) << "the character is created once";

@@ -11,6 +11,7 @@
 #include "puzzle/PlayerRotator.h"
 
 #include <cmath>
+#include <stdexcept>
 
 namespace PuzzleTest {
 
@@ -376,6 +377,34 @@ TEST_F(RotatorTest, RoutingFinishedOpensTheNextStageUntilTheLast) {
     GameplayEvents::SendRoutingFinishedEvent();
     EXPECT_EQ(r->m_currentStageNum, 1) << "the last stage stays";
     EXPECT_TRUE(r->m_aligned) << "input stays off until the level completes";
+}
+
+// The readers' view: input is taken only while playing a stage that has a target; stage targets and
+// beginnings come from the stage list, and a stage outside it is refused by name.
+TEST_F(RotatorTest, TheViewTakesInputOnlyWhilePlayingAStageWithATarget) {
+    PlayerRotator* r = MakeRotator();
+    r->m_alignedEulers = {{0, 0, 0}, {0, 90, 0}};
+    r->m_startAngle = {10, -90, 0};
+    EXPECT_EQ(r->StageCount(), 2);
+    EXPECT_FALSE(r->TakingInput()) << "idle spin";
+    PlayFrom(r, r->m_startAngle);
+    EXPECT_TRUE(r->TakingInput());
+    EXPECT_EQ(r->CurrentTarget(), (Vec3{0, 0, 0}));
+    EXPECT_EQ(r->StageBeginning(0), (Vec3{10, -90, 0}));
+    EXPECT_EQ(r->StageBeginning(1), (Vec3{0, 0, 0}));
+    EXPECT_EQ(r->StageTarget(1), (Vec3{0, 90, 0}));
+    r->m_aligned = true;
+    EXPECT_FALSE(r->TakingInput()) << "snapping or walking";
+    r->m_aligned = false;
+    r->m_currentStageNum = 2;
+    EXPECT_FALSE(r->TakingInput()) << "a stage without a target";
+    EXPECT_FALSE(r->HasStage(2));
+    EXPECT_FALSE(r->HasStage(-1));
+    EXPECT_THROW(r->CurrentTarget(), std::out_of_range);
+    EXPECT_THROW(r->StageBeginning(-1), std::out_of_range);
+    r->m_currentStageNum = 1;
+    r->SetEnabled(false);
+    EXPECT_FALSE(r->TakingInput()) << "disabled";
 }
 
 TEST_F(RotatorTest, LevelCompleteShowsTheGoalEffectAndSpinsAgain) {

@@ -8,6 +8,7 @@
 #include "core/savedata/BucketBase.h"
 
 #include <chrono>
+#include <thread>
 
 using namespace TestSupport;
 using Clock = std::chrono::steady_clock;
@@ -108,10 +109,12 @@ TEST_F(DataFolderTest, OneRunAtATimeAndAKilledRunLeavesNoLock) {
     const Finished after = RunToTheEnd(
         {"--headless", "--autoplay", "--levels", "1", "--data-dir", m_dir.string()}, scratch.Path());
     EXPECT_TRUE(after.Exited(0)) << after.status;
-    EXPECT_EQ(Saved(m_dir), std::make_pair(1, 1));
+    // The killed copy's completed levels were saved as they were made; the next run played one more.
+    EXPECT_EQ(Saved(m_dir).second, 2);
+    EXPECT_GE(Saved(m_dir).first, 2);
 }
 
-// The last save fails (here: a folder appears where the database's journal goes): the run says that
+// The saves fail (here: a folder appears where the database's journal goes): the run says that
 // its progress was not saved and exits with its own code. The next start meets a healthy database it
 // cannot open: it says why and leaves every file as it was.
 TEST_F(DataFolderTest, AFailedLastSaveIsSaidAndAHealthyDatabaseIsNotSetAside) {
@@ -122,7 +125,13 @@ TEST_F(DataFolderTest, AFailedLastSaveIsSaidAndAHealthyDatabaseIsNotSetAside) {
                          m_dir.string()},
                         err.string());
         run.ReadUntil(Clock::now() + PATIENCE, [&] { return run.levelsCompleted >= 1; });
-        fs::create_directory(fs::path(Db()) += "-journal");
+        const auto deadline = Clock::now() + PATIENCE;
+        // The journal file exists while a level's save is being written: wait for it to go.
+        std::error_code busy;
+        while (!fs::create_directory(fs::path(Db()) += "-journal", busy) && Clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        // The next level's save fails, and so does the last one.
+        run.ReadUntil(Clock::now() + PATIENCE, [&] { return run.levelsCompleted >= 2; });
         run.Signal(SIGTERM);
         run.ReadUntil(Clock::now() + PATIENCE, [] { return false; });
         const int status = run.Wait();

@@ -52,7 +52,8 @@ public:
             kill(m_pid, SIGKILL);
             Wait();
         }
-        close(m_fd);
+        if (m_fd >= 0)
+            close(m_fd);
     }
     GameProcess(const GameProcess&) = delete;
     GameProcess& operator=(const GameProcess&) = delete;
@@ -76,6 +77,12 @@ public:
         }
     }
     void Kill() { Signal(SIGKILL); }
+    // Closes this end of the event pipe, as a reader like `head` does when it has read enough.
+    void CloseOutput() {
+        close(m_fd);
+        m_fd = -1;
+        m_eof = true;
+    }
     void Signal(int signal) { kill(m_pid, signal); }
     pid_t Pid() const { return m_pid; }
     // The wait status of the process.

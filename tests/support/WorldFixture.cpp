@@ -2,8 +2,17 @@
 
 #include "game/SystemStatics.h"
 #include "game/SystemTypes.h"
+#include "tests/support/Files.h"
+#include "ui/Localization.h"
 
 namespace TestSupport {
+
+namespace {
+std::shared_ptr<Engine::Asset> ShippedStrings() {
+    Engine::AssetDatabase shipped(AssetsDir());
+    return shipped.Load<UI::StringTable>(UI::StringTable::ASSET_PATH);
+}
+} // namespace
 
 void WorldFixture::SetUp() {
     Vantage::RegisterSystemTypes();
@@ -21,6 +30,9 @@ void WorldFixture::TearDown() {
 Engine::World& WorldFixture::CreateWorld(const std::string& assetsRoot) {
     m_world.reset();
     m_world = std::make_unique<Engine::World>(Engine::WorldOptions{assetsRoot});
+    // The screens of a fixture folder read their words from the game's string table.
+    if (!m_world->Assets().HasAsset(UI::StringTable::ASSET_PATH))
+        m_world->Assets().Add(UI::StringTable::ASSET_PATH, ShippedStrings());
     return *m_world;
 }
 

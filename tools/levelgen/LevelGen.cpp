@@ -1,6 +1,7 @@
 #include "tools/levelgen/LevelGen.h"
 
 #include "engine/math/Quat.h"
+#include "puzzle/Walkway.h"
 
 #include <algorithm>
 #include <array>
@@ -58,25 +59,18 @@ const View& CameraView() {
     return view;
 }
 
-struct Point2 {
-    float x = 0, y = 0;
-};
-
-Point2 Project(const Vec3& world) {
+Engine::Vec2 Project(const Vec3& world) {
     const View& v = CameraView();
     return {Vec3::Dot(world, v.right), Vec3::Dot(world, v.up)};
 }
 
-float Distance(Point2 a, Point2 b) {
-    return std::hypot(a.x - b.x, a.y - b.y);
-}
-
 // The view diagonal in the rotator's local space at a yaw target, as a whole grid vector (+-1 each).
 Int3 LocalDiagonal(float yaw) {
-    const Vec3 d = Quat::Euler(0, yaw, 0).Inverse() * CameraView().forward * std::sqrt(3.0f);
+    const Vec3 local = Quat::Euler(0, yaw, 0).Inverse() * CameraView().forward;
+    const Vec3 d = local * std::sqrt(3.0f);
     const Int3 r{static_cast<int>(std::lround(d.x)), static_cast<int>(std::lround(d.y)),
                  static_cast<int>(std::lround(d.z))};
-    if (std::abs(r.x) != 1 || r.y != -1 || std::abs(r.z) != 1 || (r.ToVec3() - d).Magnitude() > 1e-3f)
+    if (!Walkway::IsGridDiagonal(local) || r.y != -1)
         throw std::invalid_argument("LevelGen: yaw " + std::to_string(yaw) +
                                     " does not map the view onto a grid diagonal");
     return r;
@@ -130,7 +124,7 @@ struct Lattice {
         return -1;
     }
     // The screen direction of a lattice direction.
-    Point2 ScreenDir(int dir, float yaw) const {
+    Engine::Vec2 ScreenDir(int dir, float yaw) const {
         static const std::array<Int3, 6> reps{Int3{1, 0, 0},  Int3{-1, 0, 0}, Int3{0, 0, 1},
                                               Int3{0, 0, -1}, Int3{0, 1, 0},  Int3{0, -1, 0}};
         return Project(Quat::Euler(0, yaw, 0) * reps[static_cast<size_t>(dir)].ToVec3());
@@ -335,8 +329,8 @@ CubeKind KindOf(const Lattice& lat, float yaw, int inDir, int outDir) {
     }
     if (inDir == DIR_UP || inDir == DIR_DOWN || outDir == DIR_UP || outDir == DIR_DOWN)
         return CubeKind::JOIN;
-    const Point2 a = lat.ScreenDir(inDir, yaw);
-    const Point2 b = lat.ScreenDir(outDir, yaw);
+    const Engine::Vec2 a = lat.ScreenDir(inDir, yaw);
+    const Engine::Vec2 b = lat.ScreenDir(outDir, yaw);
     return a.x * b.y - a.y * b.x > 0 ? CubeKind::CORNER : CubeKind::CORNER_MIRROR;
 }
 
@@ -573,27 +567,15 @@ const char* ColourName(int c) {
 bool WalkwayWhole(const Layout& layout, int stage, const Vec3& euler, float tolerance) {
     if (stage < 0 || static_cast<size_t>(stage) >= layout.routes.size())
         throw std::out_of_range("WalkwayWhole: no stage " + std::to_string(stage));
-    const auto& route = layout.routes[static_cast<size_t>(stage)];
-    if (route.empty())
-        return false;
     const Quat r = Quat::Euler(euler);
-    std::vector<Point2> tops;
+    std::vector<Engine::Vec2> tops;
     tops.reserve(layout.cubes.size());
     for (const CubeOut& c : layout.cubes)
         tops.push_back(Project(r * c.cell.ToVec3() + Vec3::Up()));
-    for (size_t i = 0; i < route.size(); ++i) {
-        const Point2 p = Project(r * route[i].cell.ToVec3());
-        const bool onCube =
-            std::any_of(tops.begin(), tops.end(), [&](Point2 t) { return Distance(p, t) <= tolerance; });
-        if (!onCube)
-            return false;
-        if (i + 1 < route.size() && !route[i].breakPoint) {
-            const Point2 q = Project(r * route[i + 1].cell.ToVec3());
-            if (std::abs(Distance(p, q) - SCREEN_STEP) > tolerance)
-                return false;
-        }
-    }
-    return true;
+    std::vector<Walkway::Waypoint> route;
+    for (const PointOut& p : layout.routes[static_cast<size_t>(stage)])
+        route.push_back({Project(r * p.cell.ToVec3()), p.breakPoint});
+    return !Walkway::FindFault(route, tops, tolerance, tolerance);
 }
 
 Layout Generate(const LevelSpec& params) {
@@ -620,7 +602,7 @@ Json SceneDocument(const LevelSpec& params, const Layout& layout) {
     // start (or in the idle spin) the scattered cubes may reach a little past its edges.
     struct Box {
         float minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f;
-        void Add(Point2 p) {
+        void Add(Engine::Vec2 p) {
             minX = std::min(minX, p.x);
             maxX = std::max(maxX, p.x);
             minY = std::min(minY, p.y);

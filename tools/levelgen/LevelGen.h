@@ -30,8 +30,6 @@ namespace LevelGen {
 // The camera's Euler angles: pitch atan(1/sqrt 2) and yaw 45 look along (1, -1, 1)/sqrt 3.
 inline constexpr float CAMERA_PITCH = 35.26439f;
 inline constexpr float CAMERA_YAW = 45.0f;
-// On-screen length of one grid step seen along a grid diagonal: sqrt(2/3) world units.
-inline constexpr float SCREEN_STEP = 0.8164966f;
 // Portrait screen of the game (540 x 960).
 inline constexpr float SCREEN_ASPECT = 540.0f / 960.0f;
 

@@ -432,3 +432,64 @@ TEST(PrefsFacadeTest, ForwardsToTheInstalledStoreOrAnInMemoryOne) {
 }
 
 } // namespace
+
+// A row this version cannot read (a newer version's kind, a value it cannot hold, a key that is not
+// text) is not damage: the rest of the store is read as usual, the row stays in the file through
+// saves, and nothing is moved aside.
+TEST_F(PrefsStoreTest, ARowItCannotReadIsKeptAndTheRestIsRead) {
+    const char* rows[] = {
+        "('newer', 7, 'a kind of a later version')",
+        "('big', 0, 4294967296)",
+        "('text as int', 0, 'seven')",
+        "('int as text', 2, 12)",
+        "(x'6b6579', 0, 1)",
+        "('huge float', 1, 1e300)",
+        "('blob value', 2, x'00ff')",
+        "('kind as text', 'zero', 1)",
+    };
+    for (const char* row : rows) {
+        SCOPED_TRACE(row);
+        fs::remove(DbPath());
+        {
+            auto store = PrefsStore::Open(DbPath());
+            store->SetInt("CurrentLevel", 370);
+            ASSERT_TRUE(store->Save());
+        }
+        RawSql(DbPath(), std::string("INSERT INTO prefs(key, kind, value) VALUES") + row);
+        m_log.Clear();
+        {
+            auto store = Reopen();
+            EXPECT_EQ(store->GetInt("CurrentLevel"), 370);
+            EXPECT_TRUE(m_log.Contains(LogType::Error, "left in the file as they are"));
+            store->SetInt("CurrentLevel", 371);
+            ASSERT_TRUE(store->Save());
+        }
+        EXPECT_TRUE(FilesStartingWith("prefs.sqlite3.damaged").empty());
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(DbPath().c_str(), &db), SQLITE_OK);
+        sqlite3_stmt* count = nullptr;
+        sqlite3_prepare_v2(db, "SELECT count(*) FROM prefs", -1, &count, nullptr);
+        ASSERT_EQ(sqlite3_step(count), SQLITE_ROW);
+        EXPECT_EQ(sqlite3_column_int(count, 0), 2) << "the foreign row is still there";
+        sqlite3_finalize(count);
+        sqlite3_close(db);
+        EXPECT_EQ(Reopen()->GetInt("CurrentLevel"), 371);
+    }
+}
+
+// A save guard that answers a reason refuses the save: nothing reaches the file, the changes stay dirty,
+// and a later save that the guard lets through writes them.
+TEST_F(PrefsStoreTest, ASaveGuardCanRefuseASave) {
+    auto store = PrefsStore::Open(DbPath());
+    std::string refusal = "the lock file was removed";
+    store->SetSaveGuard([&] { return refusal; });
+    store->SetInt("level", 3);
+    EXPECT_FALSE(store->Save());
+    EXPECT_EQ(store->LastSaveError(), refusal);
+    EXPECT_TRUE(store->Dirty());
+    EXPECT_TRUE(m_log.Contains(LogType::Error, refusal));
+    EXPECT_FALSE(Reopen()->HasKey("level"));
+    refusal.clear();
+    EXPECT_TRUE(store->Save());
+    EXPECT_EQ(Reopen()->GetInt("level"), 3);
+}
