@@ -21,6 +21,7 @@
 #include "puzzle/PathRoutes.h"
 #include "puzzle/StageCamera.h"
 #include "ui/GameScreenManager.h"
+#include "ui/KeyboardControl.h"
 #include "ui/ScreenManager.h"
 #include "ui/SettingsScreen.h"
 
@@ -52,6 +53,9 @@ void GameManager::OnStart() {
     // The music starts with the start screen and plays on across levels.
     if (!Owner().GetComponent<GameMusic>())
         Owner().AddComponent<GameMusic>();
+    // The keys act on the screens (Esc pauses, Enter presses, the arrows move the focus).
+    if (!Owner().GetComponent<KeyboardControl>())
+        Owner().AddComponent<KeyboardControl>();
     // The between-levels camera shows the palette's background until the first level's camera is
     // there: no frame is left uncleared (black).
     if (Engine::GameObject* camera = m_camera.Get())

@@ -140,9 +140,12 @@ void PlayerRotator::OnUpdate() {
         return;
     }
 
-    // 2. The drag turns the content through torque; 3. the clamp runs with or without a drag.
+    // 2. The drag turns the content through torque, the arrow keys when no finger is down; 3. the clamp
+    // runs with or without either.
     if (Engine::Input::GetMouseButton(0))
         ApplyDragTorque();
+    else
+        ApplyKeyTurn();
     ClampOrientation();
 }
 
@@ -164,6 +167,21 @@ void PlayerRotator::ApplyDragTorque() {
     // own right axis, with the drag's sign reversed.
     Body().AddTorque(Owner().Up() * (m_rotTorque * (h / width)));
     Body().AddTorque(Owner().Right() * (m_rotTorque * (-v / height)));
+}
+
+void PlayerRotator::ApplyKeyTurn() {
+    const float h = Engine::Input::GetAxis("Horizontal");
+    const float v = Engine::Input::GetAxis("Vertical");
+    if (h == 0 && v == 0) {
+        if (m_keyTurning)
+            Body().SetAngularVelocity(Engine::Vec3::Zero());
+        m_keyTurning = false;
+        return;
+    }
+    m_keyTurning = true;
+    // Right yaws about the content's own up axis and up pitches about its right axis, reversed, as the
+    // drags of the same directions do.
+    Body().SetAngularVelocity(Owner().Up() * (h * KEY_TURN_RATE) + Owner().Right() * (-v * KEY_TURN_RATE));
 }
 
 void PlayerRotator::ClampOrientation() {

@@ -42,6 +42,8 @@ public:
     static constexpr float SPIN_SPEED = 15.0f;
     static constexpr float SNAP_TO_STAGE_DURATION = 0.3f;
     static constexpr float SNAP_TO_START_DURATION = 0.5f;
+    // Radians per second the content turns while an arrow key is held.
+    static constexpr float KEY_TURN_RATE = 1.2f;
 
     // Editor fields and run-time state, in their authored order.
     std::vector<Engine::Vec3> m_alignedEulers; // one target per stage: signed x and y, z = 0
@@ -119,6 +121,10 @@ private:
     // The body the drag turns; throws std::logic_error naming the field when it is not set.
     Engine::Rigidbody& Body() const;
     void ApplyDragTorque();
+    // The arrow keys (the input axes "Horizontal" and "Vertical"): a steady turn while held, as the
+    // same drag would turn, and a stop when let go, so that a view inside the window snaps.
+    void ApplyKeyTurn();
+    bool m_keyTurning = false;
     void ClampOrientation();
     // Throws std::out_of_range naming the rotator when `stage` has no target.
     void CheckStage(int stage) const;

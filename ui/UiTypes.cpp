@@ -4,6 +4,7 @@
 #include "ui/AboutScreen.h"
 #include "ui/GameOverScreen.h"
 #include "ui/GameScreen.h"
+#include "ui/KeyboardControl.h"
 #include "ui/LevelCompleteScreen.h"
 #include "ui/LevelSelectScreen.h"
 #include "ui/Localization.h"
@@ -30,6 +31,7 @@ void RegisterUiTypes() {
     registry.RegisterComponent<PauseScreen>("PauseScreen");
     registry.RegisterComponent<SettingsScreen>("SettingsScreen");
     registry.RegisterComponent<AboutScreen>("AboutScreen");
+    registry.RegisterComponent<KeyboardControl>("KeyboardControl");
     registry.RegisterComponent<UI::LocalizedText>("UI.LocalizedText");
     registry.RegisterAsset<UI::StringTable>("UI.StringTable");
 }
