@@ -1,6 +1,6 @@
 // vantage: the game. Headless with --headless (or when no display player is built).
-#include "app/headless/Game.h"
-#include "app/headless/Options.h"
+#include "app/headless/Headless.h"
+#include "app/runner/Options.h"
 #include "engine/platform/Log.h"
 
 #ifdef VANTAGE_HAS_DESKTOP

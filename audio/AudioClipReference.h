@@ -22,7 +22,7 @@ struct AudioClipReference {
 // A sound-list entry that may be unset: null (or left out) in the data file reads as none.
 template <> struct Engine::FieldCodec<std::optional<GVAudio::AudioClipReference>> {
     static void Read(const Json& j, std::optional<GVAudio::AudioClipReference>& v, const LoadContext& ctx) {
-        if (j.is_null()) {
+        if (Engine::detail::IsNull(j)) {
             v.reset();
             return;
         }
@@ -30,9 +30,11 @@ template <> struct Engine::FieldCodec<std::optional<GVAudio::AudioClipReference>
         FieldCodec<GVAudio::AudioClipReference>::Read(j, r, ctx);
         v = std::move(r);
     }
-    static Json Write(const std::optional<GVAudio::AudioClipReference>& v, const SaveContext& ctx) {
+    static void Write(const std::optional<GVAudio::AudioClipReference>& v, Json& out,
+                      const SaveContext& ctx) {
         if (!v)
-            return nullptr;
-        return FieldCodec<GVAudio::AudioClipReference>::Write(*v, ctx);
+            Engine::detail::WriteNull(out);
+        else
+            FieldCodec<GVAudio::AudioClipReference>::Write(*v, out, ctx);
     }
 };

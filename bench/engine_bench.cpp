@@ -1,6 +1,7 @@
 // Engine overhead: a frame of many components and routines, the load of a large scene file, and the
 // check of long parent chains.
 #include "engine/assets/AssetDatabase.h"
+#include "engine/assets/Json.h"
 #include "engine/platform/Files.h"
 #include "engine/scene/World.h"
 

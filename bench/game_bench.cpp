@@ -6,9 +6,9 @@
 // "assets" label of the output says which.
 
 #include "app/bot/AutoplayBot.h"
-#include "app/headless/EventStream.h"
-#include "app/headless/Game.h"
-#include "app/headless/Options.h"
+#include "app/runner/EventStream.h"
+#include "app/runner/Game.h"
+#include "app/runner/Options.h"
 #include "engine/platform/Log.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/SystemStatics.h"

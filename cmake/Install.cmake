@@ -1,7 +1,7 @@
 # The installed game, laid out as a Linux desktop expects it, and its Debian package:
 #   <prefix>/bin/vantage, <prefix>/bin/vantage-levels      the game and the level checker
 #   <prefix>/share/vantage/                                the data files (assets/); the game looks
-#                                                          here first (app/headless/Game.cpp)
+#                                                          here first (app/runner/Game.cpp)
 #   <prefix>/share/applications/vantage.desktop            the desktop entry
 #   <prefix>/share/icons/hicolor/256x256/apps/vantage.png  its icon (tools/icon/make_icon.py)
 #

@@ -1,6 +1,6 @@
 // The command line from arbitrary bytes: the input is split at line breaks into arguments. A bad
 // command line may only ever be refused with Vantage::UsageError.
-#include "app/headless/Options.h"
+#include "app/runner/Options.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "base/MonoSingleton.h"
+#include "engine/assets/Fields.h"
 
 #include <string_view>
 

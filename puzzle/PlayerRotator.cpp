@@ -176,12 +176,16 @@ void PlayerRotator::ApplyKeyTurn() {
         if (m_keyTurning)
             Body().SetAngularVelocity(Engine::Vec3::Zero());
         m_keyTurning = false;
+        m_keyHeldSeconds = 0;
         return;
     }
     m_keyTurning = true;
+    const float rate =
+        KEY_TURN_SLOW + (KEY_TURN_FAST - KEY_TURN_SLOW) * Engine::Clamp01(m_keyHeldSeconds / KEY_TURN_RAMP);
+    m_keyHeldSeconds += Engine::Time::DeltaTime();
     // Right yaws about the content's own up axis and up pitches about its right axis, reversed, as the
     // drags of the same directions do.
-    Body().SetAngularVelocity(Owner().Up() * (h * KEY_TURN_RATE) + Owner().Right() * (-v * KEY_TURN_RATE));
+    Body().SetAngularVelocity(Owner().Up() * (h * rate) + Owner().Right() * (-v * rate));
 }
 
 void PlayerRotator::ClampOrientation() {

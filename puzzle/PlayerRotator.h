@@ -42,8 +42,11 @@ public:
     static constexpr float SPIN_SPEED = 15.0f;
     static constexpr float SNAP_TO_STAGE_DURATION = 0.3f;
     static constexpr float SNAP_TO_START_DURATION = 0.5f;
-    // Radians per second the content turns while an arrow key is held.
-    static constexpr float KEY_TURN_RATE = 1.2f;
+    // Radians per second the content turns while an arrow key is held: slowly at first, so that a tap
+    // nudges it into the snap window, up to the full rate after KEY_TURN_RAMP seconds held.
+    static constexpr float KEY_TURN_SLOW = 0.25f;
+    static constexpr float KEY_TURN_FAST = 1.5f;
+    static constexpr float KEY_TURN_RAMP = 0.6f;
 
     // Editor fields and run-time state, in their authored order.
     std::vector<Engine::Vec3> m_alignedEulers; // one target per stage: signed x and y, z = 0
@@ -125,6 +128,7 @@ private:
     // same drag would turn, and a stop when let go, so that a view inside the window snaps.
     void ApplyKeyTurn();
     bool m_keyTurning = false;
+    float m_keyHeldSeconds = 0;
     void ClampOrientation();
     // Throws std::out_of_range naming the rotator when `stage` has no target.
     void CheckStage(int stage) const;

@@ -20,11 +20,11 @@ bool StageCamera::Bind() {
     if (!rotator)
         rotator = GetWorld().FindComponent<PlayerRotator>();
     m_rotator = rotator;
-    m_boxes.clear();
+    m_views.clear();
     if (!m_camera || !rotator || !m_camera->Orthographic())
         return false;
     for (int s = 0; s < rotator->StageCount(); ++s)
-        m_boxes.push_back(StageFraming::StageBox(*rotator, *m_camera, s));
+        m_views.push_back(StageFraming::ViewOfStage(*rotator, *m_camera, s));
     m_followers.clear();
     m_boundSize = m_camera->OrthographicSize();
     if (Engine::GameObject* chunk = Owner().Parent()) {
@@ -36,7 +36,7 @@ bool StageCamera::Bind() {
             m_followers.push_back({&o, toCamera * (o.Position() - Owner().Position()), o.LocalScale()});
         }
     }
-    return !m_boxes.empty();
+    return !m_views.empty();
 }
 
 int StageCamera::CurrentStage() const {
@@ -47,9 +47,9 @@ int StageCamera::CurrentStage() const {
 StageFraming::Shot StageCamera::WantedShot(int stage) {
     if (!Bind())
         return m_camera ? StageFraming::Shot{m_camera->OrthographicSize(), {}} : StageFraming::Shot{};
-    stage = std::clamp(stage, 0, static_cast<int>(m_boxes.size()) - 1);
-    return StageFraming::FitBox(m_boxes[static_cast<size_t>(stage)], Engine::Screen::Width(),
-                                Engine::Screen::Height(), Engine::Screen::SafeArea());
+    stage = std::clamp(stage, 0, static_cast<int>(m_views.size()) - 1);
+    return StageFraming::FitStage(m_views[static_cast<size_t>(stage)], Engine::Screen::Width(),
+                                  Engine::Screen::Height(), Engine::Screen::SafeArea());
 }
 
 void StageCamera::SnapToStage(int stage) {

@@ -47,7 +47,7 @@ private:
 
     Engine::Ref<Engine::Camera> m_camera;
     Engine::Ref<PlayerRotator> m_rotator;
-    std::vector<StageFraming::ViewBox> m_boxes; // per stage, made once
+    std::vector<StageFraming::StageView> m_views; // per stage, made once
     struct Follower {
         Engine::Ref<Engine::GameObject> object;
         Engine::Vec3 offset; // in the camera's axes, at the size the camera had when bound

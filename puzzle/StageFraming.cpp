@@ -50,19 +50,6 @@ Engine::Rect FramingArea(int screenWidth, int screenHeight, const Engine::Rect& 
 
 namespace {
 
-// Whole steps of at most FRAMING_STEP_DEGREES from lo to hi, both ends included.
-std::vector<float> Steps(float lo, float hi) {
-    std::vector<float> out;
-    if (!(hi > lo)) {
-        out.push_back(lo);
-        return out;
-    }
-    const int n = static_cast<int>(std::ceil((hi - lo) / FRAMING_STEP_DEGREES));
-    for (int i = 0; i <= n; ++i)
-        out.push_back(lo + (hi - lo) * static_cast<float>(i) / static_cast<float>(n));
-    return out;
-}
-
 Engine::Vec3 LocalOf(const PlayerRotator& rotator, const Engine::Vec3& world) {
     const Engine::GameObject& o = rotator.Owner();
     return o.Rotation().Inverse() * (world - o.Position());
@@ -78,22 +65,6 @@ std::vector<Engine::GameObject*> RouteObjects(const PlayerRotator& rotator) {
 }
 
 } // namespace
-
-std::vector<Engine::Vec3> TurnOrientations(const PlayerRotator& r) {
-    const std::vector<float> xs = r.m_lockXCompletely ? std::vector<float>{r.m_cameraXClamp}
-                                                      : Steps(r.m_cameraNegativeXClamp, r.m_cameraXClamp);
-    const std::vector<float> ys = r.m_lockYCompletely ? std::vector<float>{r.m_cameraYClamp}
-                                                      : Steps(-r.m_cameraYClamp, r.m_cameraYClamp);
-    std::vector<Engine::Vec3> out;
-    out.reserve(xs.size() * ys.size() + 1 + r.m_alignedEulers.size());
-    for (float x : xs)
-        for (float y : ys)
-            out.push_back(Engine::Vec3{x, y, 0});
-    out.push_back(r.m_startAngle);
-    for (const Engine::Vec3& target : r.m_alignedEulers)
-        out.push_back(target);
-    return out;
-}
 
 std::vector<Engine::Vec3> WalkwayPoints(const PlayerRotator& rotator, int stage) {
     std::vector<Engine::Vec3> out;
@@ -131,18 +102,24 @@ ViewBox Project(const Engine::Camera& camera, const std::vector<Engine::Vec3>& p
     return box;
 }
 
-ViewBox StageBox(const PlayerRotator& rotator, const Engine::Camera& camera, int stage) {
-    ViewBox box;
+StageView ViewOfStage(const PlayerRotator& rotator, const Engine::Camera& camera, int stage) {
+    StageView view;
+    if (!rotator.HasStage(stage))
+        return view;
+    const Engine::Vec3 begin = rotator.StageBeginning(stage), target = rotator.StageTarget(stage);
     const std::vector<Engine::Vec3> walkway = WalkwayPoints(rotator, stage);
-    if (!walkway.empty())
-        for (const Engine::Vec3& e : TurnOrientations(rotator))
-            box.Add(Project(camera, walkway, e, POINT_RADIUS));
-    const std::vector<Engine::Vec3> cluster = ClusterPoints(rotator);
-    if (rotator.HasStage(stage)) {
-        box.Add(Project(camera, cluster, rotator.StageBeginning(stage), POINT_RADIUS));
-        box.Add(Project(camera, cluster, rotator.StageTarget(stage), POINT_RADIUS));
+    if (!walkway.empty()) {
+        view.walkway = Project(camera, walkway, target, POINT_RADIUS);
+        view.must = view.walkway;
+        view.must.Add(Project(camera, walkway, begin, POINT_RADIUS));
     }
-    return box;
+    const std::vector<Engine::Vec3> cluster = ClusterPoints(rotator);
+    view.whole = view.must;
+    view.whole.Add(Project(camera, cluster, begin, POINT_RADIUS));
+    view.whole.Add(Project(camera, cluster, target, POINT_RADIUS));
+    if (view.must.empty)
+        view.must = view.whole; // a stage without a walkway: the cluster is what is played
+    return view;
 }
 
 Shot FitBox(const ViewBox& box, int screenWidth, int screenHeight, const Engine::Rect& safeArea) {
@@ -160,6 +137,38 @@ Shot FitBox(const ViewBox& box, int screenWidth, int screenHeight, const Engine:
     const float ax = area.x + 0.5f * area.width, ay = area.y + 0.5f * area.height;
     shot.pivotInView =
         Engine::Vec2{(ax - 0.5f * w) * unitsPerPixel - cx, (ay - 0.5f * h) * unitsPerPixel - cy};
+    return shot;
+}
+
+Shot FitStage(const StageView& view, int screenWidth, int screenHeight, const Engine::Rect& safeArea) {
+    if (view.walkway.empty)
+        return FitBox(view.whole, screenWidth, screenHeight, safeArea);
+    // Pixels per world unit are h / (2 · size): the largest size at which the walkway at its target
+    // still fills its share of the safe area's smaller side.
+    const float w = static_cast<float>(std::max(1, screenWidth));
+    const float h = static_cast<float>(std::max(1, screenHeight));
+    const float safeW = std::clamp(safeArea.xMax(), 0.0f, w) - std::clamp(safeArea.xMin(), 0.0f, w);
+    const float safeH = std::clamp(safeArea.yMax(), 0.0f, h) - std::clamp(safeArea.yMin(), 0.0f, h);
+    const float smaller = std::max(1.0f, std::min(safeW, safeH));
+    const float extent = std::max(view.walkway.Width(), view.walkway.Height());
+    const float largest = extent * h / (2 * WALKWAY_FILL_SHARE * smaller);
+    // The most that keeps the walkway large: the whole cluster, else the walkway where the stage
+    // begins and at its target, else at its target alone.
+    for (const ViewBox* box : {&view.whole, &view.must}) {
+        const Shot shot = FitBox(*box, screenWidth, screenHeight, safeArea);
+        if (shot.orthographicSize <= largest)
+            return shot;
+    }
+    Shot shot = FitBox(view.walkway, screenWidth, screenHeight, safeArea);
+    if (shot.orthographicSize >= largest)
+        return shot;
+    // Larger than the walkway needs, as the share asks, centred on it.
+    const float ratio = largest / shot.orthographicSize;
+    const float cx = 0.5f * (view.walkway.minX + view.walkway.maxX);
+    const float cy = 0.5f * (view.walkway.minY + view.walkway.maxY);
+    shot.orthographicSize = largest;
+    shot.pivotInView =
+        Engine::Vec2{(shot.pivotInView.x + cx) * ratio - cx, (shot.pivotInView.y + cy) * ratio - cy};
     return shot;
 }
 

@@ -7,13 +7,14 @@
 // plane, never turn it. Boxes are in the camera's view plane, in world units, relative to the rotator's
 // pivot: x along the camera's right axis, y along its up axis.
 //
-// What a stage needs in view:
-//   - its walkway (the cubes under the stage's waypoints, and the waypoints, where the character
-//     stands) at every orientation the player can turn it to: a grid over the rotator's clamps, finer
-//     than FRAMING_STEP_DEGREES, plus the start angle and the stage's target;
-//   - the whole cluster at the orientation the stage begins at (the start angle for the first stage,
-//     the previous target for a later one) and at the stage's target.
-// Every point is padded by POINT_RADIUS, the half-diagonal of a unit cube.
+// What a stage needs in view, for the stage being played: its walkway (the cubes under the stage's
+// waypoints, and the waypoints, where the character stands) at the stage's target, filling at least
+// WALKWAY_FILL_SHARE of the safe area's smaller side. As much more as that share allows comes into the
+// shot: first the whole cluster and the walkway where the stage begins (the start angle for the first
+// stage, the previous target for a later one) and at its target, else the walkway at those two
+// orientations, else the walkway at its target alone. While the player turns, parts may go beyond the
+// edges; what is played (the walkway lining up) stays in view and large enough to read. Every point
+// is padded by POINT_RADIUS, the half-diagonal of a unit cube.
 #pragma once
 
 #include "engine/input/Rect.h"
@@ -31,11 +32,13 @@ class PlayerRotator;
 namespace StageFraming {
 
 inline constexpr float POINT_RADIUS = 0.8660254f;
-inline constexpr float FRAMING_STEP_DEGREES = 5.0f;
 // Kept clear inside the safe area on every side, as a share of its smaller side.
 inline constexpr float MARGIN_SHARE = 0.04f;
 // Kept clear at the top of the safe area for the level label, as a share of its height.
 inline constexpr float TOP_RESERVE_SHARE = 0.06f;
+// The share of the safe area's smaller side the stage's walkway at its target is framed to fill at
+// least (padded points: a little above what the level checker asks of the cubes' outlines).
+inline constexpr float WALKWAY_FILL_SHARE = 0.58f;
 
 struct ViewBox {
     float minX = 0, maxX = 0, minY = 0, maxY = 0;
@@ -57,10 +60,6 @@ struct Shot {
 // margin and the label's reserve. The safe area is clipped to the screen first.
 Engine::Rect FramingArea(int screenWidth, int screenHeight, const Engine::Rect& safeArea);
 
-// The orientations (Euler degrees, z = 0) the player can turn the rotator to within its clamps,
-// sampled: the clamp grid, the start angle and every target.
-std::vector<Engine::Vec3> TurnOrientations(const PlayerRotator& rotator);
-
 // The rotator-local positions of the walkway of a stage (its cubes, then its waypoints) and of every
 // cube of the cluster. A stage without a route answers an empty walkway.
 std::vector<Engine::Vec3> WalkwayPoints(const PlayerRotator& rotator, int stage);
@@ -71,11 +70,17 @@ std::vector<Engine::Vec3> ClusterPoints(const PlayerRotator& rotator);
 ViewBox Project(const Engine::Camera& camera, const std::vector<Engine::Vec3>& points,
                 const Engine::Vec3& euler, float pad);
 
-// What stage `stage` needs in view (see the top of this file).
-ViewBox StageBox(const PlayerRotator& rotator, const Engine::Camera& camera, int stage);
+// What stage `stage` may show (see the top of this file): the walkway at its target, the walkway where
+// the stage begins and at its target, and that with the whole cluster at both.
+struct StageView {
+    ViewBox walkway, must, whole;
+};
+StageView ViewOfStage(const PlayerRotator& rotator, const Engine::Camera& camera, int stage);
 
 // The shot that fits `box` into the framing area of a screen, centred in it.
 Shot FitBox(const ViewBox& box, int screenWidth, int screenHeight, const Engine::Rect& safeArea);
+// The shot for a stage on a screen (see the top of this file).
+Shot FitStage(const StageView& view, int screenWidth, int screenHeight, const Engine::Rect& safeArea);
 
 // The shot the camera has now, relative to the rotator's pivot.
 Shot CurrentShot(const PlayerRotator& rotator, const Engine::Camera& camera);

@@ -1,5 +1,6 @@
 #include "ui/ScreenManager.h"
 
+#include "engine/assets/Json.h"
 #include "engine/platform/Log.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/World.h"

@@ -19,8 +19,11 @@
 #include "ui/StartScreen.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <string>
 
 namespace Vantage {
 
@@ -340,22 +343,32 @@ void AutoplayBot::Drag(PlayerRotator& rotator, float dt) {
 void AutoplayBot::WriteSignature(std::string& s) const {
     Watch();
     s.clear();
+    // Whole numbers only, written without printf: this runs every frame, and printf of floats is slow in
+    // WebAssembly. Positions count to the hundredth.
+    const auto add = [&s](long long n) {
+        char digits[24];
+        s.append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
+        s += ' ';
+    };
+    const auto address = [](const void* p) {
+        return static_cast<long long>(reinterpret_cast<std::uintptr_t>(p));
+    };
     const UI::ScreenManager* screens = UI::ScreenManager::Registered();
-    const UI::Screen* top = screens ? screens->GetCurrentScreen() : nullptr;
-    char buffer[160];
-    std::snprintf(buffer, sizeof buffer, "screen %p;", static_cast<const void*>(top));
-    s += buffer;
+    s += "screen ";
+    add(address(screens ? screens->GetCurrentScreen() : nullptr));
     for (const PlayerRotator* r : m_rotators) {
-        std::snprintf(buffer, sizeof buffer, "rotator %p %d %d %d;", static_cast<const void*>(r),
-                      r->CurrentStage(), r->m_ready ? 1 : 0, r->m_aligned ? 1 : 0);
-        s += buffer;
+        s += "rotator ";
+        add(address(r));
+        add(r->CurrentStage());
+        add(r->m_ready ? 1 : 0);
+        add(r->m_aligned ? 1 : 0);
     }
     // The character walking or dropping in is progress too.
     if (const Navigator* player = m_navigator) {
         const Engine::Vec3 p = player->Owner().Position();
-        std::snprintf(buffer, sizeof buffer, "player %.2f %.2f %.2f;", static_cast<double>(p.x),
-                      static_cast<double>(p.y), static_cast<double>(p.z));
-        s += buffer;
+        s += "player ";
+        for (const float v : {p.x, p.y, p.z})
+            add(std::isfinite(v) ? std::llround(std::clamp(static_cast<double>(v) * 100, -1e15, 1e15)) : 0);
     }
 }
 

@@ -3,9 +3,8 @@
 #include "app/desktop/FrameTimes.h"
 #include "app/desktop/MsaaTarget.h"
 #include "app/desktop/Screenshot.h"
-#include "app/headless/Game.h"
-#include "app/headless/PlayDriver.h"
 #include "app/render/WorldRenderer.h"
+#include "app/runner/FrameLoop.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Application.h"
@@ -17,10 +16,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -34,6 +35,14 @@ bool DisplayAvailable() {
 }
 
 namespace {
+
+// FILE's name with the frame's number before its extension: shot.png, 520 -> shot_000520.png.
+std::string NumberedShot(const std::string& file, long long frame) {
+    const std::filesystem::path p(file);
+    char number[32];
+    std::snprintf(number, sizeof number, "_%06lld", frame);
+    return (p.parent_path() / (p.stem().string() + number + p.extension().string())).string();
+}
 
 struct SdlSession {
     SdlSession() {
@@ -123,27 +132,103 @@ private:
     std::vector<float> m_buffer;
 };
 
-// FILE's name with the frame's number before its extension: shot.png, 520 -> shot_000520.png.
-std::string NumberedShot(const std::string& file, long long frame) {
-    const std::filesystem::path p(file);
-    char number[32];
-    std::snprintf(number, sizeof number, "_%06lld", frame);
-    return (p.parent_path() / (p.stem().string() + number + p.extension().string())).string();
-}
+// The window: an OpenGL ES 2 context (with smooth edges where the driver offers them), mouse and touch
+// as input, focus loss as pause, the sound device, vsync or a sleep to the target frame rate, and the
+// screenshot and frame times of the last frame.
+class DesktopPlatform final : public Platform {
+public:
+    explicit DesktopPlatform(const Options& options)
+        : m_options(options), m_unpaced(options.unthrottled || !options.screenshot.empty()) {
+        // Smooth edges, where the driver offers them (else, silently, without): with OpenGL ES 3 the frame
+        // is drawn into a multisampled framebuffer of our own and resolved into a plain window; an ES 2
+        // context asks for a multisampled window instead.
+        if (!Open(0))
+            throw std::runtime_error(std::string("cannot open a window with an OpenGL ES 2 context: ") +
+                                     SDL_GetError());
+        m_msaa = std::make_unique<Desktop::MsaaTarget>(&SDL_GL_GetProcAddress, MSAA_SAMPLES);
+        if (!m_msaa->Available()) {
+            m_msaa.reset();
+            Close();
+            if (!Open(MSAA_SAMPLES) && !Open(0))
+                throw std::runtime_error(std::string("cannot open a window with an OpenGL ES 2 context: ") +
+                                         SDL_GetError());
+        }
+        SDL_GL_SetSwapInterval(m_unpaced ? 0 : 1);
+        SDL_GL_GetDrawableSize(m_window, &m_firstWidth, &m_firstHeight);
+        m_renderer = std::make_unique<Render::WorldRenderer>();
+    }
+    ~DesktopPlatform() override {
+        m_renderer.reset(); // its programs and buffers go with the context
+        m_msaa.reset();
+        Close();
+    }
 
-} // namespace
-
-int RunDesktop(const Options& options) {
-    Desktop::FrameTimes times;
     // Screenshots and benchmarks run as fast as the machine draws, one fixed game step a frame.
-    const bool unpaced = options.unthrottled || !options.screenshot.empty();
-    SdlSession sdl;
-    // Smooth edges, where the driver offers them (else, silently, without): with OpenGL ES 3 the frame
-    // is drawn into a multisampled framebuffer of our own and resolved into a plain window; an ES 2
-    // context asks for a multisampled window instead.
-    SDL_Window* window = nullptr;
-    SDL_GLContext context = nullptr;
-    auto open = [&](int samples) {
+    Pacing FramePacing() const override { return Pacing{m_unpaced, 0}; }
+    double Now() const override {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    }
+
+    void Attach(Engine::World& world) override {
+        m_sound.emplace(world);
+        Engine::Application::SetTargetFrameRate(60);
+        // The settings' fullscreen row switches the window as F11 does.
+        Engine::Application::SetFullscreenHandler([this] { return IsFullscreen(); },
+                                                  [this](bool on) { SetFullscreen(on); });
+    }
+    void Detach(Engine::World&) override {
+        Engine::Application::SetFullscreenHandler(nullptr, nullptr);
+        m_sound.reset();
+    }
+
+    void PollEvents(FrameLoop& loop) override {
+        SDL_GL_GetDrawableSize(m_window, &m_width, &m_height);
+        if (m_width > 0 && m_height > 0)
+            loop.Input().SetScreenSize(m_width, m_height);
+        SDL_Event e;
+        while (SDL_PollEvent(&e))
+            Handle(loop, e);
+    }
+
+    void Present(Engine::World& world, const FrameInfo& frame) override {
+        m_times.BeginDrawing();
+        const bool multisampled = m_msaa && m_msaa->Begin(m_width, m_height);
+        m_renderer->Draw(world, m_width, m_height);
+        if (multisampled)
+            m_msaa->End();
+        if (m_options.benchFrames) {
+            glFinish(); // the picture is really drawn, not only queued
+            m_times.EndDrawing();
+        }
+        if (m_options.screenshotFrom && frame.frame >= *m_options.screenshotFrom &&
+            Engine::QuitSignals::Received() == 0)
+            Desktop::WriteScreenshot(NumberedShot(m_options.screenshot, frame.frame), m_width, m_height);
+        if (frame.last && !m_options.screenshot.empty() && Engine::QuitSignals::Received() == 0)
+            Desktop::WriteScreenshot(m_options.screenshot, m_width, m_height);
+        SDL_GL_SwapWindow(m_window);
+        m_times.Presented();
+        // Keep to the target frame rate when the swap does not wait for the display. Unpaced runs
+        // (screenshots, benchmarks) go as fast as they can, but a paused window always waits: nothing moves.
+        const int target = std::max(
+            1, Engine::Application::TargetFrameRate() > 0 ? Engine::Application::TargetFrameRate() : 60);
+        const double spent = Now() - frame.startedAt;
+        const double budget = 1.0 / target;
+        if ((!m_unpaced || frame.paused) && spent < budget)
+            std::this_thread::sleep_for(std::chrono::duration<double>(budget - spent));
+    }
+
+    void Finished(int) override {
+        if (!m_options.benchFrames)
+            return;
+        m_times.Print(m_firstWidth, m_firstHeight, reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+        const auto& st = m_renderer->LastStats();
+        std::printf("last frame: %d draw calls, %d clears, backdrops %d as clear and %d flat; "
+                    "%d walks of the world\n",
+                    st.drawCalls, st.clears, st.backdropsAsClear, st.backdropsUnlit, st.rescans);
+    }
+
+private:
+    bool Open(int samples) {
         SDL_GL_ResetAttributes();
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
@@ -152,181 +237,141 @@ int RunDesktop(const Options& options) {
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
-        window = SDL_CreateWindow("Vantage", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                  options.windowWidth, options.windowHeight,
-                                  SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-        context = window ? SDL_GL_CreateContext(window) : nullptr;
-        if (window && !context) {
-            SDL_DestroyWindow(window);
-            window = nullptr;
+        m_window = SDL_CreateWindow("Vantage", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                    m_options.windowWidth, m_options.windowHeight,
+                                    SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        m_context = m_window ? SDL_GL_CreateContext(m_window) : nullptr;
+        if (m_window && !m_context) {
+            SDL_DestroyWindow(m_window);
+            m_window = nullptr;
         }
-        return context != nullptr;
-    };
-    auto close = [&] {
-        SDL_GL_DeleteContext(context);
-        SDL_DestroyWindow(window);
-        window = nullptr;
-        context = nullptr;
-    };
-    if (!open(0))
-        throw std::runtime_error(std::string("cannot open a window with an OpenGL ES 2 context: ") +
-                                 SDL_GetError());
-    auto msaa = std::make_unique<Desktop::MsaaTarget>(&SDL_GL_GetProcAddress, MSAA_SAMPLES);
-    if (!msaa->Available()) {
-        msaa.reset();
-        close();
-        if (!open(MSAA_SAMPLES) && !open(0))
-            throw std::runtime_error(std::string("cannot open a window with an OpenGL ES 2 context: ") +
-                                     SDL_GetError());
+        return m_context != nullptr;
     }
-    SDL_GL_SetSwapInterval(unpaced ? 0 : 1);
+    void Close() {
+        if (m_context)
+            SDL_GL_DeleteContext(m_context);
+        if (m_window)
+            SDL_DestroyWindow(m_window);
+        m_window = nullptr;
+        m_context = nullptr;
+    }
 
-    int exitCode = 0;
+    void Handle(FrameLoop& loop, const SDL_Event& e) {
+        switch (e.type) {
+        case SDL_QUIT:
+            loop.RequestQuit();
+            break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_MINIMIZED)
+                loop.SetPaused(true);
+            else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
+                     e.window.event == SDL_WINDOWEVENT_RESTORED)
+                loop.SetPaused(false);
+            break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            Key(loop, e.key);
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.button == SDL_BUTTON_LEFT)
+                loop.Pointer().MouseButton(
+                    e.type == SDL_MOUSEBUTTONDOWN,
+                    ToPixels(m_window, static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+            break;
+        case SDL_MOUSEMOTION:
+            loop.Pointer().MouseMoved(
+                ToPixels(m_window, static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            const TouchPhase phase = e.type == SDL_FINGERDOWN     ? TouchPhase::Began
+                                     : e.type == SDL_FINGERMOTION ? TouchPhase::Moved
+                                                                  : TouchPhase::Ended;
+            const Engine::Vec2 p{e.tfinger.x * static_cast<float>(m_width),
+                                 (1 - e.tfinger.y) * static_cast<float>(m_height)};
+            loop.Pointer().Finger(phase, static_cast<std::uint64_t>(e.tfinger.fingerId), p);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+
+    // F11 and Alt+Enter switch fullscreen here; the keys the game reads go to the input layer.
+    void Key(FrameLoop& loop, const SDL_KeyboardEvent& key) {
+        const bool down = key.type == SDL_KEYDOWN;
+        const SDL_Keycode code = key.keysym.sym;
+        const bool alt = (key.keysym.mod & KMOD_ALT) != 0;
+        if (code == SDLK_F11 || ((code == SDLK_RETURN || code == SDLK_KP_ENTER) && alt)) {
+            if (down && !key.repeat)
+                SetFullscreen(!IsFullscreen());
+            return;
+        }
+        std::optional<Engine::Key> mapped;
+        switch (code) {
+        case SDLK_ESCAPE:
+            mapped = Engine::Key::Escape;
+            break;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            mapped = Engine::Key::Enter;
+            break;
+        case SDLK_SPACE:
+            mapped = Engine::Key::Space;
+            break;
+        case SDLK_TAB:
+            mapped = Engine::Key::Tab;
+            break;
+        case SDLK_LEFT:
+            mapped = Engine::Key::Left;
+            break;
+        case SDLK_RIGHT:
+            mapped = Engine::Key::Right;
+            break;
+        case SDLK_UP:
+            mapped = Engine::Key::Up;
+            break;
+        case SDLK_DOWN:
+            mapped = Engine::Key::Down;
+            break;
+        default:
+            break;
+        }
+        if (mapped)
+            loop.Input().SetKey(*mapped, down);
+    }
+
+public:
+    bool IsFullscreen() const {
+        return m_window && (SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    }
+    void SetFullscreen(bool on) {
+        if (m_window && SDL_SetWindowFullscreen(m_window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
+            Engine::Log::Warning(std::string("fullscreen cannot be switched: ") + SDL_GetError());
+    }
+
+private:
+    const Options& m_options;
+    const bool m_unpaced;
+    Desktop::FrameTimes m_times; // from start-up: the first presented frame is measured from here
+    SdlSession m_sdl;
+    SDL_Window* m_window = nullptr;
+    SDL_GLContext m_context = nullptr;
+    std::unique_ptr<Desktop::MsaaTarget> m_msaa;
+    std::unique_ptr<Render::WorldRenderer> m_renderer;
+    std::optional<SoundOut> m_sound;
+    int m_width = 0, m_height = 0, m_firstWidth = 0, m_firstHeight = 0;
+};
+
+} // namespace
+
+int RunDesktop(const Options& options) {
+    DesktopPlatform platform(options);
     Engine::QuitSignals::Install();
-    {
-        Game game(options);
-        Desktop::WorldRenderer renderer;
-        Engine::World& world = game.World();
-        SoundOut sound(world);
-        PlayDriver driver(world, options);
-        int dw0 = 0, dh0 = 0;
-        SDL_GL_GetDrawableSize(window, &dw0, &dh0);
-        Engine::Application::SetTargetFrameRate(60);
-
-        bool running = true, paused = false, mouseDown = false;
-        auto last = std::chrono::steady_clock::now();
-        while (running) {
-            int dw = 0, dh = 0;
-            SDL_GL_GetDrawableSize(window, &dw, &dh);
-            Engine::InputState& input = world.Service<Engine::InputState>();
-            if (dw > 0 && dh > 0)
-                input.SetScreenSize(dw, dh);
-            SDL_Event e;
-            while (SDL_PollEvent(&e)) {
-                switch (e.type) {
-                case SDL_QUIT:
-                    running = false;
-                    break;
-                case SDL_WINDOWEVENT: {
-                    const bool away = e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
-                                      e.window.event == SDL_WINDOWEVENT_MINIMIZED;
-                    const bool back = e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
-                                      e.window.event == SDL_WINDOWEVENT_RESTORED;
-                    if (away && !paused) {
-                        paused = true;
-                        world.SendApplicationPause(true);
-                    } else if (back && paused) {
-                        paused = false;
-                        world.SendApplicationPause(false);
-                    }
-                    break;
-                }
-                case SDL_MOUSEBUTTONDOWN:
-                    if (e.button.button == SDL_BUTTON_LEFT && !mouseDown) {
-                        mouseDown = true;
-                        const auto p =
-                            ToPixels(window, static_cast<float>(e.button.x), static_cast<float>(e.button.y));
-                        input.SetPointer(p);
-                        input.BeginTouch(0, p);
-                        input.SetButton(true);
-                    }
-                    break;
-                case SDL_MOUSEBUTTONUP:
-                    if (e.button.button == SDL_BUTTON_LEFT && mouseDown) {
-                        mouseDown = false;
-                        input.EndTouch(0);
-                        input.SetButton(false);
-                    }
-                    break;
-                case SDL_MOUSEMOTION: {
-                    const auto p =
-                        ToPixels(window, static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
-                    input.SetPointer(p);
-                    if (mouseDown)
-                        input.MoveTouch(0, p);
-                    break;
-                }
-                case SDL_FINGERDOWN:
-                case SDL_FINGERMOTION:
-                case SDL_FINGERUP: {
-                    // Fingers are ids 1 and up; the mouse is touch 0.
-                    const int id = 1 + static_cast<int>(e.tfinger.fingerId % 1000);
-                    const Engine::Vec2 p{e.tfinger.x * static_cast<float>(dw),
-                                         (1 - e.tfinger.y) * static_cast<float>(dh)};
-                    try {
-                        if (e.type == SDL_FINGERDOWN)
-                            input.BeginTouch(id, p);
-                        else if (e.type == SDL_FINGERMOTION)
-                            input.MoveTouch(id, p);
-                        else
-                            input.EndTouch(id);
-                    } catch (const std::invalid_argument&) {
-                        // a finger the device reported twice or never began: ignore it
-                    }
-                    break;
-                }
-                default:
-                    break;
-                }
-            }
-            if (!running)
-                break;
-            auto now = std::chrono::steady_clock::now();
-            double dt = std::chrono::duration<double>(now - last).count();
-            last = now;
-            dt = std::min(dt, 1.0 / 3.0); // a long stall is not a jump in game time
-            if (unpaced)
-                dt = 1.0 / options.fps; // screenshots and benchmarks are repeatable
-            if (!paused) {
-                driver.BeforeFrame(dt);
-                game.Step(dt);
-                driver.AfterFrame();
-            } else {
-                driver.AfterPausedFrame();
-            }
-            times.BeginDrawing();
-            const bool multisampled = msaa && msaa->Begin(dw, dh);
-            renderer.Draw(world, dw, dh);
-            if (multisampled)
-                msaa->End();
-            if (options.benchFrames) {
-                glFinish(); // the picture is really drawn, not only queued
-                times.EndDrawing();
-            }
-            if (options.screenshotFrom && driver.Frames() >= *options.screenshotFrom &&
-                Engine::QuitSignals::Received() == 0)
-                Desktop::WriteScreenshot(NumberedShot(options.screenshot, driver.Frames()), dw, dh);
-            if (!driver.WantsFrame()) {
-                if (!options.screenshot.empty() && Engine::QuitSignals::Received() == 0)
-                    Desktop::WriteScreenshot(options.screenshot, dw, dh);
-                exitCode = driver.ExitCode();
-                running = false;
-            }
-            SDL_GL_SwapWindow(window);
-            times.Presented();
-            // Keep to the target frame rate when the swap does not wait for the display.
-            const int target = std::max(
-                1, Engine::Application::TargetFrameRate() > 0 ? Engine::Application::TargetFrameRate() : 60);
-            auto spent = std::chrono::steady_clock::now() - now;
-            auto budget = std::chrono::duration<double>(1.0 / target);
-            // Unpaced runs (screenshots, benchmarks) go as fast as they can, but a paused window always
-            // waits: nothing moves.
-            if ((!unpaced || paused) && spent < budget)
-                std::this_thread::sleep_for(budget - spent);
-        }
-        exitCode = game.Finish(exitCode);
-        if (options.benchFrames) {
-            times.Print(dw0, dh0, reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
-            const auto& st = renderer.LastStats();
-            std::printf("last frame: %d draw calls, %d clears, backdrops %d as clear and %d flat; "
-                        "%d walks of the world\n",
-                        st.drawCalls, st.clears, st.backdropsAsClear, st.backdropsUnlit, st.rescans);
-        }
-    }
-    msaa.reset(); // its buffers go with the context
-    SDL_GL_DeleteContext(context);
-    SDL_DestroyWindow(window);
-    return exitCode;
+    FrameLoop loop(platform, options);
+    return loop.Run();
 }
 
 } // namespace Vantage

@@ -2,7 +2,7 @@
 // device, pause on focus loss, a clean quit on close, and screenshots.
 #pragma once
 
-#include "app/headless/Options.h"
+#include "app/runner/Options.h"
 
 namespace Vantage {
 

@@ -10,7 +10,7 @@
 #define VANTAGE_FONT_FILE "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
 #endif
 
-namespace Vantage::Desktop {
+namespace Vantage::Render {
 
 namespace {
 
@@ -64,4 +64,4 @@ std::unique_ptr<TextRasterizer> MakeTextRasterizer() {
     return std::make_unique<SdlTextRasterizer>();
 }
 
-} // namespace Vantage::Desktop
+} // namespace Vantage::Render

@@ -1,8 +1,10 @@
 #include "app/levels/LevelChecker.h"
 
-#include "app/headless/Game.h"
+#include "app/levels/PaletteCheck.h"
+#include "app/runner/Game.h"
 #include "engine/assets/AssetDatabase.h"
 #include "engine/assets/DataError.h"
+#include "engine/assets/Json.h"
 #include "engine/input/Input.h"
 #include "engine/math/Quat.h"
 #include "engine/physics/Rigidbody.h"
@@ -10,6 +12,7 @@
 #include "engine/platform/Log.h"
 #include "engine/platform/Prefs.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Material.h"
 #include "engine/scene/World.h"
 #include "engine/ui/Canvas.h"
 #include "game/GameManager.h"
@@ -40,7 +43,7 @@ namespace LevelCheck {
 
 namespace {
 
-constexpr const char* USAGE = "usage: vantage-levels check [--assets DIR]";
+constexpr const char* USAGE = "usage: vantage-levels check [--assets DIR] [--figures]";
 
 std::string Fixed(float v, int decimals = 2) {
     char buf[32];
@@ -130,33 +133,6 @@ std::optional<std::string> WalkwayProblem(const Level& level, size_t stage) {
     return std::nullopt;
 }
 
-bool InsideClamps(const PlayerRotator& r, const Engine::Vec3& e, std::string& why) {
-    constexpr float EPS = 1e-3f;
-    if (r.m_lockXCompletely ? std::abs(e.x - r.m_cameraXClamp) > EPS
-                            : (e.x < r.m_cameraNegativeXClamp - EPS || e.x > r.m_cameraXClamp + EPS)) {
-        why = r.m_lockXCompletely ? "x is not the pinned " + Fixed(r.m_cameraXClamp, 1)
-                                  : "x is outside [" + Fixed(r.m_cameraNegativeXClamp, 1) + ", " +
-                                        Fixed(r.m_cameraXClamp, 1) + "]";
-        return false;
-    }
-    if (r.m_lockYCompletely ? std::abs(e.y - r.m_cameraYClamp) > EPS
-                            : std::abs(e.y) > r.m_cameraYClamp + EPS) {
-        why = r.m_lockYCompletely ? "y is not the pinned " + Fixed(r.m_cameraYClamp, 1)
-                                  : "y is outside +-" + Fixed(r.m_cameraYClamp, 1);
-        return false;
-    }
-    return true;
-}
-
-// Steps of at most FIT_STEP_DEGREES from lo to hi, both ends included.
-std::vector<float> FitSteps(float lo, float hi) {
-    std::vector<float> out{lo};
-    const int n = hi > lo ? static_cast<int>(std::ceil((hi - lo) / FIT_STEP_DEGREES)) : 0;
-    for (int i = 1; i <= n; ++i)
-        out.push_back(lo + (hi - lo) * static_cast<float>(i) / static_cast<float>(n));
-    return out;
-}
-
 // Screen pixels of a set of world points.
 struct PixelBox {
     float minX = 1e30f, maxX = -1e30f, minY = 1e30f, maxY = -1e30f;
@@ -182,6 +158,59 @@ void AddCorners(std::vector<Engine::Vec3>& out, const Engine::GameObject& rotato
         const Engine::Vec3 world = ownAxes ? object.TransformPoint(corner) : object.Position() + corner;
         out.push_back(rotator.Rotation().Inverse() * (world - rotator.Position()));
     }
+}
+
+bool InsideClamps(const PlayerRotator& r, const Engine::Vec3& e, std::string& why) {
+    constexpr float EPS = 1e-3f;
+    if (r.m_lockXCompletely ? std::abs(e.x - r.m_cameraXClamp) > EPS
+                            : (e.x < r.m_cameraNegativeXClamp - EPS || e.x > r.m_cameraXClamp + EPS)) {
+        why = r.m_lockXCompletely ? "x is not the pinned " + Fixed(r.m_cameraXClamp, 1)
+                                  : "x is outside [" + Fixed(r.m_cameraNegativeXClamp, 1) + ", " +
+                                        Fixed(r.m_cameraXClamp, 1) + "]";
+        return false;
+    }
+    if (r.m_lockYCompletely ? std::abs(e.y - r.m_cameraYClamp) > EPS
+                            : std::abs(e.y) > r.m_cameraYClamp + EPS) {
+        why = r.m_lockYCompletely ? "y is not the pinned " + Fixed(r.m_cameraYClamp, 1)
+                                  : "y is outside +-" + Fixed(r.m_cameraYClamp, 1);
+        return false;
+    }
+    return true;
+}
+
+// The share of a stage's waypoints, at its target, where the character standing there is not hidden
+// behind a cube: a cube nearer the camera whose outline covers the character's centre on the screen.
+float CharacterVisibleShare(const PlayerRotator& rotator, const Engine::Camera& camera, int stage) {
+    const Engine::GameObject& content = rotator.Owner();
+    const PathRoutes* routes = content.GetComponentInChildren<PathRoutes>(false);
+    if (!routes)
+        return 0;
+    const auto all = routes->Owner().GetComponentsInChildren<PathRoute>(false);
+    if (stage < 0 || static_cast<size_t>(stage) >= all.size())
+        return 0;
+    const Engine::Quat local = content.Rotation().Inverse();
+    const Engine::Quat turn = Engine::Quat::Euler(rotator.StageTarget(stage));
+    const Engine::Quat toView = camera.Owner().Rotation().Inverse();
+    auto placed = [&](const Engine::Vec3& world) {
+        return toView * (turn * (local * (world - content.Position())));
+    };
+    std::vector<Engine::Vec3> cubes;
+    for (const Cube* c : content.GetComponentsInChildren<Cube>(false))
+        cubes.push_back(placed(c->Owner().Position()));
+    int shown = 0, points = 0;
+    for (const PathPoint* p :
+         all[static_cast<size_t>(stage)]->Owner().GetComponentsInChildren<PathPoint>(false)) {
+        const Engine::Vec3 at = placed(p->Owner().Position()) + toView * CHARACTER_OFFSET;
+        bool hidden = false;
+        for (const Engine::Vec3& c : cubes) {
+            const float dx = c.x - at.x, dy = c.y - at.y;
+            if (c.z < at.z - CUBE_HALF && dx * dx + dy * dy < COVER_RADIUS * COVER_RADIUS)
+                hidden = true;
+        }
+        ++points;
+        shown += hidden ? 0 : 1;
+    }
+    return points ? static_cast<float>(shown) / static_cast<float>(points) : 0;
 }
 
 // An in-memory preference store for the time of a check; the previous store comes back afterwards.
@@ -227,10 +256,10 @@ Framing CheckFraming(Engine::World& world, PlayerRotator& rotator, Engine::Camer
     const Engine::Rect inner{safe.x + margin, safe.y + margin, safe.width - 2 * margin,
                              safe.height - 2 * margin};
 
-    // The walkway of the stage (the cubes under its waypoints and the points the character stands on)
-    // and the whole cluster, as rotator-local corners.
+    // The walkway of the stage (the cubes under its waypoints and the points the character stands on),
+    // as rotator-local corners.
     const Engine::GameObject& content = rotator.Owner();
-    std::vector<Engine::Vec3> walkway, cluster;
+    std::vector<Engine::Vec3> walkway;
     if (const PathRoutes* routes = content.GetComponentInChildren<PathRoutes>(false)) {
         const auto all = routes->Owner().GetComponentsInChildren<PathRoute>(false);
         if (stage >= 0 && static_cast<size_t>(stage) < all.size())
@@ -241,13 +270,9 @@ Framing CheckFraming(Engine::World& world, PlayerRotator& rotator, Engine::Camer
                     AddCorners(walkway, content, c->Owner(), true);
             }
     }
-    for (const Cube* c : content.GetComponentsInChildren<Cube>(false))
-        AddCorners(cluster, content, c->Owner(), true);
-
     const std::string where = std::string(shape.name) + ", stage " + std::to_string(stage + 1) + ": ";
     Framing out;
     // The rotator turned to `euler` (world Euler angles, as the rotator sets them), projected through
-    // the camera.
     // the camera: its view and projection matrices, then the screen's pixels.
     const Engine::Mat4 viewProjection = camera.ProjectionMatrix() * camera.ViewMatrix();
     const Engine::Rect pixels = camera.PixelRect();
@@ -261,33 +286,26 @@ Framing CheckFraming(Engine::World& world, PlayerRotator& rotator, Engine::Camer
         }
         return box;
     };
-    auto look = [&](const Engine::Vec3& euler, bool wholeCluster, const char* what) {
-        const Engine::Quat turn = Engine::Quat::Euler(euler);
-        const PixelBox all = project(cluster, turn);
-        out.fill = std::max(out.fill, all.Size() / smaller);
-        if (out.problem)
-            return;
-        if (!project(walkway, turn).Inside(inner))
+    auto look = [&](const Engine::Vec3& euler, const char* what) {
+        if (!out.problem && !project(walkway, Engine::Quat::Euler(euler)).Inside(inner))
             out.problem = where + "the walkway leaves the safe area " + what + " " + Angles(euler);
-        else if (wholeCluster && !all.Inside(inner))
-            out.problem = where + "the cluster leaves the safe area " + what + " " + Angles(euler);
     };
     if (rotator.HasStage(stage)) {
-        look(rotator.StageBeginning(stage), true, "where it begins,");
-        look(rotator.StageTarget(stage), true, "at its target");
+        look(rotator.StageTarget(stage), "at its target");
+        const Engine::Quat target = Engine::Quat::Euler(rotator.StageTarget(stage));
+        out.fill = project(walkway, target).Size() / smaller;
+        const float pixelsPerUnit =
+            camera.Orthographic() ? pixels.height / (2 * std::max(1e-6f, camera.OrthographicSize())) : 0;
+        out.character = CHARACTER_SIZE * pixelsPerUnit / static_cast<float>(shape.width);
+        out.visible = CharacterVisibleShare(rotator, camera, stage);
     }
-    const std::vector<float> xs = rotator.m_lockXCompletely
-                                      ? std::vector<float>{rotator.m_cameraXClamp}
-                                      : FitSteps(rotator.m_cameraNegativeXClamp, rotator.m_cameraXClamp);
-    const std::vector<float> ys = rotator.m_lockYCompletely
-                                      ? std::vector<float>{rotator.m_cameraYClamp}
-                                      : FitSteps(-rotator.m_cameraYClamp, rotator.m_cameraYClamp);
-    for (float x : xs)
-        for (float y : ys)
-            look(Engine::Vec3{x, y, 0}, false, "turned to");
     if (!out.problem && out.fill < FILL_SHARE)
-        out.problem = where + "the cluster fills only " + Fixed(100 * out.fill, 0) +
-                      "% of the safe area (at least " + Fixed(100 * FILL_SHARE, 0) + "% is needed)";
+        out.problem = where + "the walkway fills only " + Fixed(100 * out.fill, 0) +
+                      "% of the safe area's smaller side (at least " + Fixed(100 * FILL_SHARE, 0) +
+                      "% is needed)";
+    if (!out.problem && out.character < CHARACTER_SHARE)
+        out.problem = where + "the character is only " + Fixed(100 * out.character, 1) +
+                      "% of the screen's width (at least " + Fixed(100 * CHARACTER_SHARE, 1) + "% is needed)";
     screen.SetScreenSize(oldWidth, oldHeight);
     screen.SetSafeArea(oldSafe);
     return out;
@@ -450,14 +468,39 @@ SceneReport CheckScene(Engine::World& world, const std::string& sceneName) {
     // Framed on every phone shape.
     Engine::Camera& camera = *chunkCameras.front()->Owner().GetComponent<Engine::Camera>();
     rep.leastFill = 1e30f;
+    rep.framings.assign(stages, {});
     for (const ScreenShape& shape : PHONE_SHAPES)
         for (size_t k = 0; k < stages; ++k) {
             const Framing framing = CheckFraming(world, rotator, camera, static_cast<int>(k), shape);
             rep.leastFill = std::min(rep.leastFill, framing.fill);
+            rep.framings[k].push_back(framing);
             if (framing.problem)
                 fail(*framing.problem);
         }
     return rep;
+}
+
+std::vector<std::string> ColourProblems(const std::filesystem::path& assetsDir) {
+    Vantage::RegisterSystemTypes();
+    Engine::AssetDatabase index(assetsDir);
+    std::vector<PaletteCheck::NamedColour> backdrops, cubes;
+    std::vector<std::string> out;
+    for (const std::string& path : index.AssetPaths()) {
+        try {
+            if (path.rfind("palettes/", 0) == 0) {
+                if (auto palette = std::dynamic_pointer_cast<ProjectPalette>(index.LoadAsset(path)))
+                    backdrops.push_back({path, palette->gradient});
+            } else if (path.rfind("materials/Cube", 0) == 0) {
+                if (auto material = std::dynamic_pointer_cast<Engine::Material>(index.LoadAsset(path)))
+                    cubes.push_back({path, material->Color()});
+            }
+        } catch (const Engine::DataError& e) {
+            out.push_back(path + " does not load: " + e.what());
+        }
+    }
+    for (std::string& problem : PaletteCheck::Problems(backdrops, cubes))
+        out.push_back(std::move(problem));
+    return out;
 }
 
 Report CheckAssets(const std::filesystem::path& assetsDir) {
@@ -489,6 +532,8 @@ Report CheckAssets(const std::filesystem::path& assetsDir) {
     }
     if (chunkScenes.empty())
         report.errors.push_back("no chunk scene in " + assetsDir.string());
+    for (const std::string& problem : ColourProblems(assetsDir))
+        report.errors.push_back(problem);
 
     // Components that behave differently in the running game (tutorial pulses, grid snapping) keep to
     // their editing behaviour while the scenes are inspected.
@@ -507,15 +552,35 @@ Report CheckAssets(const std::filesystem::path& assetsDir) {
     return report;
 }
 
+std::string FramingTable(const Report& report) {
+    std::string out = "scene stage";
+    for (const ScreenShape& shape : PHONE_SHAPES)
+        out += std::string(" | ") + shape.name + " fill character";
+    out += " | character in view\n";
+    for (const SceneReport& s : report.scenes)
+        for (size_t k = 0; k < s.framings.size(); ++k) {
+            out += s.scene + " " + std::to_string(k + 1);
+            for (const Framing& f : s.framings[k])
+                out += " | " + Fixed(100 * f.fill, 0) + "% " + Fixed(100 * f.character, 1) + "%";
+            out += " | " + (s.framings[k].empty() ? std::string("-")
+                                                  : Fixed(100 * s.framings[k].front().visible, 0) + "%");
+            out += "\n";
+        }
+    return out;
+}
+
 int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     std::filesystem::path assets = Vantage::Game::DefaultAssetsDir();
     if (args.empty() || args[0] != "check") {
         err << USAGE << "\n";
         return 2;
     }
+    bool figures = false;
     for (size_t i = 1; i < args.size(); ++i) {
         if (args[i] == "--assets" && i + 1 < args.size() && !args[i + 1].empty()) {
             assets = args[++i];
+        } else if (args[i] == "--figures") {
+            figures = true;
         } else {
             err << "vantage-levels: unexpected argument '" << args[i] << "'\n" << USAGE << "\n";
             return 2;
@@ -526,6 +591,8 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
     const Report report = CheckAssets(assets);
     for (const SceneReport& s : report.scenes)
         out << s.Line() << "\n";
+    if (figures)
+        out << FramingTable(report);
     out << report.Summary() << "\n";
     return report.Ok() ? 0 : 1;
 }

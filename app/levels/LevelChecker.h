@@ -17,12 +17,14 @@
 //     every later stage's walkway is broken at the previous stage's target.
 //   - framed by the level's camera (StageCamera) on every screen of PHONE_SHAPES, each stage's walkway
 //     (its cubes and the points the character stands on) stays inside the safe area, FIT_MARGIN_SHARE
-//     clear of its edges, at the start angle, at every orientation within the clamps and at its target,
-//     and the whole cluster does at the stage's beginning and its target; and the cluster fills the
-//     safe area reasonably: its projected size at its largest during the stage's turn is at least
-//     FILL_SHARE of the safe area's smaller side.
+//     clear of its edges, at its target; the walkway at its target fills at
+//     least FILL_SHARE of the safe area's smaller side, and the character is at least CHARACTER_SHARE
+//     of the screen's width. How much of its walk the character is in view (not behind a cube) is
+//     measured and reported, not required.
 // Stage and waypoint numbers in messages count from 1.
 #pragma once
+
+#include "engine/math/Vec3.h"
 
 #include <filesystem>
 #include <iosfwd>
@@ -59,13 +61,21 @@ inline constexpr ScreenShape PHONE_SHAPES[] = {
 };
 inline constexpr float FIT_MARGIN_SHARE = 0.02f;
 inline constexpr float FILL_SHARE = 0.5f;
-// Orientations the framing check looks at within the clamps: steps of at most this many degrees.
-inline constexpr float FIT_STEP_DEGREES = 4.0f;
+inline constexpr float CHARACTER_SHARE = 1.0f / 30;
+// The character: its body's diameter and where its centre sits from the point it stands on (the
+// player template's body); a cube's half side, and the radius of the circle inside a cube's outline
+// seen along a grid diagonal.
+inline constexpr float CHARACTER_SIZE = 0.6f;
+inline constexpr Engine::Vec3 CHARACTER_OFFSET{0, -0.2f, 0};
+inline constexpr float CUBE_HALF = 0.5f;
+inline constexpr float COVER_RADIUS = 0.7071068f;
 
 // How one stage of a level looks on one screen shape, seen through the level's camera.
 struct Framing {
     std::optional<std::string> problem; // why it does not fit; none: it fits
-    float fill = 0; // largest projected size during the turn ÷ the safe area's smaller side
+    float fill = 0;      // the walkway's projected size at its target ÷ the safe area's smaller side
+    float character = 0; // the character's projected size ÷ the screen's width
+    float visible = 0;   // the share of the stage's waypoints where the character is not behind a cube
 };
 
 // Sets the screen of the world to `shape`, frames `stage` with the camera's StageCamera (added when the
@@ -80,6 +90,8 @@ struct SceneReport {
     int cubes = 0;
     std::vector<std::string> problems; // empty: the scene passed
     float leastFill = 0;               // the smallest fill of any stage on any screen shape
+    // Per stage (outer) and screen shape (inner, in PHONE_SHAPES order): how it is framed.
+    std::vector<std::vector<Framing>> framings;
 
     bool Ok() const { return problems.empty(); }
     // "J01 ok: 1 stage, 9 cubes" or "J05 FAIL: stage 2: waypoint 4 is not on a cube".
@@ -95,7 +107,11 @@ struct Report {
     std::string Summary() const;
 };
 
-// Checks the chunk scenes of `assetsDir` (scenes with a Chunk, by name order).
+// The colours of `assetsDir`: every palette's backdrop (palettes/...) against every cube colour
+// (materials/Cube...), see PaletteCheck.h. One line per failure.
+std::vector<std::string> ColourProblems(const std::filesystem::path& assetsDir);
+
+// Checks the chunk scenes of `assetsDir` (scenes with a Chunk, by name order) and its colours.
 Report CheckAssets(const std::filesystem::path& assetsDir);
 
 // Checks one scene of a world's asset index: loads it into `world` and inspects it (the world's frames
@@ -107,8 +123,13 @@ SceneReport CheckScene(Engine::World& world, const std::string& sceneName);
 // std::logic_error when another instance of either is registered (reset the singletons first).
 void PrepareWorld(Engine::World& world);
 
-// The command line: `vantage-levels check [--assets DIR]`. Returns the exit code (0 all passed, 1 a
-// failure, 2 a bad command line with the usage on `err`).
+// One line per stage of every scene: the walkway's fill (of the safe area's smaller side) and the
+// character's size (of the screen's width) on each phone shape, and the share of the stage's waypoints
+// where the character is in view.
+std::string FramingTable(const Report& report);
+
+// The command line: `vantage-levels check [--assets DIR] [--figures]` (--figures adds the table). Returns the
+// exit code (0 all passed, 1 a failure, 2 a bad command line with the usage on `err`).
 int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 } // namespace LevelCheck

@@ -5,7 +5,7 @@
 #include <iterator>
 #include <stdexcept>
 
-namespace Vantage::Desktop {
+namespace Vantage::Render {
 
 namespace {
 
@@ -297,4 +297,4 @@ void GlDevice::DrawLines(const std::vector<Engine::Vec3>& points, const Engine::
     ++m_drawCalls;
 }
 
-} // namespace Vantage::Desktop
+} // namespace Vantage::Render

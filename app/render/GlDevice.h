@@ -1,5 +1,5 @@
-// The drawing device of the desktop player: an OpenGL ES 2 context's programs and meshes, kept to the
-// GLES 2 subset so that a WebGL build stays possible.
+// The drawing device of the window and the page: an OpenGL ES 2 context's programs and meshes, kept to
+// the GLES 2 subset that WebGL 1 offers too.
 #pragma once
 
 #include "engine/math/Mat4.h"
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace Vantage::Desktop {
+namespace Vantage::Render {
 
 struct MeshBuffers {
     GLuint vertices = 0; // interleaved position (3) + normal (3)
@@ -87,4 +87,4 @@ private:
 GLuint BuildProgram(const char* vertexSource, const char* fragmentSource, const char* secondAttribute,
                     const char* thirdAttribute = nullptr);
 
-} // namespace Vantage::Desktop
+} // namespace Vantage::Render

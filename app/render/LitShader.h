@@ -2,7 +2,7 @@
 // with the same one, so that both do the same fragment work.
 #pragma once
 
-namespace Vantage::Desktop {
+namespace Vantage::Render {
 
 inline constexpr const char* LIT_VS = R"(
 attribute vec3 a_position;
@@ -31,4 +31,4 @@ void main() {
 }
 )";
 
-} // namespace Vantage::Desktop
+} // namespace Vantage::Render

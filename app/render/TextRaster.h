@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace Vantage::Desktop {
+namespace Vantage::Render {
 
 // White text with coverage in alpha, RGBA rows without padding, top row first.
 struct TextImage {
@@ -23,4 +23,4 @@ public:
 
 std::unique_ptr<TextRasterizer> MakeTextRasterizer();
 
-} // namespace Vantage::Desktop
+} // namespace Vantage::Render

@@ -9,7 +9,7 @@
 
 #include <algorithm>
 
-namespace Vantage::Desktop {
+namespace Vantage::Render {
 
 TextCache::TextCache() : m_raster(MakeTextRasterizer()) {}
 
@@ -168,4 +168,4 @@ void DrawUi(const std::vector<Engine::Canvas*>& canvases, Engine::World& world, 
     text.EndFrame();
 }
 
-} // namespace Vantage::Desktop
+} // namespace Vantage::Render

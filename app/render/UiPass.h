@@ -1,4 +1,4 @@
-// The user-interface pass of the desktop player: canvases drawn over the cameras' pictures, elements in
+// The user-interface pass of the renderer: canvases drawn over the cameras' pictures, elements in
 // drawing order (sibling order, later children on top), texts through the window's text rasteriser.
 #pragma once
 
@@ -15,7 +15,7 @@ namespace Engine {
 class Canvas;
 }
 
-namespace Vantage::Desktop {
+namespace Vantage::Render {
 
 // Text rendered once per (string, size, colour) into a texture; dropped when not used for a while.
 class TextCache {
@@ -44,4 +44,4 @@ void DrawUi(Engine::World& world, GlDevice& device, TextCache& text, int width, 
 void DrawUi(const std::vector<Engine::Canvas*>& canvases, Engine::World& world, GlDevice& device,
             TextCache& text, int width, int height);
 
-} // namespace Vantage::Desktop
+} // namespace Vantage::Render

@@ -12,7 +12,7 @@
 #include <array>
 #include <cmath>
 
-namespace Vantage::Desktop {
+namespace Vantage::Render {
 
 WorldRenderer::WorldRenderer() : m_text(std::make_unique<TextCache>()) {}
 WorldRenderer::~WorldRenderer() = default;
@@ -279,4 +279,4 @@ void WorldRenderer::Draw(Engine::World& world, int width, int height) {
     m_stats.drawCalls = m_device.TakeDrawCalls();
 }
 
-} // namespace Vantage::Desktop
+} // namespace Vantage::Render

@@ -19,7 +19,7 @@ class ParticleSystem;
 class SpriteRenderer;
 } // namespace Engine
 
-namespace Vantage::Desktop {
+namespace Vantage::Render {
 
 class TextCache; // rendered text textures
 
@@ -63,4 +63,4 @@ private:
     Stats m_stats;
 };
 
-} // namespace Vantage::Desktop
+} // namespace Vantage::Render

@@ -21,7 +21,7 @@ EM_JS(int*, vantage_render_text, (const char* text, int pixelSize), {
     return ptr;
 });
 
-namespace Vantage::Desktop {
+namespace Vantage::Render {
 
 namespace {
 
@@ -50,4 +50,4 @@ std::unique_ptr<TextRasterizer> MakeTextRasterizer() {
     return std::make_unique<CanvasTextRasterizer>();
 }
 
-} // namespace Vantage::Desktop
+} // namespace Vantage::Render

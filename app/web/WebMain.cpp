@@ -1,14 +1,9 @@
-// vantage in the browser: the game of the desktop player around a WebGL canvas. The page's arguments
-// are the command line; the data folder is /data (kept in the browser's storage, copied there after
-// every save of the store), the assets are the packed /assets.
-//
-// The loop runs at the display's rate (one frame per animation frame, its real duration). With
-// --headless it steps fixed frames of 1/fps instead, several per animation frame, and draws once:
-// runs repeat exactly, as in the headless runner.
-#include "app/headless/Game.h"
-#include "app/headless/Options.h"
-#include "app/headless/PlayDriver.h"
+// vantage in the browser: the frame loop of every front end around a WebGL canvas, one loop frame per
+// animation frame. The page's arguments are the command line; the data folder is /data (kept in the
+// browser's storage, copied there after every save of the store), the assets are the packed /assets.
 #include "app/render/WorldRenderer.h"
+#include "app/runner/FrameLoop.h"
+#include "app/runner/Options.h"
 #include "app/web/WebPlatform.h"
 #include "audio/SimpleHaptics.h"
 #include "engine/audio/AudioSystem.h"
@@ -37,6 +32,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -48,25 +44,61 @@ namespace {
 
 constexpr const char* CANVAS = "#canvas";
 
-class WebApp {
+// The page: a WebGL canvas at the device pixel ratio with the safe area's insets, touches and the mouse
+// as input (the browser's callbacks, between frames), visibility as pause, the page's sound and its
+// storage. The loop runs at the display's rate (one frame per animation frame, its real duration); with
+// --headless it steps fixed frames of 1/fps instead, about 12 ms of them per animation frame, and draws
+// once: runs repeat exactly, as in the headless runner.
+class Page final : public Platform {
 public:
-    explicit WebApp(const Options& options)
-        : m_options(options), m_game(options), m_driver(m_game.World(), m_options) {
-        Engine::Prefs::Store().SetOnSaved([] { SyncDataFolder(); });
-        Engine::AudioSystem::Of(m_game.World()).SetSink([](std::span<const float> frames) {
-            QueueSound(frames);
-        });
+    explicit Page(const Options& options) : m_headless(options.headless) {}
+
+    Pacing FramePacing() const override { return m_headless ? Pacing{true, 12.0} : Pacing{false, 0}; }
+    double Now() const override { return emscripten_get_now() / 1000.0; }
+
+    void Attach(Engine::World& world) override {
+        Engine::AudioSystem::Of(world).SetSink([](std::span<const float> frames) { QueueSound(frames); });
         Engine::Application::SetTargetFrameRate(60);
-        m_last = emscripten_get_now();
+    }
+    void Detach(Engine::World& world) override { Engine::AudioSystem::Of(world).SetSink(nullptr); }
+    // The events themselves arrive through the browser's callbacks; each frame follows the page's size.
+    void PollEvents(FrameLoop& loop) override { Resize(loop.Input()); }
+    void Present(Engine::World& world, const FrameInfo&) override {
+        m_renderer.Draw(world, m_width, m_height);
+        ReportState("frame", static_cast<int>(++m_drawn));
+    }
+    void StorageSaved() override { SyncDataFolder(); }
+    // Written and copied to the browser's storage before the page may go.
+    bool SavesOnPause() const override { return true; }
+    void Finished(int exitCode) override { ReportState("exit", exitCode); }
+
+    // Touch ids from the browser are small numbers.
+    void Touch(FrameLoop& loop, int type, const EmscriptenTouchEvent& e) {
+        const TouchPhase phase = type == EMSCRIPTEN_EVENT_TOUCHSTART  ? TouchPhase::Began
+                                 : type == EMSCRIPTEN_EVENT_TOUCHMOVE ? TouchPhase::Moved
+                                                                      : TouchPhase::Ended;
+        for (int i = 0; i < e.numTouches; ++i) {
+            const EmscriptenTouchPoint& t = e.touches[i];
+            if (t.isChanged)
+                loop.Pointer().Finger(phase, static_cast<std::uint64_t>(t.identifier),
+                                      ToPixels(t.targetX, t.targetY));
+        }
     }
 
-    Engine::World& World() { return m_game.World(); }
+    void Mouse(FrameLoop& loop, int type, const EmscriptenMouseEvent& e) {
+        const Engine::Vec2 p = ToPixels(e.targetX, e.targetY);
+        if ((type == EMSCRIPTEN_EVENT_MOUSEDOWN || type == EMSCRIPTEN_EVENT_MOUSEUP) && e.button == 0)
+            loop.Pointer().MouseButton(type == EMSCRIPTEN_EVENT_MOUSEDOWN, p);
+        else
+            loop.Pointer().MouseMoved(p);
+    }
 
     // What a player sees, for the page's tests (a tester reads the screen; it never changes the game):
     // the top screen, its buttons and texts, the puzzle's view against its target, the level number.
     // Rectangles in CSS pixels from the page's top-left.
-    std::string Probe() {
+    std::string Probe(FrameLoop& loop) {
         using nlohmann::json;
+        Engine::World& world = loop.World();
         const double r = m_metrics.pixelRatio > 0 ? m_metrics.pixelRatio : 1;
         const auto css = [&](const Engine::Rect& rect) {
             return json{{"x", rect.x / r},
@@ -76,9 +108,9 @@ public:
         };
         json out;
         out["frames"] = m_drawn;
-        out["paused"] = m_paused;
-        out["time"] = World().Time();
-        out["safeArea"] = css(Input().SafeArea());
+        out["paused"] = loop.Paused();
+        out["time"] = world.Time();
+        out["safeArea"] = css(loop.Input().SafeArea());
         out["level"] = Engine::Prefs::GetInt(GVGameplay::GameProgressManager::LEVEL_KEY, 0);
         const UI::ScreenManager* screens = UI::ScreenManager::Registered();
         UI::Screen* top = screens ? screens->GetCurrentScreen() : nullptr;
@@ -93,7 +125,7 @@ public:
                     rt && b->IsInteractable())
                     buttons.push_back(css(rt->ScreenRect()));
         }
-        for (Engine::Text* t : World().FindComponents<Engine::Text>()) {
+        for (Engine::Text* t : world.FindComponents<Engine::Text>()) {
             const auto* rt = t->Owner().GetComponent<Engine::RectTransform>();
             if (!rt || !t->IsActiveAndEnabled() || !t->Owner().ActiveInHierarchy())
                 continue;
@@ -107,7 +139,7 @@ public:
         out["buttons"] = buttons;
         out["texts"] = texts;
         out["puzzle"] = nullptr;
-        for (PlayerRotator* p : World().FindComponents<PlayerRotator>()) {
+        for (PlayerRotator* p : world.FindComponents<PlayerRotator>()) {
             if (!p->TakingInput())
                 continue;
             const Engine::Vec3 e = p->Owner().Rotation().EulerAngles();
@@ -132,102 +164,16 @@ public:
         }
         return out.dump();
     }
-    Engine::InputState& Input() { return World().Service<Engine::InputState>(); }
-
-    // One animation frame; false once the game has ended.
-    bool Frame() {
-        Resize();
-        const double now = emscripten_get_now();
-        double dt = std::min((now - m_last) / 1000.0, 1.0 / 3.0); // a long stall is not a jump in time
-        m_last = now;
-        if (!m_paused) {
-            if (m_options.headless) {
-                // Fixed frames for about 12 ms of this animation frame, at least one.
-                const double start = emscripten_get_now();
-                do {
-                    if (!Step(1.0 / m_options.fps))
-                        break;
-                } while (emscripten_get_now() - start < 12.0);
-            } else {
-                Step(dt);
-            }
-        }
-        m_renderer.Draw(World(), m_width, m_height);
-        ReportState("frame", static_cast<int>(++m_drawn));
-        if (!m_driver.WantsFrame()) {
-            m_game.Quit();
-            ReportState("exit", m_driver.ExitCode());
-            return false;
-        }
-        return true;
-    }
-
-    void SetPaused(bool paused) {
-        if (paused == m_paused)
-            return;
-        m_paused = paused;
-        World().SendApplicationPause(paused);
-        if (paused)
-            Engine::Prefs::Save(); // written and copied to the browser's storage before the page may go
-        m_last = emscripten_get_now();
-    }
-
-    // Touch ids from the browser are small numbers; fingers are ids 1 and up, the mouse is touch 0.
-    void Touch(int type, const EmscriptenTouchEvent& e) {
-        const double ratio = m_metrics.pixelRatio;
-        for (int i = 0; i < e.numTouches; ++i) {
-            const EmscriptenTouchPoint& t = e.touches[i];
-            if (!t.isChanged)
-                continue;
-            const int id = 1 + static_cast<int>(static_cast<unsigned long>(t.identifier) % 1000);
-            const Engine::Vec2 p = ToPixels(t.targetX, t.targetY, ratio);
-            try {
-                if (type == EMSCRIPTEN_EVENT_TOUCHSTART)
-                    Input().BeginTouch(id, p);
-                else if (type == EMSCRIPTEN_EVENT_TOUCHMOVE)
-                    Input().MoveTouch(id, p);
-                else
-                    Input().EndTouch(id);
-            } catch (const std::invalid_argument&) {
-                // a finger the browser reported twice or never began: ignore it
-            }
-        }
-    }
-
-    void Mouse(int type, const EmscriptenMouseEvent& e) {
-        const Engine::Vec2 p = ToPixels(e.targetX, e.targetY, m_metrics.pixelRatio);
-        Engine::InputState& input = Input();
-        input.SetPointer(p);
-        if (type == EMSCRIPTEN_EVENT_MOUSEDOWN && e.button == 0 && !m_mouseDown) {
-            m_mouseDown = true;
-            input.BeginTouch(0, p);
-            input.SetButton(true);
-        } else if (type == EMSCRIPTEN_EVENT_MOUSEUP && e.button == 0 && m_mouseDown) {
-            m_mouseDown = false;
-            input.EndTouch(0);
-            input.SetButton(false);
-        } else if (type == EMSCRIPTEN_EVENT_MOUSEMOVE && m_mouseDown) {
-            input.MoveTouch(0, p);
-        }
-    }
 
 private:
-    bool Step(double dt) {
-        if (!m_driver.WantsFrame())
-            return false;
-        m_driver.BeforeFrame(dt);
-        m_game.Step(dt);
-        m_driver.AfterFrame();
-        return true;
-    }
-
     // CSS pixels from the canvas's top-left to drawing pixels from its bottom-left.
-    Engine::Vec2 ToPixels(double x, double y, double ratio) const {
+    Engine::Vec2 ToPixels(double x, double y) const {
+        const double ratio = m_metrics.pixelRatio;
         return {static_cast<float>(x * ratio), static_cast<float>(m_height - y * ratio)};
     }
 
     // The canvas follows the page at the device pixel ratio; the safe area follows the insets.
-    void Resize() {
+    void Resize(Engine::InputState& input) {
         m_metrics = Metrics();
         const int w = std::max(1, static_cast<int>(std::lround(m_metrics.cssWidth * m_metrics.pixelRatio)));
         const int h = std::max(1, static_cast<int>(std::lround(m_metrics.cssHeight * m_metrics.pixelRatio)));
@@ -236,7 +182,6 @@ private:
             m_height = h;
             emscripten_set_canvas_element_size(CANVAS, w, h);
         }
-        Engine::InputState& input = Input();
         input.SetScreenSize(w, h);
         const double r = m_metrics.pixelRatio;
         const float left = static_cast<float>(m_metrics.insetLeft * r);
@@ -248,18 +193,16 @@ private:
         input.SetSafeArea(Engine::Rect(left, bottom, sw, sh));
     }
 
-    Options m_options;
-    Game m_game;
-    PlayDriver m_driver;
-    Desktop::WorldRenderer m_renderer;
+    bool m_headless;
+    Render::WorldRenderer m_renderer;
     PageMetrics m_metrics;
     int m_width = 0, m_height = 0;
-    double m_last = 0;
     long long m_drawn = 0;
-    bool m_paused = false, m_mouseDown = false;
 };
 
-WebApp* s_app = nullptr;
+// Both live as long as the page.
+Page* s_page = nullptr;
+FrameLoop* s_loop = nullptr;
 std::string s_probe;
 
 void Fail(const char* what) {
@@ -269,32 +212,34 @@ void Fail(const char* what) {
 }
 
 void OnAnimationFrame() {
-    if (!s_app)
+    if (!s_loop)
         return;
     try {
-        if (!s_app->Frame())
+        if (!s_loop->Frame()) {
+            s_loop->Finish();
             emscripten_cancel_main_loop();
+        }
     } catch (const std::exception& e) {
         Fail(e.what());
     }
 }
 
 EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void*) {
-    if (s_app)
-        s_app->Touch(type, *e);
+    if (s_loop)
+        s_page->Touch(*s_loop, type, *e);
     return EM_TRUE; // no scrolling, zooming or mouse events made up from the touch
 }
 
 EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void*) {
-    if (s_app)
-        s_app->Mouse(type, *e);
+    if (s_loop)
+        s_page->Mouse(*s_loop, type, *e);
     return EM_TRUE;
 }
 
 EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
-    if (s_app) {
+    if (s_loop) {
         try {
-            s_app->SetPaused(e->hidden);
+            s_loop->SetPaused(e->hidden);
         } catch (const std::exception& ex) {
             Fail(ex.what());
         }
@@ -335,10 +280,10 @@ bool OpenGl() {
 // Read by the page's tests through window.VantagePage.probe().
 extern "C" EMSCRIPTEN_KEEPALIVE const char* vantage_probe() {
     using namespace Vantage::Web;
-    if (!s_app)
+    if (!s_loop)
         return "null";
     try {
-        s_probe = s_app->Probe();
+        s_probe = s_page->Probe(*s_loop);
     } catch (const std::exception&) {
         s_probe = "null";
     }
@@ -368,7 +313,8 @@ int main() {
     }
     Web::InstallVibration();
     try {
-        Web::s_app = new Web::WebApp(options); // lives as long as the page
+        Web::s_page = new Web::Page(options);
+        Web::s_loop = new FrameLoop(*Web::s_page, options);
     } catch (const std::exception& e) {
         std::cerr << "vantage: " << e.what() << "\n";
         Web::ReportState("failed", 1);

@@ -149,8 +149,8 @@ int main(int argc, char** argv) {
     }
 
     GLuint program = glCreateProgram();
-    glAttachShader(program, Shader(GL_VERTEX_SHADER, Vantage::Desktop::LIT_VS));
-    glAttachShader(program, Shader(GL_FRAGMENT_SHADER, Vantage::Desktop::LIT_FS));
+    glAttachShader(program, Shader(GL_VERTEX_SHADER, Vantage::Render::LIT_VS));
+    glAttachShader(program, Shader(GL_FRAGMENT_SHADER, Vantage::Render::LIT_FS));
     glBindAttribLocation(program, 0, "a_position");
     glBindAttribLocation(program, 1, "a_normal");
     glLinkProgram(program);

@@ -1,4 +1,7 @@
 #include "engine/assets/AssetDatabase.h"
+#include "engine/platform/ThreadLocal.h"
+
+#include "engine/assets/Json.h"
 
 #include <fstream>
 #include <set>
@@ -6,6 +9,9 @@
 #include <unordered_map>
 
 namespace Engine {
+
+Template::Template(std::string file, Json document)
+    : m_file(std::move(file)), m_document(std::make_shared<const Json>(std::move(document))) {}
 
 namespace fs = std::filesystem;
 
@@ -25,7 +31,7 @@ bool Inside(const fs::path& root, const fs::path& p) {
 }
 
 // Assets being loaded right now, to refuse reference cycles between them.
-thread_local std::set<std::string> t_loading;
+VANTAGE_THREAD_LOCAL std::set<std::string> t_loading;
 
 // One step of the way from the top of a document to a value: a member name or a list index.
 struct PathStep {
@@ -113,7 +119,7 @@ bool FindCut(const Json& j, std::vector<PathStep>& path) {
 } // namespace
 
 std::string Template::RootName() const {
-    for (auto& o : m_document.at("objects"))
+    for (auto& o : Document().at("objects"))
         if (o.value("parent", 0LL) == 0)
             return o.value("name", std::string());
     return {};
@@ -131,10 +137,14 @@ AssetDatabase::AssetDatabase(const fs::path& root) {
             break;
         if (!it->is_regular_file())
             continue;
-        fs::path real = fs::canonical(it->path(), ec);
+        // The walk starts at the canonical root and follows no folder links, so only a file that is a
+        // link itself can lead elsewhere: the others are their own canonical path (asking the file
+        // system for each costs a call per path component, slow where files go through JavaScript).
+        fs::path real = it->is_symlink() ? fs::canonical(it->path(), ec) : it->path();
         if (ec || !Inside(m_root, real))
             continue; // a link leading outside the assets folder
-        const std::string rel = fs::relative(it->path(), m_root).generic_string();
+        // Both are canonical: the lexical answer is relative()'s, without asking the file system again.
+        const std::string rel = real.lexically_relative(m_root).generic_string();
         const std::string name = it->path().filename().string();
         if (EndsWith(name, ".scene.json")) {
             std::string scene = name.substr(0, name.size() - std::string(".scene.json").size());
@@ -325,7 +335,7 @@ std::shared_ptr<const Template> AssetDatabase::LoadScene(std::string_view name) 
     auto it = m_scenes.find(key);
     if (it == m_scenes.end())
         throw DataError(key, "", 0, "", "no such scene");
-    const std::string display = fs::relative(it->second, m_root).generic_string();
+    const std::string display = it->second.lexically_relative(m_root).generic_string();
     Json doc = ReadJsonFile(it->second, display);
     ValidateDocument(doc, display);
     auto t = std::make_shared<Template>(display, std::move(doc));
@@ -340,7 +350,7 @@ std::shared_ptr<const Template> AssetDatabase::LoadTemplate(std::string_view pat
     auto it = m_templates.find(key);
     if (it == m_templates.end())
         return nullptr;
-    const std::string display = fs::relative(it->second, m_root).generic_string();
+    const std::string display = it->second.lexically_relative(m_root).generic_string();
     Json doc = ReadJsonFile(it->second, display);
     ValidateDocument(doc, display);
     size_t roots = 0;
@@ -362,7 +372,7 @@ std::shared_ptr<Asset> AssetDatabase::LoadAsset(std::string_view path) {
     auto it = m_assets.find(key);
     if (it == m_assets.end())
         throw DataError(key, "", 0, "", "no such asset");
-    const std::string display = fs::relative(it->second, m_root).generic_string();
+    const std::string display = it->second.lexically_relative(m_root).generic_string();
     if (t_loading.count(key))
         throw DataError(display, "", 0, "", "assets refer to each other in a cycle");
     t_loading.insert(key);
@@ -443,11 +453,24 @@ void FieldCodec<std::shared_ptr<const Template>>::Read(const Json& j, std::share
         ctx.Fail("no template " + detail::Quote(j));
 }
 
-Json FieldCodec<std::shared_ptr<const Template>>::Write(const std::shared_ptr<const Template>& v,
+void FieldCodec<std::shared_ptr<const Template>>::Write(const std::shared_ptr<const Template>& v, Json& out,
                                                         const SaveContext&) {
     if (!v)
-        return nullptr;
-    return v->AssetPath();
+        out = nullptr;
+    else
+        out = v->AssetPath();
+}
+
+std::shared_ptr<Asset> detail::LoadAssetAt(const Json& j, const LoadContext& ctx) {
+    if (!j.is_string())
+        detail::FailType(ctx, "an asset path", j);
+    if (!ctx.assets)
+        ctx.Fail("no asset database to load " + detail::Quote(j));
+    try {
+        return ctx.assets->LoadAsset(j.get<std::string>());
+    } catch (const DataError& e) {
+        ctx.Fail(std::string("cannot load asset: ") + e.what());
+    }
 }
 
 } // namespace Engine

@@ -33,15 +33,15 @@ private:
 // A parsed scene or template file: its object list, checked for shape when loaded.
 class Template : public Asset {
 public:
-    Template(std::string file, Json document) : m_file(std::move(file)), m_document(std::move(document)) {}
+    Template(std::string file, Json document);
     const std::string& File() const { return m_file; }
-    const Json& Document() const { return m_document; }
+    const Json& Document() const { return *m_document; }
     // Name of the template's root object.
     std::string RootName() const;
 
 private:
     std::string m_file;
-    Json m_document;
+    std::shared_ptr<const Json> m_document; // held by pointer, so this header needs no JSON library
 };
 
 class AssetDatabase {
@@ -102,37 +102,33 @@ private:
     std::map<std::string, std::shared_ptr<Asset>> m_assetCache;
 };
 
+namespace detail {
+// The asset a path value names, loaded through the context's database; fails for anything else.
+std::shared_ptr<Asset> LoadAssetAt(const Json& j, const LoadContext& ctx);
+} // namespace detail
+
 // Codec of data-asset references: the asset's path, or null for none.
 template <class T> struct FieldCodec<std::shared_ptr<T>, std::enable_if_t<std::is_base_of_v<Asset, T>>> {
     static void Read(const Json& j, std::shared_ptr<T>& v, const LoadContext& ctx) {
         v.reset();
-        if (j.is_null())
+        if (detail::IsNull(j))
             return;
-        if (!j.is_string())
-            detail::FailType(ctx, "an asset path", j);
-        if (!ctx.assets)
-            ctx.Fail("no asset database to load " + detail::Quote(j));
-        std::shared_ptr<Asset> a;
-        try {
-            a = ctx.assets->LoadAsset(j.get<std::string>());
-        } catch (const DataError& e) {
-            ctx.Fail(std::string("cannot load asset: ") + e.what());
-        }
-        v = std::dynamic_pointer_cast<T>(a);
+        v = std::dynamic_pointer_cast<T>(detail::LoadAssetAt(j, ctx));
         if (!v)
             ctx.Fail("asset " + detail::Quote(j) + " is not a " + QualifiedTypeName(typeid(T)));
     }
-    static Json Write(const std::shared_ptr<T>& v, const SaveContext&) {
+    static void Write(const std::shared_ptr<T>& v, Json& out, const SaveContext&) {
         if (!v)
-            return nullptr;
-        return v->AssetPath();
+            detail::WriteNull(out);
+        else
+            detail::WriteString(out, v->AssetPath());
     }
 };
 
 // Codec of template references (resource paths).
 template <> struct FieldCodec<std::shared_ptr<const Template>> {
     static void Read(const Json& j, std::shared_ptr<const Template>& v, const LoadContext& ctx);
-    static Json Write(const std::shared_ptr<const Template>& v, const SaveContext&);
+    static void Write(const std::shared_ptr<const Template>& v, Json& out, const SaveContext&);
 };
 
 } // namespace Engine

@@ -1,5 +1,7 @@
 #include "engine/assets/Fields.h"
 
+#include "engine/assets/Json.h"
+
 #include <cxxabi.h>
 
 #include <cmath>
@@ -146,6 +148,21 @@ float ReadFloat(const Json& j, const LoadContext& ctx) {
     return static_cast<float>(d);
 }
 
+std::uint64_t ReadInteger(const Json& j, const LoadContext& ctx, std::int64_t min, std::uint64_t max) {
+    if (!j.is_number_integer())
+        FailType(ctx, "an integer", j);
+    if (j.is_number_unsigned()) {
+        const auto u = j.get<std::uint64_t>();
+        if (u > max)
+            ctx.Fail("integer " + Quote(j) + " is out of range");
+        return u;
+    }
+    const auto s = j.get<std::int64_t>();
+    if (s < min || (s > 0 && static_cast<std::uint64_t>(s) > max))
+        ctx.Fail("integer " + Quote(j) + " is out of range");
+    return static_cast<std::uint64_t>(s);
+}
+
 std::vector<float> ReadFloats(const Json& j, size_t n, const LoadContext& ctx) {
     if (!j.is_array() || j.size() != n)
         FailType(ctx, (std::string("a list of ") + std::to_string(n) + " numbers").c_str(), j);
@@ -197,6 +214,69 @@ Object* ResolveReference(const Json& j, const LoadContext& ctx, const std::type_
     FailType(ctx, "an object id", j);
 }
 
+bool IsNoReference(const Json& j) {
+    return j.is_null() || (j.is_number_integer() && j.get<long long>() == 0);
+}
+
+void DeferReference(const Json& j, const LoadContext& ctx, const std::type_info& wanted,
+                    std::function<Object*(GameObject*)> pick, std::function<bool(Object*)> assign) {
+    ctx.Defer([copy = j, &wanted, pick = std::move(pick), assign = std::move(assign)](const LoadContext& c) {
+        if (!assign(ResolveReference(copy, c, wanted, pick)))
+            c.Fail("reference " + Quote(copy) + " is not a " + QualifiedTypeName(wanted));
+    });
+}
+
+bool IsNull(const Json& j) {
+    return j.is_null();
+}
+bool IsString(const Json& j) {
+    return j.is_string();
+}
+bool IsInteger(const Json& j) {
+    return j.is_number_integer();
+}
+std::string StringOf(const Json& j) {
+    return j.get<std::string>();
+}
+size_t ListSize(const Json& j, const LoadContext& ctx, const char* expected) {
+    if (!j.is_array())
+        FailType(ctx, expected, j);
+    return j.size();
+}
+const Json& ListItem(const Json& j, size_t i) {
+    return j.at(i);
+}
+void WriteNull(Json& out) {
+    out = nullptr;
+}
+void WriteBool(Json& out, bool v) {
+    out = v;
+}
+void WriteInteger(Json& out, std::int64_t v) {
+    out = v;
+}
+void WriteUnsigned(Json& out, std::uint64_t v) {
+    out = v;
+}
+void WriteNumber(Json& out, double v) {
+    out = v;
+}
+void WriteString(Json& out, const std::string& v) {
+    out = v;
+}
+void WriteNumbers(Json& out, std::initializer_list<float> v) {
+    out = Json::array();
+    for (float f : v)
+        out.push_back(f);
+}
+void WriteList(Json& out) {
+    out = Json::array();
+}
+Json& Append(Json& list) {
+    list.push_back(nullptr);
+    return list.back();
+}
+
 void ReadStruct(const TypeInfo& info, void* target, const Json& j, const LoadContext& ctx) {
     if (!j.is_object())
         FailType(ctx, "an object", j);
@@ -210,14 +290,25 @@ void ReadStruct(const TypeInfo& info, void* target, const Json& j, const LoadCon
     }
 }
 
-Json WriteStruct(const TypeInfo& info, const void* source, const SaveContext& ctx) {
-    Json out = Json::object();
+void WriteStruct(const TypeInfo& info, const void* source, Json& out, const SaveContext& ctx) {
+    out = Json::object();
     for (auto& f : info.fields)
-        out[f.name] = f.write(source, ctx);
-    return out;
+        f.write(source, out[f.name], ctx);
 }
 
 } // namespace detail
+
+void FieldCodec<bool>::Read(const Json& j, bool& v, const LoadContext& ctx) {
+    if (!j.is_boolean())
+        detail::FailType(ctx, "true or false", j);
+    v = j.get<bool>();
+}
+
+void FieldCodec<std::string>::Read(const Json& j, std::string& v, const LoadContext& ctx) {
+    if (!j.is_string())
+        detail::FailType(ctx, "a string", j);
+    v = j.get<std::string>();
+}
 
 void FieldCodec<Rgba>::Read(const Json& j, Rgba& v, const LoadContext& ctx) {
     if (j.is_string()) {
@@ -297,7 +388,7 @@ void FieldCodec<Curve>::Read(const Json& j, Curve& v, const LoadContext& ctx) {
     v = c;
 }
 
-Json FieldCodec<Curve>::Write(const Curve& v, const SaveContext&) {
+void FieldCodec<Curve>::Write(const Curve& v, Json& out, const SaveContext&) {
     Json keys = Json::array();
     auto tangent = [](float t) -> Json {
         if (std::isinf(t))
@@ -306,7 +397,7 @@ Json FieldCodec<Curve>::Write(const Curve& v, const SaveContext&) {
     };
     for (auto& k : v.Keys())
         keys.push_back(Json::array({k.time, k.value, tangent(k.inTangent), tangent(k.outTangent)}));
-    return Json{{"keys", keys}};
+    out = Json{{"keys", keys}};
 }
 
 } // namespace Engine

@@ -14,9 +14,15 @@
 //     Engine::TypeRegistry::Global().RegisterComponent<Spinner>("Spinner");
 //
 // A field's value in a data file is read by FieldCodec<F>; add a specialisation for a new field type.
+// This header names the JSON value type without its library (engine/assets/JsonFwd.h): the codecs here
+// reach values only through the functions of `detail`, so describing a type costs no JSON parsing. A
+// file that reads or builds values itself includes engine/assets/Json.h.
 #pragma once
 
+#include "engine/assets/CodecFwd.h"
 #include "engine/assets/DataError.h"
+#include "engine/assets/JsonFwd.h"
+#include "engine/assets/TypeName.h"
 #include "engine/math/Curve.h"
 #include "engine/math/Quat.h"
 #include "engine/math/Rgba.h"
@@ -25,10 +31,9 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Object.h"
 
-#include <nlohmann/json.hpp>
-
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <limits>
 #include <map>
 #include <memory>
@@ -40,8 +45,6 @@
 #include <vector>
 
 namespace Engine {
-
-using Json = nlohmann::json;
 
 class AssetDatabase;
 class GameObject;
@@ -73,10 +76,8 @@ struct LoadContext {
 // How a live object's fields are written, for copies: references inside the copied tree by id, others
 // as external indices.
 struct SaveContext {
-    std::function<Json(const Object*)> writeReference;
+    std::function<void(const Object*, Json& out)> writeReference;
 };
-
-template <class F, class Enable = void> struct FieldCodec; // Read(const Json&, F&, const LoadContext&), Write
 
 // Names of an enumeration's values, so data files may name them. Define with VANTAGE_ENUM_NAMES.
 template <class E> struct EnumNames { static constexpr bool defined = false; };
@@ -94,7 +95,7 @@ template <class E> struct EnumNames { static constexpr bool defined = false; };
 struct FieldInfo {
     std::string name;
     std::function<void(void*, const Json&, const LoadContext&)> read;
-    std::function<Json(const void*, const SaveContext&)> write;
+    std::function<void(const void*, Json& out, const SaveContext&)> write;
 };
 
 struct MethodInfo {
@@ -128,8 +129,8 @@ public:
         fi.read = [member](void* o, const Json& j, const LoadContext& ctx) {
             FieldCodec<F>::Read(j, static_cast<T*>(o)->*member, ctx);
         };
-        fi.write = [member](const void* o, const SaveContext& ctx) {
-            return FieldCodec<F>::Write(static_cast<const T*>(o)->*member, ctx);
+        fi.write = [member](const void* o, Json& out, const SaveContext& ctx) {
+            FieldCodec<F>::Write(static_cast<const T*>(o)->*member, out, ctx);
         };
         Replace(std::move(fi));
         return *this;
@@ -156,8 +157,8 @@ public:
             wrapped.read = [r = f.read](void* o, const Json& j, const LoadContext& ctx) {
                 r(static_cast<B*>(static_cast<T*>(o)), j, ctx);
             };
-            wrapped.write = [w = f.write](const void* o, const SaveContext& ctx) {
-                return w(static_cast<const B*>(static_cast<const T*>(o)), ctx);
+            wrapped.write = [w = f.write](const void* o, Json& out, const SaveContext& ctx) {
+                w(static_cast<const B*>(static_cast<const T*>(o)), out, ctx);
             };
             Replace(std::move(wrapped));
         }
@@ -228,9 +229,6 @@ private:
     std::map<std::type_index, TypeInfo*> m_byType;
 };
 
-// Qualified C++ name of a type with "::" written as "." ("GVGameplay.ScoreManager").
-std::string QualifiedTypeName(const std::type_info& type);
-
 // ---- Codecs of the common field types ----
 
 namespace detail {
@@ -241,55 +239,69 @@ std::string Quote(const Json& j);
 [[noreturn]] void FailType(const LoadContext& ctx, const char* expected, const Json& got);
 float ReadFloat(const Json& j, const LoadContext& ctx);
 std::vector<float> ReadFloats(const Json& j, size_t n, const LoadContext& ctx);
+// An integer within [min, max], as the bits of a 64-bit value (a negative one in two's complement).
+std::uint64_t ReadInteger(const Json& j, const LoadContext& ctx, std::int64_t min, std::uint64_t max);
 // Resolves a reference value (null, 0, id, or {"id":..} / {"external":..}) to an object of the file.
 Object* ResolveReference(const Json& j, const LoadContext& ctx, const std::type_info& wanted,
                          const std::function<Object*(GameObject*)>& pick);
+// True for the values that mean "no reference": null and 0.
+bool IsNoReference(const Json& j);
+// Resolves `j` once every object of the file exists and hands the object to `assign`; a false answer
+// (the object is not of the `wanted` type) fails naming the type.
+void DeferReference(const Json& j, const LoadContext& ctx, const std::type_info& wanted,
+                    std::function<Object*(GameObject*)> pick, std::function<bool(Object*)> assign);
+
+// What the templates below need of a value, without the JSON library.
+bool IsNull(const Json& j);
+bool IsString(const Json& j);
+bool IsInteger(const Json& j);
+std::string StringOf(const Json& j); // the text of a string value
+// The number of elements of a list; fails naming `expected` for anything else.
+size_t ListSize(const Json& j, const LoadContext& ctx, const char* expected = "a list");
+const Json& ListItem(const Json& j, size_t i);
+void WriteNull(Json& out);
+void WriteBool(Json& out, bool v);
+void WriteInteger(Json& out, std::int64_t v);
+void WriteUnsigned(Json& out, std::uint64_t v);
+void WriteNumber(Json& out, double v);
+void WriteString(Json& out, const std::string& v);
+void WriteNumbers(Json& out, std::initializer_list<float> v);
+// Makes `out` an empty list; Append adds a null element and answers it, to be written in place.
+void WriteList(Json& out);
+Json& Append(Json& list);
 } // namespace detail
 
 template <> struct FieldCodec<bool> {
-    static void Read(const Json& j, bool& v, const LoadContext& ctx) {
-        if (!j.is_boolean())
-            detail::FailType(ctx, "true or false", j);
-        v = j.get<bool>();
-    }
-    static Json Write(bool v, const SaveContext&) { return v; }
+    static void Read(const Json& j, bool& v, const LoadContext& ctx);
+    static void Write(bool v, Json& out, const SaveContext&) { detail::WriteBool(out, v); }
 };
 
 template <class I> struct FieldCodec<I, std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<I, bool>>> {
     static void Read(const Json& j, I& v, const LoadContext& ctx) {
-        if (!j.is_number_integer())
-            detail::FailType(ctx, "an integer", j);
-        if (j.is_number_unsigned()) {
-            auto u = j.get<std::uint64_t>();
-            if (u > static_cast<std::uint64_t>(std::numeric_limits<I>::max()))
-                ctx.Fail("integer " + detail::Quote(j) + " is out of range");
-            v = static_cast<I>(u);
-            return;
-        }
-        auto s = j.get<std::int64_t>();
-        if (s < static_cast<std::int64_t>(std::numeric_limits<I>::min()) ||
-            (s > 0 &&
-             static_cast<std::uint64_t>(s) > static_cast<std::uint64_t>(std::numeric_limits<I>::max())))
-            ctx.Fail("integer " + detail::Quote(j) + " is out of range");
-        v = static_cast<I>(s);
+        v = static_cast<I>(detail::ReadInteger(j, ctx,
+                                               static_cast<std::int64_t>(std::numeric_limits<I>::min()),
+                                               static_cast<std::uint64_t>(std::numeric_limits<I>::max())));
     }
-    static Json Write(I v, const SaveContext&) { return v; }
+    static void Write(I v, Json& out, const SaveContext&) {
+        if constexpr (std::is_signed_v<I>)
+            detail::WriteInteger(out, v);
+        else
+            detail::WriteUnsigned(out, v);
+    }
 };
 
 template <class F> struct FieldCodec<F, std::enable_if_t<std::is_floating_point_v<F>>> {
     static void Read(const Json& j, F& v, const LoadContext& ctx) {
         v = static_cast<F>(detail::ReadFloat(j, ctx));
     }
-    static Json Write(F v, const SaveContext&) { return v; }
+    static void Write(F v, Json& out, const SaveContext&) {
+        detail::WriteNumber(out, static_cast<double>(v));
+    }
 };
 
 template <> struct FieldCodec<std::string> {
-    static void Read(const Json& j, std::string& v, const LoadContext& ctx) {
-        if (!j.is_string())
-            detail::FailType(ctx, "a string", j);
-        v = j.get<std::string>();
-    }
-    static Json Write(const std::string& v, const SaveContext&) { return v; }
+    static void Read(const Json& j, std::string& v, const LoadContext& ctx);
+    static void Write(const std::string& v, Json& out, const SaveContext&) { detail::WriteString(out, v); }
 };
 
 template <> struct FieldCodec<Vec2> {
@@ -297,7 +309,7 @@ template <> struct FieldCodec<Vec2> {
         auto f = detail::ReadFloats(j, 2, ctx);
         v = Vec2{f[0], f[1]};
     }
-    static Json Write(const Vec2& v, const SaveContext&) { return Json::array({v.x, v.y}); }
+    static void Write(const Vec2& v, Json& out, const SaveContext&) { detail::WriteNumbers(out, {v.x, v.y}); }
 };
 
 template <> struct FieldCodec<Vec3> {
@@ -305,75 +317,82 @@ template <> struct FieldCodec<Vec3> {
         auto f = detail::ReadFloats(j, 3, ctx);
         v = Vec3{f[0], f[1], f[2]};
     }
-    static Json Write(const Vec3& v, const SaveContext&) { return Json::array({v.x, v.y, v.z}); }
+    static void Write(const Vec3& v, Json& out, const SaveContext&) {
+        detail::WriteNumbers(out, {v.x, v.y, v.z});
+    }
 };
 
 template <> struct FieldCodec<Rgba> {
     static void Read(const Json& j, Rgba& v, const LoadContext& ctx);
-    static Json Write(const Rgba& v, const SaveContext&) { return Json::array({v.r, v.g, v.b, v.a}); }
+    static void Write(const Rgba& v, Json& out, const SaveContext&) {
+        detail::WriteNumbers(out, {v.r, v.g, v.b, v.a});
+    }
 };
 
 // Orientations are written as Euler angles [x, y, z] in degrees, or a quaternion [x, y, z, w].
 template <> struct FieldCodec<Quat> {
     static void Read(const Json& j, Quat& v, const LoadContext& ctx);
-    static Json Write(const Quat& v, const SaveContext&) { return Json::array({v.x, v.y, v.z, v.w}); }
+    static void Write(const Quat& v, Json& out, const SaveContext&) {
+        detail::WriteNumbers(out, {v.x, v.y, v.z, v.w});
+    }
 };
 
 // Curves: a name ("linear", "easeInOut") or {"keys": [[time, value, inTangent, outTangent], ...]}.
 template <> struct FieldCodec<Curve> {
     static void Read(const Json& j, Curve& v, const LoadContext& ctx);
-    static Json Write(const Curve& v, const SaveContext&);
+    static void Write(const Curve& v, Json& out, const SaveContext&);
 };
 
 template <class E> struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
     static void Read(const Json& j, E& v, const LoadContext& ctx) {
         using U = std::underlying_type_t<E>;
         if constexpr (EnumNames<E>::defined) {
-            if (j.is_string()) {
+            if (detail::IsString(j)) {
+                const std::string text = detail::StringOf(j);
                 for (auto& [name, value] : EnumNames<E>::List())
-                    if (j.get<std::string>() == name) {
+                    if (text == name) {
                         v = value;
                         return;
                     }
                 ctx.Fail("unknown value " + detail::Quote(j));
             }
         }
-        if (!j.is_number_integer())
+        if (!detail::IsInteger(j))
             detail::FailType(ctx, "an enumeration value", j);
         U u{};
         FieldCodec<U>::Read(j, u, ctx);
         v = static_cast<E>(u);
     }
-    static Json Write(E v, const SaveContext&) {
+    static void Write(E v, Json& out, const SaveContext& ctx) {
         if constexpr (EnumNames<E>::defined) {
             for (auto& [name, value] : EnumNames<E>::List())
-                if (value == v)
-                    return name;
+                if (value == v) {
+                    detail::WriteString(out, name);
+                    return;
+                }
         }
-        return static_cast<std::underlying_type_t<E>>(v);
+        FieldCodec<std::underlying_type_t<E>>::Write(static_cast<std::underlying_type_t<E>>(v), out, ctx);
     }
 };
 
 template <class F> struct FieldCodec<std::vector<F>> {
     static void Read(const Json& j, std::vector<F>& v, const LoadContext& ctx) {
-        if (!j.is_array())
-            detail::FailType(ctx, "a list", j);
+        const size_t n = detail::ListSize(j, ctx);
         // Elements are read into place; references among them are wired later, so the vector must not
         // reallocate after this point.
         v.clear();
-        v.resize(j.size());
+        v.resize(n);
         std::string base = ctx.field;
-        for (size_t i = 0; i < j.size(); ++i) {
+        for (size_t i = 0; i < n; ++i) {
             LoadContext elem = ctx;
             elem.field = base + "[" + std::to_string(i) + "]";
-            FieldCodec<F>::Read(j[i], v[i], elem);
+            FieldCodec<F>::Read(detail::ListItem(j, i), v[i], elem);
         }
     }
-    static Json Write(const std::vector<F>& v, const SaveContext& ctx) {
-        Json out = Json::array();
+    static void Write(const std::vector<F>& v, Json& out, const SaveContext& ctx) {
+        detail::WriteList(out);
         for (auto& e : v)
-            out.push_back(FieldCodec<F>::Write(e, ctx));
-        return out;
+            FieldCodec<F>::Write(e, detail::Append(out), ctx);
     }
 };
 
@@ -381,34 +400,36 @@ template <class F> struct FieldCodec<std::vector<F>> {
 template <class S>
 struct FieldCodec<S, std::enable_if_t<HasDescribe<S>::value && !std::is_base_of_v<Object, S>>> {
     static void Read(const Json& j, S& v, const LoadContext& ctx);
-    static Json Write(const S& v, const SaveContext& ctx);
+    static void Write(const S& v, Json& out, const SaveContext& ctx);
 };
 
 // References to scene objects and components of the same file: an object id (0 or null for none).
 template <class T> struct FieldCodec<Ref<T>> {
     static void Read(const Json& j, Ref<T>& v, const LoadContext& ctx) {
         v.Reset();
-        if (j.is_null() || (j.is_number_integer() && j.get<long long>() == 0))
+        if (detail::IsNoReference(j))
             return;
         Ref<T>* target = &v;
-        Json copy = j;
-        ctx.Defer([target, copy](const LoadContext& c) {
-            Object* o = detail::ResolveReference(copy, c, typeid(T), [](GameObject* go) -> Object* {
+        detail::DeferReference(
+            j, ctx, typeid(T),
+            [](GameObject* go) -> Object* {
                 if constexpr (std::is_same_v<T, GameObject>)
                     return go;
                 else
                     return PickComponent<T>(go);
+            },
+            [target](Object* o) {
+                T* t = dynamic_cast<T*>(o);
+                if (t)
+                    *target = Ref<T>(t);
+                return t != nullptr;
             });
-            T* t = dynamic_cast<T*>(o);
-            if (!t)
-                c.Fail("reference " + detail::Quote(copy) + " is not a " + QualifiedTypeName(typeid(T)));
-            *target = Ref<T>(t);
-        });
     }
-    static Json Write(const Ref<T>& v, const SaveContext& ctx) {
+    static void Write(const Ref<T>& v, Json& out, const SaveContext& ctx) {
         if (!v)
-            return nullptr;
-        return ctx.writeReference(v.Get());
+            detail::WriteNull(out);
+        else
+            ctx.writeReference(v.Get(), out);
     }
     template <class C> static Object* PickComponent(GameObject* go) {
         return go ? go->GetComponent<C>() : nullptr;
@@ -429,7 +450,7 @@ template <class S> const TypeInfo& DescribeStruct() {
 
 namespace detail {
 void ReadStruct(const TypeInfo& info, void* target, const Json& j, const LoadContext& ctx);
-Json WriteStruct(const TypeInfo& info, const void* source, const SaveContext& ctx);
+void WriteStruct(const TypeInfo& info, const void* source, Json& out, const SaveContext& ctx);
 } // namespace detail
 
 template <class S>
@@ -438,9 +459,9 @@ void FieldCodec<S, std::enable_if_t<HasDescribe<S>::value && !std::is_base_of_v<
     detail::ReadStruct(DescribeStruct<S>(), &v, j, ctx);
 }
 template <class S>
-Json FieldCodec<S, std::enable_if_t<HasDescribe<S>::value && !std::is_base_of_v<Object, S>>>::Write(
-    const S& v, const SaveContext& ctx) {
-    return detail::WriteStruct(DescribeStruct<S>(), &v, ctx);
+void FieldCodec<S, std::enable_if_t<HasDescribe<S>::value && !std::is_base_of_v<Object, S>>>::Write(
+    const S& v, Json& out, const SaveContext& ctx) {
+    detail::WriteStruct(DescribeStruct<S>(), &v, out, ctx);
 }
 
 } // namespace Engine

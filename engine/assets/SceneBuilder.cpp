@@ -1,5 +1,6 @@
 #include "engine/assets/SceneBuilder.h"
 
+#include "engine/assets/Json.h"
 #include "engine/scene/World.h"
 
 #include <map>
@@ -164,20 +165,26 @@ Json SceneBuilder::Snapshot(const GameObject& root, std::vector<Object*>* extern
         return true;
     });
     SaveContext save;
-    save.writeReference = [&](const Object* target) -> Json {
+    save.writeReference = [&](const Object* target, Json& out) {
         if (auto* go = dynamic_cast<const GameObject*>(target)) {
             auto it = ids.find(go);
-            if (it != ids.end())
-                return it->second;
+            if (it != ids.end()) {
+                out = it->second;
+                return;
+            }
         } else if (auto* comp = dynamic_cast<const Component*>(target)) {
             auto it = ids.find(comp->OwnerPtr());
-            if (it != ids.end())
-                return Json{{"id", it->second}, {"component", comp->TypeName()}};
+            if (it != ids.end()) {
+                out = Json{{"id", it->second}, {"component", comp->TypeName()}};
+                return;
+            }
         }
-        if (!externals)
-            return nullptr;
+        if (!externals) {
+            out = nullptr;
+            return;
+        }
         externals->push_back(const_cast<Object*>(target));
-        return Json{{"external", externals->size() - 1}};
+        out = Json{{"external", externals->size() - 1}};
     };
     Json list = Json::array();
     for (const GameObject* o : order) {
@@ -208,7 +215,7 @@ Json SceneBuilder::Snapshot(const GameObject& root, std::vector<Object*>* extern
             Json fields = Json::object();
             const void* src = info->fromObject(c.get());
             for (auto& f : info->fields)
-                fields[f.name] = f.write(src, save);
+                f.write(src, fields[f.name], save);
             cj["fields"] = std::move(fields);
             comps.push_back(std::move(cj));
         }

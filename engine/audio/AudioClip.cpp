@@ -1,5 +1,6 @@
 #include "engine/audio/AudioClip.h"
 
+#include "engine/assets/Json.h"
 #include "engine/platform/Log.h"
 
 #include <algorithm>

@@ -83,7 +83,9 @@ private:
 // and decodes the file.
 template <> struct FieldCodec<AudioClipFile> {
     static void Read(const Json& j, AudioClipFile& v, const LoadContext& ctx);
-    static Json Write(const AudioClipFile& v, const SaveContext&) { return v.path; }
+    static void Write(const AudioClipFile& v, Json& out, const SaveContext&) {
+        detail::WriteString(out, v.path);
+    }
 };
 
 } // namespace Engine

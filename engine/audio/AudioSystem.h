@@ -5,8 +5,8 @@
 // when they start playing. Two ways of driving it:
 //   Stepped (the default): after the frame's late updates the system renders the frame's unscaled
 //     duration (fractions of a frame are carried to the next frame). With a sink installed the frames
-//     go to the sink (the desktop player queues them on the sound device); without one nothing is
-//     computed but the play positions, so headless runs pay almost nothing.
+//     go to the sink (the window queues them on the sound device, the page on its audio context); without one
+//     nothing is computed but the play positions, so headless runs pay almost nothing.
 //   Manual: frames pass only through explicit Render calls (tests, offline rendering).
 // Rendering is the one clock of playback: positions, delays, the end of clips and timed snapshot
 // transitions all advance by the frames rendered (or skipped).

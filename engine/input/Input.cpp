@@ -1,5 +1,7 @@
 #include "engine/input/Input.h"
 
+#include "engine/assets/Fields.h"
+#include "engine/assets/Json.h"
 #include "engine/input/Script.h"
 
 #include <algorithm>
@@ -8,6 +10,10 @@
 #include <string>
 
 namespace Engine {
+
+void FieldCodec<Rect>::Write(const Rect& v, Json& out, const SaveContext&) {
+    detail::WriteNumbers(out, {v.x, v.y, v.width, v.height});
+}
 
 void FieldCodec<Rect>::Read(const Json& j, Rect& v, const LoadContext& ctx) {
     if (j.is_object()) {

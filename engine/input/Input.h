@@ -1,8 +1,8 @@
 // Touch, mouse and screen input.
 //
-// The desktop player, the bot and tests feed an InputState (the current world's service, reached with
-// Input::State()); game code reads through the static Input and Screen facades. Fed touches, pointer
-// moves and button changes are latched at the start of the next frame (the scene-loads phase), so
+// The front ends (window and page), the bot and tests feed an InputState (the current world's service,
+// reached with Input::State()); game code reads through the static Input and Screen facades. Fed touches,
+// pointer moves and button changes are latched at the start of the next frame (the scene-loads phase), so
 // every reader of one frame sees the same values and "went down this frame" is true for exactly one
 // frame. Screen size and safe area take effect at once.
 //

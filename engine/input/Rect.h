@@ -2,7 +2,7 @@
 // local rectangles of user-interface elements.
 #pragma once
 
-#include "engine/assets/Fields.h"
+#include "engine/assets/CodecFwd.h"
 #include "engine/math/Vec2.h"
 
 #include <ostream>
@@ -41,9 +41,7 @@ inline std::ostream& operator<<(std::ostream& os, const Rect& r) {
 // In data files a rectangle is [x, y, width, height] or {"x": .., "y": .., "width": .., "height": ..}.
 template <> struct FieldCodec<Rect> {
     static void Read(const Json& j, Rect& v, const LoadContext& ctx);
-    static Json Write(const Rect& v, const SaveContext&) {
-        return Json::array({v.x, v.y, v.width, v.height});
-    }
+    static void Write(const Rect& v, Json& out, const SaveContext&);
 };
 
 } // namespace Engine

@@ -6,6 +6,7 @@
 // viewport rectangle is a fraction of the screen (Screen::Width() × Screen::Height()).
 #pragma once
 
+#include "engine/assets/Fields.h"
 #include "engine/input/Rect.h"
 #include "engine/math/Mat4.h"
 #include "engine/math/Rgba.h"

@@ -1,4 +1,4 @@
-// Particle systems: data for the desktop player's effects. A system with m_playOnAwake starts playing
+// Particle systems: data for the renderer's effects. A system with m_playOnAwake starts playing
 // whenever its object is switched on (so an effect shows when its object is activated) and stops when
 // switched off. A system that does not loop stops by itself after m_duration seconds of scaled time.
 // Game code finds systems among all loaded objects, inactive ones included, with

@@ -1,4 +1,4 @@
-// Renderers: data the desktop player draws. Visible while the component is enabled and its object
+// Renderers: data the renderer draws (window and page). Visible while the component is enabled and its object
 // active. Mesh, sprite and line renderers live in their own headers.
 #pragma once
 

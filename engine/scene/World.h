@@ -9,9 +9,15 @@
 //   5. Routines waiting for the next frame, for seconds of scaled time, or for a condition resume.
 //   6. Animators advance (FramePhase::Animation).
 //   7. After-update steps.
-//   8. Drawing (FramePhase::Draw; the desktop player only).
+//   8. Draw services (FramePhase::Draw): the immediate-mode interface gathers its commands. No pixel
+//      is drawn inside Step.
 //   9. Routines waiting for the end of the frame resume.
 //  10. Deferred destruction completes; asynchronous unloads progress.
+//
+// Drawing happens after Step returns: the front end's frame loop (app/runner/FrameLoop.h) hands the
+// world to its platform's Present, whose renderer draws what the frame left (cameras, renderers,
+// canvases, the gathered commands); the headless runner draws nothing. So a frame's picture always
+// shows the state at the end of its step, destruction included.
 //
 // Creation, destruction and scene loads requested in the middle of a phase never change the lists the
 // phase is walking: new components join the next walk, destruction is queued to step 10.

@@ -1,7 +1,7 @@
 // Immediate-mode drawing: components that derive from GuiBehaviour describe boxes, labels and buttons
 // every user-interface pass (the draw phase of each frame, also while the clock is stopped) in
 // OnGUI(Gui&). Rectangles are screen pixels with the origin at the bottom-left, like the rest of the
-// input. The pass records draw commands for the desktop player; a button reports a click in the pass
+// input. The pass records draw commands for the renderer; a button reports a click in the pass
 // of the frame in which the primary pointer is released over it after going down over it.
 #pragma once
 

@@ -16,6 +16,7 @@
 // Sibling order is drawing order: later children are drawn on top (and hit first).
 #pragma once
 
+#include "engine/assets/Fields.h"
 #include "engine/input/Rect.h"
 #include "engine/math/Vec2.h"
 #include "engine/scene/Component.h"

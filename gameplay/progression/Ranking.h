@@ -6,6 +6,7 @@
 #pragma once
 
 #include "base/MonoSingleton.h"
+#include "engine/assets/Fields.h"
 #include "engine/events/Event.h"
 #include "engine/scene/Component.h"
 

@@ -219,8 +219,9 @@ TEST(Desktop, TheShippedStartScreenShowsLevelOneAndPlayMovesTheCubes) {
 }
 
 // Level 30 while the bot plays, at frame 150, against the picture the window drew before its renderer
-// was made cheaper (backdrop folded into the clear, batched interface quads): the same within a small
-// tolerance per pixel.
+// was made cheaper (backdrop folded into the clear, batched interface quads), redrawn when each stage
+// came to be framed for its own walkway and again for the palettes every player can tell apart: the
+// same within a small tolerance per pixel.
 TEST(Desktop, LevelThirtyLooksAsItDidBeforeTheRendererChanges) {
     if (!HaveXvfb())
         GTEST_SKIP() << "xvfb-run is not installed or this build has no desktop player";

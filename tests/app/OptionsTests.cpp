@@ -1,5 +1,5 @@
 // The command line: accepted forms, refused ones, and the executable's exit codes.
-#include "app/headless/Options.h"
+#include "app/runner/Options.h"
 #include "engine/platform/Prefs.h"
 
 #include <gtest/gtest.h>

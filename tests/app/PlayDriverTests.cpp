@@ -1,5 +1,5 @@
 // What the runners do around each frame: the --frames limit.
-#include "app/headless/PlayDriver.h"
+#include "app/runner/PlayDriver.h"
 #include "engine/scene/World.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The shipped content in assets/: the boot and game scenes, the screen templates, the character, the
 // palettes, the mixer and the sound list. Every test starts from fresh statics (and, where the game
 // boots, a fresh data folder), as a first start on a new device would.
-#include "app/headless/Game.h"
+#include "app/runner/Game.h"
 #include "audio/AudioAccess.h"
 #include "audio/AudioManager.h"
 #include "audio/AudioSoundList.h"

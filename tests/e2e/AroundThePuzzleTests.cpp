@@ -1,9 +1,10 @@
 // The screens around the puzzle in the shipped game, played through their buttons: pause (game time
 // stands still), settings (each one kept, kept across a restart, and in effect), level select (a replay
 // never lowers the stored progress) and the progress lines.
-#include "app/headless/Game.h"
+#include "app/runner/Game.h"
 #include "audio/AudioAccess.h"
 #include "audio/SimpleHaptics.h"
+#include "engine/input/Input.h"
 #include "engine/platform/Prefs.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/World.h"
@@ -28,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 
@@ -310,4 +312,82 @@ TEST(AroundThePuzzle, EachSettingIsKeptSurvivesARestartAndTakesEffect) {
               GVGameplay::PlayerSettings::LARGE_TEXT_SCALE);
     // The bot still plays the level (the settings change nothing it relies on).
     EXPECT_TRUE(again.PlayLevels(1));
+}
+
+namespace {
+
+// The signed way from `from` to `to` in degrees, the short way round.
+float Towards(float from, float to) {
+    float d = std::fmod(to - from, 360.0f);
+    if (d > 180)
+        d -= 360;
+    if (d < -180)
+        d += 360;
+    return d;
+}
+
+} // namespace
+
+// Level 1 played with the keyboard alone, through the input layer: Enter starts it from the start
+// screen, the arrow keys turn the cluster (held to come near, tapped to nudge into the snap window) until
+// it snaps and the character walks every stage; Esc pauses and resumes on the way.
+TEST(AroundThePuzzle, ArrowKeysSolveLevel1) {
+    TempDir dir("keys");
+    BotGame game(dir, ASSETS);
+    Engine::InputState& input = game.World().Service<Engine::InputState>();
+    auto tap = [&](Engine::Key key) {
+        input.SetKey(key, true);
+        game.Step(false);
+        input.SetKey(key, false);
+        game.Step(false);
+    };
+    ASSERT_TRUE(StepUntil(
+        game, [] { return TopAs<StartScreen>() != nullptr; }, 60));
+    for (int i = 0; i < 20; ++i)
+        game.Step(false);
+    tap(Engine::Key::Enter);
+    ASSERT_TRUE(StepUntil(
+        game, [&] { return InPlay(game); }, 600));
+
+    tap(Engine::Key::Escape);
+    ASSERT_NE(TopAs<PauseScreen>(), nullptr);
+    tap(Engine::Key::Escape);
+    ASSERT_NE(TopAs<GameScreen>(), nullptr);
+    EXPECT_EQ(game.World().TimeScale(), 1.0f);
+
+    bool holding = false;
+    Engine::Key held = Engine::Key::Right;
+    for (int frame = 0; frame < 60 * 60 && game.Events().LevelsCompleted() == 0; ++frame) {
+        bool wanted = false, nudge = false;
+        Engine::Key want = Engine::Key::Right;
+        if (InPlay(game)) {
+            PlayerRotator* rotator = game.World().FindComponent<PlayerRotator>();
+            const Engine::Vec3 at = rotator->Owner().EulerAngles();
+            const Engine::Vec3 target = rotator->CurrentTarget();
+            const float dy = rotator->m_lockYCompletely ? 0 : Towards(at.y, target.y);
+            const float dx = rotator->m_lockXCompletely ? 0 : Towards(at.x, target.x);
+            const float near = rotator->m_acceptableRange * 0.5f;
+            if (std::fabs(dy) > near) {
+                wanted = true;
+                want = dy > 0 ? Engine::Key::Right : Engine::Key::Left;
+                nudge = std::fabs(dy) < 6;
+            } else if (std::fabs(dx) > near) {
+                wanted = true;
+                want = dx > 0 ? Engine::Key::Down : Engine::Key::Up;
+                nudge = std::fabs(dx) < 6;
+            }
+        }
+        // Far off the key is held; near the window it is tapped, one frame down and one up.
+        if (holding && (!wanted || want != held || nudge)) {
+            input.SetKey(held, false);
+            holding = false;
+        } else if (wanted && !holding) {
+            input.SetKey(want, true);
+            held = want;
+            holding = true;
+        }
+        game.Step(false);
+    }
+    EXPECT_EQ(game.Events().LevelsCompleted(), 1);
+    EXPECT_EQ(StoredLevel(), 1);
 }

@@ -3,8 +3,8 @@
 // switch and the application's pause; a background on every frame; the right level number on the
 // in-game screen from its first frame.
 #include "app/bot/AutoplayBot.h"
-#include "app/headless/EventStream.h"
-#include "app/headless/Game.h"
+#include "app/runner/EventStream.h"
+#include "app/runner/Game.h"
 #include "audio/AudioAccess.h"
 #include "audio/AudioChannel.h"
 #include "audio/AudioManager.h"

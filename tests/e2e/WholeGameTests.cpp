@@ -5,8 +5,8 @@
 // Fixtures: tests/fixtures/e2e/game (boot scene with the core's bootstrap, thirty levels named as the
 // level list, loop buffer 5) and tests/fixtures/e2e/stuck (one level that can never be aligned).
 #include "app/bot/AutoplayBot.h"
-#include "app/headless/EventStream.h"
-#include "app/headless/Game.h"
+#include "app/runner/EventStream.h"
+#include "app/runner/Game.h"
 #include "core/savedata/PrefsDump.h"
 #include "engine/assets/Fields.h"
 #include "engine/platform/Prefs.h"

@@ -1,6 +1,7 @@
 #include "engine/EngineTypes.h"
 #include "engine/anim/Animator.h"
 #include "engine/assets/AssetDatabase.h"
+#include "engine/assets/Json.h"
 #include "engine/platform/Log.h"
 #include "engine/scene/World.h"
 #include "engine/ui/Canvas.h"

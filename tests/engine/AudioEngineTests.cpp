@@ -1,5 +1,6 @@
 // The engine's audio: WAV clips from the assets folder, sources, mixer groups and snapshots, and the
 // software mixer's output.
+#include "engine/assets/Json.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/AudioSource.h"

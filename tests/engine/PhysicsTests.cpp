@@ -1,5 +1,6 @@
 #include "engine/EngineTypes.h"
 #include "engine/assets/AssetDatabase.h"
+#include "engine/assets/Json.h"
 #include "engine/math/MathUtil.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/World.h"

@@ -1,5 +1,6 @@
 // The engine core: hook order, the frame, routines, handles, scene files and templates.
 #include "engine/assets/AssetDatabase.h"
+#include "engine/assets/Json.h"
 #include "engine/platform/Log.h"
 #include "engine/scene/World.h"
 

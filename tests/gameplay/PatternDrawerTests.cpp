@@ -1,3 +1,4 @@
+#include "engine/assets/Json.h"
 #include "gameplay/motion/PatternDrawer.h"
 
 #include "engine/assets/AssetDatabase.h"

@@ -1,3 +1,4 @@
+#include "engine/assets/Json.h"
 #include "gameplay/motion/SplineDrawer.h"
 #include "gameplay/motion/SplinePlacer.h"
 

@@ -1,3 +1,4 @@
+#include "engine/assets/Json.h"
 #include "gameplay/motion/Spline.h"
 
 #include "engine/assets/AssetDatabase.h"

@@ -1,4 +1,5 @@
 // The scenario generator: the three modes with the shipped tables, looping, records and clean-up.
+#include "engine/assets/Json.h"
 #include "tests/support/LevelFixture.h"
 
 #include "engine/platform/Random.h"

@@ -1,10 +1,13 @@
 // The level checker: it passes the shipped chunk scenes, and it names the scene and the reason when a
 // level is not a solvable puzzle (a target moved off its alignment, stages without routes, bad settings,
 // missing assets, a start that is already solved).
+#include "engine/assets/Json.h"
 #include "tests/support/LevelsFixture.h"
 
+#include "app/levels/PaletteCheck.h"
 #include "engine/assets/AssetDatabase.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -289,3 +292,31 @@ TEST_F(CheckerTest, AFolderWithoutChunkScenesFails) {
 
 } // namespace
 } // namespace LevelsTest
+
+// The colour checks: the shipped palettes and cube colours pass; the palette and stage colours the
+// game had before fail them (orange on the red-brown backdrop of level 5 about 2 : 1, orange and green
+// merged by red-green colour blindness) and say why.
+TEST(PaletteCheckTest, TheShippedColoursPassAndABadPaletteFails) {
+    EXPECT_EQ(LevelCheck::ColourProblems(std::string(VANTAGE_SOURCE_DIR) + "/assets"),
+              std::vector<std::string>{});
+
+    const Engine::Rgba orange{0.9569f, 0.6353f, 0.3804f}, green{0.4235f, 0.7686f, 0.549f};
+    const std::vector<PaletteCheck::NamedColour> backdrops{{"red-brown", {0.5373f, 0.2549f, 0.2f}}};
+    const std::vector<PaletteCheck::NamedColour> cubes{{"orange", orange}, {"green", green}};
+    const std::vector<std::string> problems = PaletteCheck::Problems(backdrops, cubes);
+    auto has = [&](const std::string& part) {
+        return std::any_of(problems.begin(), problems.end(),
+                           [&](const std::string& p) { return p.find(part) != std::string::npos; });
+    };
+    EXPECT_TRUE(has("red-brown: orange against the backdrop")) << testing::PrintToString(problems);
+    EXPECT_TRUE(has("orange and green differ by")) << testing::PrintToString(problems);
+    EXPECT_TRUE(has("under protanopia")) << testing::PrintToString(problems);
+    // Told apart with normal vision, merged by red-green colour blindness (protanopia here).
+    EXPECT_GT(PaletteCheck::DeltaE2000(orange, green), 2 * PaletteCheck::MIN_DELTA_E);
+    EXPECT_LT(PaletteCheck::DeltaE2000(PaletteCheck::Simulate(orange, PaletteCheck::Vision::Protanopia),
+                                       PaletteCheck::Simulate(green, PaletteCheck::Vision::Protanopia)),
+              PaletteCheck::MIN_DELTA_E);
+    // The contrast ratio's ends: black on white is 21 : 1, a colour on itself 1 : 1.
+    EXPECT_NEAR(PaletteCheck::Contrast({0, 0, 0}, {1, 1, 1}), 21.0f, 1e-3f);
+    EXPECT_NEAR(PaletteCheck::Contrast(orange, orange), 1.0f, 1e-6f);
+}

@@ -1,5 +1,6 @@
 // The level generator: the shipped scenes are exactly its output, its layouts are puzzles with the
 // junction between stages on the turning axis, and other seeds give other levels that still pass.
+#include "engine/assets/Json.h"
 #include "tests/support/LevelsFixture.h"
 
 #include "tools/levelgen/LevelGen.h"

@@ -4,7 +4,7 @@
 #include "tests/support/GameProcess.h"
 #include "tests/support/GameRun.h"
 
-#include "app/headless/Game.h"
+#include "app/runner/Game.h"
 #include "core/savedata/BucketBase.h"
 
 #include <chrono>

@@ -1,5 +1,6 @@
 // Damaged or hostile data files: each is refused as a whole with an error that names the file, the
 // object and the field; nothing of it is left in the world, and nothing crashes.
+#include "engine/assets/Json.h"
 #include "tests/support/GameRun.h"
 
 #include "engine/assets/AssetDatabase.h"

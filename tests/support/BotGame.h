@@ -3,8 +3,8 @@
 #pragma once
 
 #include "app/bot/AutoplayBot.h"
-#include "app/headless/EventStream.h"
-#include "app/headless/Game.h"
+#include "app/runner/EventStream.h"
+#include "app/runner/Game.h"
 #include "game/SystemStatics.h"
 #include "tests/support/Files.h"
 

@@ -2,7 +2,7 @@
 // recorded, stepped, quit and torn down; and the preference database read and written behind its back.
 #pragma once
 
-#include "app/headless/Game.h"
+#include "app/runner/Game.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/Prefs.h"
 #include "game/SystemStatics.h"

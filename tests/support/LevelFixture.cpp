@@ -1,5 +1,7 @@
 #include "tests/support/LevelFixture.h"
 
+#include "engine/assets/Json.h"
+
 namespace TestSupport {
 
 Engine::Json ChunkScene(const std::string& name, float endX) {

@@ -1,5 +1,6 @@
 // The game's screens: the level label, the tutorial prompts and their timing, the start screen's exit
 // into play, and the level-complete screen's way to the next level, with the real game flow controller.
+#include "engine/assets/Json.h"
 #include "tests/support/ScreenFixture.h"
 
 #include "puzzle/PlayerRotator.h"

@@ -1,5 +1,6 @@
 #include "tools/levelgen/LevelGen.h"
 
+#include "engine/assets/Json.h"
 #include "engine/math/Quat.h"
 #include "puzzle/Walkway.h"
 

@@ -3,6 +3,7 @@
 //
 //   vantage-levelgen all [--out DIR]
 //   vantage-levelgen level NAME [--seed N] [--cubes N] [--tolerance DEG] [--push N] [--hops N] [--out DIR|-]
+#include "engine/assets/Json.h"
 #include "tools/levelgen/LevelGen.h"
 
 #include <charconv>

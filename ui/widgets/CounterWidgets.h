@@ -6,6 +6,7 @@
 //   game-over screen commits the score and marks new records.
 #pragma once
 
+#include "engine/assets/Fields.h"
 #include "engine/routine/Routine.h"
 #include "engine/scene/Component.h"
 #include "engine/ui/Text.h"

@@ -5,6 +5,7 @@
 //   the local player's place when the local player is not among them.
 #pragma once
 
+#include "engine/assets/Fields.h"
 #include "engine/math/Rgba.h"
 #include "engine/scene/Component.h"
 #include "engine/ui/Image.h"

@@ -4,7 +4,7 @@
 #include "tests/support/GameRun.h"
 
 #include "app/bot/AutoplayBot.h"
-#include "app/headless/EventStream.h"
+#include "app/runner/EventStream.h"
 
 #include <malloc.h>
 

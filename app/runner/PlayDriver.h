@@ -1,11 +1,11 @@
-// What both runners (headless and desktop) do around each frame besides stepping the world: the
+// What the frame loop does around each step besides stepping the world: the
 // gameplay event stream (--events), the autoplay bot (--autoplay) and the limits (--frames, --levels).
 #pragma once
 
 #include "app/bot/AutoplayBot.h"
-#include "app/headless/EventStream.h"
-#include "app/headless/Options.h"
-#include "app/headless/ScreenTour.h"
+#include "app/runner/EventStream.h"
+#include "app/runner/Options.h"
+#include "app/runner/ScreenTour.h"
 
 #include <optional>
 

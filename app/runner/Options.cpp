@@ -1,4 +1,4 @@
-#include "app/headless/Options.h"
+#include "app/runner/Options.h"
 #include "engine/platform/FloatChars.h"
 #include "ui/Localization.h"
 
@@ -186,8 +186,8 @@ std::string HelpText() {
            "                   program, else the assets/ it was built from)\n"
            "  --events         one JSON line on stdout per gameplay event:\n"
            "                   {\"frame\":F,\"time\":T,\"event\":\"LevelLoaded\",\"level\":L}\n"
-           "  --seed S         seed of the bot's choices (default 1); headless runs also seed the game's\n"
-           "                   shared generator with it, so a seed and frame rate repeat a run exactly\n"
+           "  --seed S         seed of the bot's choices and of the game's shared generator (default 1),\n"
+           "                   so a seed and frame rate repeat a headless (or --unthrottled) run exactly\n"
            "  --level N        store level N (as the game shows it) as the current level, then play\n"
            "  --language CODE  the texts' language for this run: en, de, fr, es or pt (default: the one\n"
            "                   chosen in the game, else the system's)\n"

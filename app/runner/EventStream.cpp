@@ -1,4 +1,4 @@
-#include "app/headless/EventStream.h"
+#include "app/runner/EventStream.h"
 
 #include "base/GameplayEvents.h"
 #include "engine/scene/World.h"

@@ -1,9 +1,9 @@
 // Runs the game: locks the data folder for this run, opens the store in it and makes sure that saves
 // can work there, builds the world on the assets folder, loads the boot scene and steps frames until
-// told to stop. The desktop player and the headless runner share it.
+// told to stop. The frame loop (app/runner/FrameLoop.h) builds one for every front end.
 #pragma once
 
-#include "app/headless/Options.h"
+#include "app/runner/Options.h"
 #include "engine/platform/DataDirLock.h"
 #include "engine/platform/Prefs.h"
 #include "engine/scene/World.h"
@@ -62,11 +62,6 @@ constexpr int EXIT_OUTPUT_CLOSED = EXIT_SIGNAL_BASE + 13;
 // Says the line on stderr whether or not the engine log reaches the console (--quiet), and logs it.
 void SayError(const std::string& line);
 
-// The headless runner: steps the game at 1/fps per frame until --frames, --levels or the bot's stall
-// guard stops it (without --autoplay and --frames: 600 frames), then quits cleanly (quit hooks, store
-// saved). Prints the gameplay events with --events and the store with --dump-prefs. Returns the exit
-// code of the process.
-int RunHeadless(const Options& options);
 // --dump-prefs alone: prints the store of the data folder without running the game.
 int DumpPrefs(const Options& options);
 

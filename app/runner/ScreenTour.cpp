@@ -1,4 +1,4 @@
-#include "app/headless/ScreenTour.h"
+#include "app/runner/ScreenTour.h"
 
 #include "engine/scene/GameObject.h"
 #include "engine/scene/World.h"

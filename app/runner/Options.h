@@ -27,7 +27,7 @@ struct Options {
     bool autoplay = false;               // the bot plays through the input layer
     std::optional<long long> levels;     // quit cleanly after this many more levels are completed
     bool events = false;                 // one JSON line on stdout per gameplay event
-    unsigned long long seed = 1;         // the bot's own choices (and the shared generator when headless)
+    unsigned long long seed = 1;         // the bot's own choices and the shared generator's start
     std::optional<std::string> language; // --language CODE: the texts' language for this run (not saved)
     bool dumpPrefs = false;              // print the preference store's entries (after the run, if any)
     bool dumpPrefsOnly = false;          // --dump-prefs with nothing else to do: print the store, run nothing

@@ -1,6 +1,6 @@
-#include "app/headless/PlayDriver.h"
+#include "app/runner/PlayDriver.h"
 
-#include "app/headless/Game.h"
+#include "app/runner/Game.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/QuitSignals.h"
 

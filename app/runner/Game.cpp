@@ -1,22 +1,15 @@
-#include "app/headless/Game.h"
+#include "app/runner/Game.h"
 
-#include "app/headless/PlayDriver.h"
-
-#include "app/bot/AutoplayBot.h"
-#include "app/headless/EventStream.h"
 #include "core/debugging/Debugger.h"
 #include "core/savedata/PrefsDump.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/DataDir.h"
 #include "engine/platform/Log.h"
-#include "engine/platform/QuitSignals.h"
-#include "engine/platform/Random.h"
 #include "game/GameProgressManager.h"
 #include "game/SystemTypes.h"
 #include "ui/Localization.h"
 
-#include <cstdint>
 #include <iostream>
 #include <optional>
 #include <stdexcept>
@@ -135,33 +128,6 @@ int DumpPrefs(const Options& options) {
     const std::unique_ptr<Engine::PrefsStore> store = Engine::PrefsStore::Open(dir / "prefs.sqlite3", true);
     std::cout << GVCore::SaveData::DumpPreferenceStore(*store) << "\n";
     return 0;
-}
-
-int RunHeadless(const Options& options) {
-    if (options.dumpPrefsOnly)
-        return DumpPrefs(options);
-    // A seed and a frame rate repeat a headless run exactly: the shared generator starts from the seed
-    // instead of the clock.
-    Engine::Random::InitState(static_cast<int>(static_cast<std::uint32_t>(options.seed)));
-    Options run = options;
-    if (!run.frames && !run.autoplay)
-        run.frames = 600;
-    Engine::QuitSignals::Install();
-    Game game(run);
-    int code = 0;
-    {
-        PlayDriver driver(game.World(), run);
-        const double dt = 1.0 / run.fps;
-        while (driver.WantsFrame()) {
-            driver.BeforeFrame(dt);
-            game.Step(dt);
-            driver.AfterFrame();
-        }
-        code = game.Finish(driver.ExitCode());
-    }
-    if (options.dumpPrefs)
-        std::cout << GVCore::SaveData::DumpPreferenceStore(Engine::Prefs::Store()) << "\n";
-    return code;
 }
 
 } // namespace Vantage

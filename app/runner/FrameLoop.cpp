@@ -1,0 +1,113 @@
+#include "app/runner/FrameLoop.h"
+
+#include "core/savedata/PrefsDump.h"
+#include "engine/input/Input.h"
+#include "engine/platform/Prefs.h"
+#include "engine/platform/Random.h"
+#include "ui/PauseScreen.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <iostream>
+
+namespace Vantage {
+
+namespace {
+
+// The longest real-time step: a long stall is not a jump in game time.
+constexpr double MAX_REAL_STEP = 1.0 / 3.0;
+
+const Options& Seeded(const Options& options) {
+    // The shared generator starts from the seed instead of the clock.
+    Engine::Random::InitState(static_cast<int>(static_cast<std::uint32_t>(options.seed)));
+    return options;
+}
+
+} // namespace
+
+FrameLoop::FrameLoop(Platform& platform, const Options& options)
+    : m_platform(platform), m_options(Seeded(options)), m_game(m_options),
+      m_driver(m_game.World(), m_options), m_pointer(m_game.World().Service<Engine::InputState>()) {
+    Engine::Prefs::Store().SetOnSaved([this] { m_platform.StorageSaved(); });
+    m_platform.Attach(World());
+    m_last = m_platform.Now();
+}
+
+FrameLoop::~FrameLoop() {
+    m_platform.Detach(World());
+    Engine::Prefs::Store().SetOnSaved(nullptr);
+}
+
+Engine::InputState& FrameLoop::Input() {
+    return World().Service<Engine::InputState>();
+}
+
+void FrameLoop::SetPaused(bool paused) {
+    if (paused == m_paused)
+        return;
+    m_paused = paused;
+    World().SendApplicationPause(paused);
+    if (paused) {
+        // Keys held when the window went away come up elsewhere.
+        Input().ReleaseKeys();
+        // A level in play waits behind the pause screen when the player comes back (the bot plays on
+        // by itself, so its runs are not stopped).
+        if (!m_options.autoplay)
+            PauseScreen::Open();
+    }
+    if (paused && m_platform.SavesOnPause())
+        Engine::Prefs::Save();
+    m_last = m_platform.Now(); // the time away is not game time
+}
+
+bool FrameLoop::Frame() {
+    if (m_ended)
+        return false;
+    m_platform.PollEvents(*this);
+    if (m_quitRequested) {
+        m_ended = true;
+        return false;
+    }
+    const double now = m_platform.Now();
+    if (m_paused)
+        m_driver.AfterPausedFrame();
+    else
+        Steps(now);
+    m_last = now;
+    m_ended = !m_driver.WantsFrame();
+    m_platform.Present(World(), FrameInfo{now, m_paused, m_ended, m_driver.Frames()});
+    return !m_ended;
+}
+
+void FrameLoop::Steps(double startedAt) {
+    const Pacing pacing = m_platform.FramePacing();
+    const double dt = pacing.fixedStep ? 1.0 / m_options.fps : std::min(startedAt - m_last, MAX_REAL_STEP);
+    do {
+        if (!m_driver.WantsFrame())
+            return;
+        m_driver.BeforeFrame(dt);
+        m_game.Step(dt);
+        m_driver.AfterFrame();
+    } while (pacing.batchMilliseconds > 0 &&
+             (m_platform.Now() - startedAt) * 1000 < pacing.batchMilliseconds);
+}
+
+int FrameLoop::Finish() {
+    if (m_exitCode)
+        return *m_exitCode;
+    m_ended = true;
+    const int code = m_game.Finish(m_driver.ExitCode());
+    m_exitCode = code;
+    if (m_options.dumpPrefs)
+        std::cout << GVCore::SaveData::DumpPreferenceStore(Engine::Prefs::Store()) << "\n";
+    m_platform.Finished(code);
+    return code;
+}
+
+int FrameLoop::Run() {
+    while (Frame()) {
+    }
+    return Finish();
+}
+
+} // namespace Vantage

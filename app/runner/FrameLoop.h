@@ -1,0 +1,64 @@
+// The frame loop of every front end, written once: the seed applied, the game built on the data folder,
+// then per frame the platform's events, the bot and the limits around the steps (PlayDriver), drawing,
+// the end of the run; at the end a clean quit (quit hooks run, the store saved). What differs between
+// the window, the page and the headless runner is the Platform (app/runner/Platform.h) they fill in.
+//
+// Run() steps until the run ends; a front end whose frames are driven from outside (the browser's
+// animation frames) calls Frame() per frame and Finish() once Frame() answers false.
+#pragma once
+
+#include "app/runner/Game.h"
+#include "app/runner/Options.h"
+#include "app/runner/Platform.h"
+#include "app/runner/PlayDriver.h"
+#include "app/runner/PointerInput.h"
+
+namespace Engine {
+class InputState;
+}
+
+namespace Vantage {
+
+class FrameLoop {
+public:
+    // Seeds the shared generator with --seed (every front end: a seed and fixed steps repeat a run),
+    // builds the game and attaches the platform. Throws what Game throws.
+    FrameLoop(Platform& platform, const Options& options);
+    ~FrameLoop();
+    FrameLoop(const FrameLoop&) = delete;
+    FrameLoop& operator=(const FrameLoop&) = delete;
+
+    // One frame; false once the run has ended (a limit, a quit signal, the bot's stall guard, the window
+    // closed). The boot scene's failure throws from the first frame (see Game::Step).
+    bool Frame();
+    // Quits cleanly, prints the store with --dump-prefs and tells the platform; the process's exit code.
+    // Runs once; later calls answer the same code.
+    int Finish();
+    // Frames until the run ends, then Finish.
+    int Run();
+
+    // For the platform's events.
+    Engine::World& World() { return m_game.World(); }
+    Engine::InputState& Input();
+    PointerInput& Pointer() { return m_pointer; }
+    // The window closed: the run ends before the next step.
+    void RequestQuit() { m_quitRequested = true; }
+    // Focus lost or regained (the page hidden or shown): the game is told, and does not step meanwhile.
+    void SetPaused(bool paused);
+    bool Paused() const { return m_paused; }
+    const Options& RunOptions() const { return m_options; }
+
+private:
+    void Steps(double startedAt);
+
+    Platform& m_platform;
+    Options m_options;
+    Game m_game;
+    PlayDriver m_driver;
+    PointerInput m_pointer;
+    double m_last = 0;
+    bool m_paused = false, m_quitRequested = false, m_ended = false;
+    std::optional<int> m_exitCode;
+};
+
+} // namespace Vantage

@@ -1,0 +1,157 @@
+// The one frame loop of every front end, driven through a platform that records what it is asked to
+// do; and the pointer mapping the window and the page share.
+#include "app/runner/FrameLoop.h"
+#include "app/runner/PointerInput.h"
+#include "engine/input/Input.h"
+#include "engine/platform/Random.h"
+#include "engine/scene/World.h"
+#include "tests/support/GameRun.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace Vantage;
+using TestSupport::CORE_ASSETS;
+
+namespace {
+
+// A front end whose clock the test sets and whose calls are written down in order.
+class RecordingPlatform final : public Platform {
+public:
+    Pacing pacing;
+    double now = 0;
+    std::vector<std::string> calls;
+    std::function<void(FrameLoop&)> onPoll;
+
+    Pacing FramePacing() const override { return pacing; }
+    double Now() const override { return now; }
+    void Attach(Engine::World&) override { calls.push_back("attach"); }
+    void Detach(Engine::World&) override { calls.push_back("detach"); }
+    void PollEvents(FrameLoop& loop) override {
+        calls.push_back("poll");
+        if (onPoll)
+            onPoll(loop);
+    }
+    void Present(Engine::World&, const FrameInfo& frame) override {
+        calls.push_back(std::string(frame.last ? "present last" : "present") +
+                        (frame.paused ? " paused" : ""));
+    }
+    void StorageSaved() override { calls.push_back("saved"); }
+    void Finished(int code) override { calls.push_back("finished " + std::to_string(code)); }
+};
+
+class FrameLoopTest : public TestSupport::DataFolderTest {
+protected:
+    Options RunOptions(long long frames) const {
+        Options o;
+        o.dataDir = m_dir.string();
+        o.assetsDir = CORE_ASSETS.string();
+        o.frames = frames;
+        return o;
+    }
+};
+
+} // namespace
+
+TEST_F(FrameLoopTest, CallsThePlatformInOrderAndSavesOnce) {
+    RecordingPlatform platform;
+    {
+        FrameLoop loop(platform, RunOptions(3));
+        EXPECT_EQ(loop.Run(), 0);
+        EXPECT_FALSE(loop.Frame()); // the run has ended
+    }
+    const std::vector<std::string> expected = {"attach", "poll",         "present", "poll",       "present",
+                                               "poll",   "present last", "saved",   "finished 0", "detach"};
+    EXPECT_EQ(platform.calls, expected);
+}
+
+// --seed starts the shared generator on every front end, not only headless: a windowed run repeats.
+TEST_F(FrameLoopTest, TheSharedGeneratorStartsFromTheSeed) {
+    Options options = RunOptions(1);
+    options.seed = 4242;
+    Engine::Random::InitState(7);
+    RecordingPlatform platform;
+    FrameLoop loop(platform, options);
+    std::vector<float> drawn;
+    for (int i = 0; i < 3; ++i)
+        drawn.push_back(Engine::Random::Value());
+    Engine::Random::InitState(4242);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(drawn[static_cast<size_t>(i)], Engine::Random::Value()) << "draw " << i;
+}
+
+// Real-time steps take the time since the last frame, at most a third of a second; paused frames do not
+// step (and count toward --frames); the time away is not game time.
+TEST_F(FrameLoopTest, RealTimeStepsAreCappedAndPausedFramesDoNotStep) {
+    RecordingPlatform platform;
+    platform.pacing = Pacing{false, 0};
+    FrameLoop loop(platform, RunOptions(6));
+    const auto frameAt = [&](double t) {
+        platform.now = t;
+        return loop.Frame();
+    };
+    ASSERT_TRUE(frameAt(0.25));
+    EXPECT_NEAR(loop.World().Time(), 0.25, 1e-6);
+    ASSERT_TRUE(frameAt(5.0)); // a stall of 4.75 s
+    EXPECT_NEAR(loop.World().Time(), 0.25 + 1.0 / 3.0, 1e-6);
+    loop.SetPaused(true);
+    ASSERT_TRUE(frameAt(6.0));
+    EXPECT_NEAR(loop.World().Time(), 0.25 + 1.0 / 3.0, 1e-6);
+    platform.now = 9.0;
+    loop.SetPaused(false);
+    ASSERT_TRUE(frameAt(9.1));
+    EXPECT_NEAR(loop.World().Time(), 0.25 + 1.0 / 3.0 + 0.1, 1e-6);
+    ASSERT_TRUE(frameAt(9.2));
+    EXPECT_FALSE(frameAt(9.3)); // six frames, the paused one among them
+    EXPECT_EQ(loop.Finish(), 0);
+    EXPECT_EQ(std::count(platform.calls.begin(), platform.calls.end(), "present paused"), 1);
+}
+
+// A closed window ends the run before the next step, with a clean quit.
+TEST_F(FrameLoopTest, AClosedWindowEndsTheRunBeforeTheNextStep) {
+    RecordingPlatform platform;
+    platform.onPoll = [&](FrameLoop& loop) {
+        if (loop.World().Time() > 0)
+            loop.RequestQuit();
+    };
+    FrameLoop loop(platform, RunOptions(100));
+    EXPECT_EQ(loop.Run(), 0);
+    EXPECT_NEAR(loop.World().Time(), 1.0 / 60, 1e-9);
+    const std::vector<std::string> expected = {"attach", "poll", "present", "poll", "saved", "finished 0"};
+    EXPECT_EQ(platform.calls, expected);
+}
+
+// Fingers are touches 1 and up whatever the device's id (SDL's are signed: a negative one once mapped
+// to a negative touch id), and a finger reported twice or never begun is ignored.
+TEST(PointerInput, FingersMapToOneAndUpAndRepeatsAreIgnored) {
+    for (const std::int64_t device : {std::int64_t{0}, std::int64_t{999}, std::int64_t{1000},
+                                      std::int64_t{-1}, std::int64_t{-1001}, INT64_MIN, INT64_MAX}) {
+        const int id = PointerInput::FingerTouchId(static_cast<std::uint64_t>(device));
+        EXPECT_GE(id, 1) << device;
+        EXPECT_LE(id, 1000) << device;
+    }
+    Engine::World world;
+    Engine::InputState& input = world.Service<Engine::InputState>();
+    PointerInput pointer(input);
+    const std::uint64_t finger = static_cast<std::uint64_t>(std::int64_t{-7});
+    pointer.Finger(TouchPhase::Moved, finger, {1, 1}); // never began
+    pointer.Finger(TouchPhase::Began, finger, {10, 20});
+    pointer.Finger(TouchPhase::Began, finger, {10, 20}); // twice
+    pointer.MouseButton(true, {50, 50});
+    pointer.MouseButton(true, {50, 50}); // a repeat of the state it is in
+    world.Step(1.0 / 60);
+    ASSERT_EQ(input.TouchCount(), 2);
+    EXPECT_EQ(input.GetTouch(0).fingerId, PointerInput::FingerTouchId(finger));
+    EXPECT_EQ(input.GetTouch(1).fingerId, 0); // the mouse
+    pointer.MouseButton(false, {60, 50});
+    pointer.Finger(TouchPhase::Ended, finger, {10, 20});
+    pointer.Finger(TouchPhase::Ended, finger, {10, 20});
+    world.Step(1.0 / 60);
+    world.Step(1.0 / 60);
+    EXPECT_EQ(input.TouchCount(), 0);
+}
