@@ -33,6 +33,8 @@ void ScreenTour::AfterFrame(Engine::World& world) {
     if (!dynamic_cast<GameScreen*>(top) || world.FrameCount() - m_startedFrame < SETTLE_FRAMES)
         return;
     m_step = Step::Done;
+    if (m_screen == "play")
+        return;
     if (m_screen == "complete") {
         GameScreenManager::ReplaceScreen(GameScreenManager::ScreenID::LEVEL_COMPLETE, false);
         return;

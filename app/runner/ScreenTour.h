@@ -1,8 +1,8 @@
 // --open SCREEN: the game goes, by itself and through the same calls as a player's presses, to one of
 // the screens around the puzzle and stays there (the screenshots of those screens). It starts the level
-// from the start screen, waits until the character has landed, then opens the pause screen, and over
-// it the settings (and the about panel) or the level select; "complete" shows the level-complete
-// screen of the level on screen.
+// from the start screen, waits until the character has landed ("play" stops there), then opens the
+// pause screen, and over it the settings (and the about panel) or the level select; "complete" shows
+// the level-complete screen of the level on screen.
 #pragma once
 
 #include <string>
