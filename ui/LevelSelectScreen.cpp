@@ -46,13 +46,13 @@ std::string LevelSelectScreen::GradeText(int /*level*/) {
 }
 
 int LevelSelectScreen::PageCount() const {
-    return Reached() / PAGE_SIZE + 1;
+    return Reached() / CELLS_PER_PAGE + 1;
 }
 
 int LevelSelectScreen::LevelInSlot(int slot) const {
-    if (slot < 0 || slot >= PAGE_SIZE)
+    if (slot < 0 || slot >= CELLS_PER_PAGE)
         return -1;
-    const long long level = static_cast<long long>(m_page) * PAGE_SIZE + slot;
+    const long long level = static_cast<long long>(m_page) * CELLS_PER_PAGE + slot;
     return level <= Reached() ? static_cast<int>(level) : -1;
 }
 
@@ -63,7 +63,7 @@ std::vector<LevelCell*> LevelSelectScreen::Cells() const {
 void LevelSelectScreen::OnCreate() {
     GameFlow* game = GameFlow::Current();
     const int playing = game ? std::max(0, game->ShownLevel()) : 0;
-    ShowPage(std::min(playing, Reached()) / PAGE_SIZE);
+    ShowPage(std::min(playing, Reached()) / CELLS_PER_PAGE);
 }
 
 void LevelSelectScreen::ShowPage(int page) {
@@ -83,8 +83,8 @@ void LevelSelectScreen::ShowPage(int page) {
         if (Engine::Image* face = cell->m_face.Get())
             face->SetColor(level == playing ? Engine::Rgba(1, 1, 1, 0.42f) : Engine::Rgba(1, 1, 1, 0.14f));
     }
-    const long long first = static_cast<long long>(m_page) * PAGE_SIZE + 1;
-    const long long last = std::min<long long>(first + PAGE_SIZE - 1, static_cast<long long>(Reached()) + 1);
+    const long long first = static_cast<long long>(m_page) * CELLS_PER_PAGE + 1;
+    const long long last = std::min<long long>(first + CELLS_PER_PAGE - 1, static_cast<long long>(Reached()) + 1);
     if (Engine::Text* text = m_pageText.Get())
         UI::Localization::SetLocalizedText(*text, "select.range",
                                            {std::to_string(first), std::to_string(last)});

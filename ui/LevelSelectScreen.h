@@ -1,5 +1,5 @@
 // The level-select screen, over the screen it was opened from (an overlay; from the start screen or the
-// pause screen): every level reached so far, a page of PAGE_SIZE at a time, each with its grade where
+// pause screen): every level reached so far, a page of CELLS_PER_PAGE at a time, each with its grade where
 // the level has one. Pressing a level plays it (GameFlow::ReplayLevel); the stored progress stays the
 // furthest level reached.
 #pragma once
@@ -35,7 +35,7 @@ public:
 
 class LevelSelectScreen : public UI::Screen {
 public:
-    static constexpr int PAGE_SIZE = 20;
+    static constexpr int CELLS_PER_PAGE = 20;
 
     // Editor fields.
     Engine::Ref<Engine::Text> m_pageText;

@@ -71,7 +71,7 @@ float GroupAlpha(const Engine::GameObject& o) {
 
 // The keyboard's focus: a ring around the focused control's rectangle.
 void DrawFocusRing(const Engine::Rect& r, GlDevice& device, int width, int height) {
-    const float t = std::max(3.0f, static_cast<float>(std::min(width, height)) / 160.0f);
+    const float t = std::max(3.0f, static_cast<float>(std::min(width, height)) / 110.0f);
     const Engine::Rgba ring{1.0f, 0.87f, 0.55f, 1.0f};
     device.AddQuad(r.x - t, r.y - t, r.width + 2 * t, t, width, height, ring);
     device.AddQuad(r.x - t, r.y + r.height, r.width + 2 * t, t, width, height, ring);

@@ -25,6 +25,14 @@ struct PageMetrics {
     double insetTop = 0, insetRight = 0, insetBottom = 0, insetLeft = 0;
 };
 PageMetrics Metrics();
+// The browser's reduced-motion preference.
+bool PrefersReducedMotion();
+// Fullscreen where the browser allows it.
+bool CanFullscreen();
+bool IsFullscreen();
+void SetFullscreen(bool on);
+// The screen wake lock, where the browser offers one.
+void KeepAwake(bool on);
 // Tells the page that the game has drawn its first frame (the loading text goes away) or stopped.
 void ReportState(const char* state, int code);
 

@@ -167,7 +167,7 @@ TEST(AroundThePuzzle, LevelSelectReplaysLevel3AfterLevel10WithoutLoweringTheProg
         auto* select = TopAs<LevelSelectScreen>();
         ASSERT_NE(select, nullptr);
         // Every level reached (1 to 11) has its cell; the rest of the page is empty.
-        for (int slot = 0; slot < LevelSelectScreen::PAGE_SIZE; ++slot)
+        for (int slot = 0; slot < LevelSelectScreen::CELLS_PER_PAGE; ++slot)
             EXPECT_EQ(select->LevelInSlot(slot), slot <= 10 ? slot : -1) << slot;
         EXPECT_EQ(select->m_pageText->GetText(), "1 – 11");
         EXPECT_FALSE(select->m_next->ActiveSelf());
