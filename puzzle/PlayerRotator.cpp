@@ -13,6 +13,7 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/World.h"
+#include "gameplay/settings/PlayerSettings.h"
 #include "puzzle/Feedback.h"
 #include "puzzle/StageSnap.h"
 
@@ -190,6 +191,9 @@ void PlayerRotator::OnUpdate() {
         m_dragging = false;
         return;
     }
+    // While game time stands still (the pause screen) the content takes no drag and keeps its place.
+    if (Engine::Time::TimeScale() <= 0)
+        return;
 
     // 1. Snap once the view is inside the window and the spin has died down.
     Engine::Rigidbody& body = Body();
@@ -202,8 +206,12 @@ void PlayerRotator::OnUpdate() {
         return;
     }
 
-    // 2. The drag turns the content; 3. the clamp runs with or without a drag.
-    FollowFinger(Engine::Input::GetMouseButton(0));
+    // 2. The drag turns the content, the arrow keys when no finger is down; 3. the clamp runs with or
+    // without either.
+    const bool held = Engine::Input::GetMouseButton(0);
+    FollowFinger(held);
+    if (!held)
+        ApplyKeyTurn();
     ClampOrientation();
 }
 
@@ -297,6 +305,25 @@ void PlayerRotator::FollowFinger(bool held) {
     body.SetAngularVelocity(SpinFor(rates));
 }
 
+void PlayerRotator::ApplyKeyTurn() {
+    const float h = Engine::Input::GetAxis("Horizontal");
+    const float v = Engine::Input::GetAxis("Vertical");
+    if (h == 0 && v == 0) {
+        if (m_keyTurning)
+            Body().SetAngularVelocity(Engine::Vec3::Zero());
+        m_keyTurning = false;
+        m_keyHeldSeconds = 0;
+        return;
+    }
+    m_keyTurning = true;
+    const float rate =
+        KEY_TURN_SLOW + (KEY_TURN_FAST - KEY_TURN_SLOW) * Engine::Clamp01(m_keyHeldSeconds / KEY_TURN_RAMP);
+    m_keyHeldSeconds += Engine::Time::DeltaTime();
+    // Right yaws about the content's own up axis and up pitches about its right axis, reversed, as the
+    // drags of the same directions do.
+    Body().SetAngularVelocity(Owner().Up() * (h * rate) + Owner().Right() * (-v * rate));
+}
+
 void PlayerRotator::ClampOrientation() {
     const Engine::Vec3 read = Owner().EulerAngles();
     Engine::Vec3 e = read;
@@ -357,16 +384,20 @@ Engine::Routine PlayerRotator::RotateToCorrectPos() {
 
 Engine::Routine PlayerRotator::StartSpinning() {
     while (!m_ready) {
-        Engine::Vec3 e = Owner().EulerAngles();
-        e.y += SPIN_SPEED * Engine::Time::DeltaTime();
-        Owner().SetEulerAngles(e);
+        // With reduce motion on, the content waits still.
+        if (!GVGameplay::PlayerSettings::ReduceMotion()) {
+            Engine::Vec3 e = Owner().EulerAngles();
+            e.y += SPIN_SPEED * Engine::Time::DeltaTime();
+            Owner().SetEulerAngles(e);
+        }
         co_await Engine::EndOfFrame{};
     }
 }
 
 Engine::Routine PlayerRotator::SpinToStart() {
     float elapsed = 0;
-    const float duration = SNAP_TO_START_DURATION;
+    // Short with reduce motion on.
+    const float duration = GVGameplay::PlayerSettings::EaseSeconds(SNAP_TO_START_DURATION);
     const Engine::Quat from = Owner().Rotation();
     const Engine::Quat to = Engine::Quat::Euler(m_startAngle);
     // The last step evaluates the curve at a normalised time of 1 or more; no exact set follows.

@@ -56,6 +56,11 @@ public:
     static constexpr float SNAP_TO_START_DURATION = 0.5f;
     // How much the content swells at the middle of a snap, a share of its size.
     static constexpr float SNAP_PULSE = 0.04f;
+    // Radians per second the content turns while an arrow key is held: slowly at first, so that a tap
+    // nudges it into the snap window, up to the full rate after KEY_TURN_RAMP seconds held.
+    static constexpr float KEY_TURN_SLOW = 0.25f;
+    static constexpr float KEY_TURN_FAST = 1.5f;
+    static constexpr float KEY_TURN_RAMP = 0.6f;
 
     // Editor fields and run-time state, in their authored order.
     std::vector<Engine::Vec3> m_alignedEulers; // one target per stage: signed x and y, z = 0
@@ -158,6 +163,11 @@ private:
     Engine::Vec2 RatesOf(const Engine::Vec3& spin) const;
     // The view angles the finger asks for, kept inside the clamps and locks.
     Engine::Vec2 ClampView(Engine::Vec2 view) const;
+    // The arrow keys (the input axes "Horizontal" and "Vertical"): a steady turn while held, as the
+    // same drag would turn, and a stop when let go, so that a view inside the window snaps.
+    void ApplyKeyTurn();
+    bool m_keyTurning = false;
+    float m_keyHeldSeconds = 0;
     void ClampOrientation();
     // Throws std::out_of_range naming the rotator when `stage` has no target.
     void CheckStage(int stage) const;

@@ -6,6 +6,7 @@
 #include "engine/platform/Prefs.h"
 #include "engine/platform/QuitSignals.h"
 #include "engine/platform/Random.h"
+#include "ui/PauseScreen.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -50,6 +51,14 @@ void FrameLoop::SetPaused(bool paused) {
         return;
     m_paused = paused;
     World().SendApplicationPause(paused);
+    if (paused) {
+        // Keys held when the window went away come up elsewhere.
+        Input().ReleaseKeys();
+        // A level in play waits behind the pause screen when the player comes back (the bot plays on
+        // by itself, so its runs are not stopped).
+        if (!m_options.autoplay)
+            PauseScreen::Open();
+    }
     if (paused && m_platform.SavesOnPause())
         Engine::Prefs::Save();
     m_last = m_platform.Now(); // the time away is not game time

@@ -198,10 +198,13 @@ TEST_F(ScreenStackTest, TheGameTableNamesEveryScreenTemplateExactly) {
         {Id::LEVEL_COMPLETE, "Prefabs/Screens/LevelCompleteScreen"},
         {Id::GAME_OVER, "Prefabs/Screens/GameOverScreenn"},
         {Id::LEVEL_SELECT, "Prefabs/Screens/LevelSelectScreen"},
+        {Id::PAUSE, "Prefabs/Screens/PauseScreen"},
+        {Id::SETTINGS, "Prefabs/Screens/SettingsScreen"},
+        {Id::ABOUT, "Prefabs/Screens/AboutScreen"},
     };
     for (const auto& [id, path] : table)
         EXPECT_EQ(GameScreenManager::GetScreenName(id), path);
-    EXPECT_THROW(GameScreenManager::GetScreenName(static_cast<Id>(6)), std::out_of_range);
+    EXPECT_THROW(GameScreenManager::GetScreenName(static_cast<Id>(9)), std::out_of_range);
     EXPECT_THROW(GameScreenManager::GetScreenName(static_cast<Id>(-1)), std::out_of_range);
 }
 
