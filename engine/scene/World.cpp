@@ -286,10 +286,14 @@ void World::CompleteSceneLoads() {
 
 bool World::UnloadSceneAsync(std::string_view name) {
     Scene* s = FindScene(name);
-    if (!s)
+    return s && UnloadSceneAsync(*s);
+}
+
+bool World::UnloadSceneAsync(Scene& scene) {
+    if (&scene == m_persistentScene || !scene.m_loaded || scene.m_unloading)
         return false;
-    s->m_unloading = true;
-    m_pendingUnloads.push_back(s);
+    scene.m_unloading = true;
+    m_pendingUnloads.push_back(&scene);
     return true;
 }
 

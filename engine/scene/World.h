@@ -168,6 +168,9 @@ public:
     // Starts unloading the first loaded scene of that name that is not already unloading; its objects
     // are destroyed in the destruction phase of the next frame. False if no loaded scene has that name.
     bool UnloadSceneAsync(std::string_view name);
+    // The same for that very scene (one of several of the same name); false if it is not loaded, is
+    // the persistent scene, or is unloading already.
+    bool UnloadSceneAsync(Scene& scene);
     // An empty scene created now (tests, tools).
     Scene& CreateScene(std::string name);
     // Loads a scene file now, additively (tools, tests, the boot scene). Throws DataError.
