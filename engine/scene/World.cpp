@@ -191,11 +191,17 @@ void World::RunCreateHooks(Component* c) {
     if (c->m_created)
         return;
     c->m_created = true;
-    c->OnCreate();
-    if (c->IsAlive() && !c->m_destroying && c->m_enabled && !c->m_onEnableCalled &&
-        c->m_owner->ActiveInHierarchy()) {
-        c->m_onEnableCalled = true;
-        c->OnEnable();
+    try {
+        c->OnCreate();
+        if (c->IsAlive() && !c->m_destroying && c->m_enabled && !c->m_onEnableCalled &&
+            c->m_owner->ActiveInHierarchy()) {
+            c->m_onEnableCalled = true;
+            c->OnEnable();
+        }
+    } catch (...) {
+        if (!m_failedHook)
+            m_failedHook = FailedHook{c->m_owner, c->m_owner->Name(), c->TypeName()};
+        throw;
     }
 }
 

@@ -260,6 +260,8 @@ public:
 
     // ---- Engine bookkeeping used by GameObject ----
     void RegisterComponent(Component* c);
+    // A hook that throws leaves the exception to the caller; the innermost component whose creation
+    // hook threw is kept for the scene builder, to name it (FailedCreateHook).
     void RunCreateHooks(Component* c);
 
 private:
@@ -289,6 +291,14 @@ private:
     void RemoveRoot(GameObject* object);
     void ReleaseDead();
     friend class SceneBuilder;
+
+    // The component whose creation hook threw last, until the scene builder takes it.
+    struct FailedHook {
+        const GameObject* object = nullptr;
+        std::string objectName;
+        std::string type;
+    };
+    std::optional<FailedHook> m_failedHook;
 
     std::unique_ptr<SceneSource> m_source; // the asset index and the builder of its scenes
     std::vector<std::unique_ptr<Scene>> m_scenes;
