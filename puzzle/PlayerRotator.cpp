@@ -13,7 +13,9 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/World.h"
+#include "puzzle/Cube.h"
 #include "puzzle/Feedback.h"
+#include "puzzle/Navigator.h"
 #include "puzzle/StageSnap.h"
 
 #include <algorithm>
@@ -74,6 +76,8 @@ void PlayerRotator::OnStart() {
     m_angleAlignedStates[0] = false;
     m_angleAlignedStates[1] = false;
     Owner().SetEulerAngles(Engine::Vec3{0, 0, 0});
+    m_homePosition = Owner().LocalPosition();
+    m_homeTaken = true;
     m_spinningStartRoutine = StartRoutine(StartSpinning());
     m_rotTorque = Engine::Application::IsAndroid() ? ROT_TORQUE_ANDROID : ROT_TORQUE;
     if (auto* ps = Owner().GetComponentInChildren<Engine::ParticleSystem>(true))
@@ -122,6 +126,13 @@ const Engine::Camera* PlayerRotator::LevelCamera() const {
     if (const Engine::GameObject* chunk = Owner().Parent())
         camera = chunk->GetComponentInChildren<Engine::Camera>(false);
     return camera ? camera : Engine::Camera::Main();
+}
+
+Engine::Vec3 PlayerRotator::HomePivot() const {
+    if (!m_homeTaken)
+        return Owner().Position();
+    const Engine::GameObject* parent = Owner().Parent();
+    return parent ? parent->TransformPoint(m_homePosition) : m_homePosition;
 }
 
 float PlayerRotator::DegreesPerPixel() const {
@@ -355,11 +366,40 @@ Engine::Routine PlayerRotator::RotateToCorrectPos() {
     GameplayEvents::SendCameraAligned();
 }
 
+Engine::Vec3 PlayerRotator::ClusterCentre() const {
+    Engine::Vec3 sum;
+    int cubes = 0;
+    for (const Cube* cube : Owner().GetComponentsInChildren<Cube>(false)) {
+        sum += Owner().InverseTransformPoint(cube->Owner().Position());
+        ++cubes;
+    }
+    return cubes > 0 ? sum * (1.0f / static_cast<float>(cubes)) : Engine::Vec3{};
+}
+
 Engine::Routine PlayerRotator::StartSpinning() {
+    return Spin(false);
+}
+
+Engine::Routine PlayerRotator::Spin(bool carryCharacter) {
+    // The content turns about its own centre as the player sees it (not about the pivot, which may lie
+    // far to one side of the cubes): the object slides so that the centre stays where it is. At the
+    // level's end the character rides along where it stands.
+    const Engine::Vec3 centre = ClusterCentre();
+    const Engine::Vec3 centreInWorld = Owner().TransformPoint(centre);
+    Engine::Ref<Navigator> rider;
+    Engine::Vec3 riderLocal;
+    if (carryCharacter)
+        if (Navigator* character = GetWorld().FindComponent<Navigator>()) {
+            rider = character;
+            riderLocal = Owner().InverseTransformPoint(character->Owner().Position());
+        }
     while (!m_ready) {
         Engine::Vec3 e = Owner().EulerAngles();
         e.y += SPIN_SPEED * Engine::Time::DeltaTime();
         Owner().SetEulerAngles(e);
+        Owner().SetPosition(Owner().Position() + (centreInWorld - Owner().TransformPoint(centre)));
+        if (Navigator* character = rider.Get())
+            character->Owner().SetPosition(Owner().TransformPoint(riderLocal));
         co_await Engine::EndOfFrame{};
     }
 }
@@ -369,12 +409,17 @@ Engine::Routine PlayerRotator::SpinToStart() {
     const float duration = SNAP_TO_START_DURATION;
     const Engine::Quat from = Owner().Rotation();
     const Engine::Quat to = Engine::Quat::Euler(m_startAngle);
+    // The idle spin slid the object to keep the cluster in place: it slides home meanwhile.
+    const Engine::Vec3 fromPosition = Owner().LocalPosition();
     // The last step evaluates the curve at a normalised time of 1 or more; no exact set follows.
     while (elapsed < duration) {
         elapsed += Engine::Time::DeltaTime();
-        Owner().SetRotation(Engine::Quat::Nlerp(from, to, m_snapToStartCurve.Evaluate(elapsed / duration)));
+        const float w = m_snapToStartCurve.Evaluate(elapsed / duration);
+        Owner().SetRotation(Engine::Quat::Nlerp(from, to, w));
+        Owner().SetLocalPosition(Engine::Vec3::Lerp(fromPosition, m_homePosition, w));
         co_await Engine::NextFrame{};
     }
+    Owner().SetLocalPosition(m_homePosition);
     m_ready = true;
     m_aligned = false;
 }
@@ -408,7 +453,7 @@ void PlayerRotator::GameplayEvents_LevelComplete() {
         goal->SetActive(true);
     else
         Engine::Log::Error(NO_GOAL_EFFECT);
-    StartRoutine(StartSpinning());
+    StartRoutine(Spin(true));
 }
 
 void PlayerRotator::ObjectAligned() {

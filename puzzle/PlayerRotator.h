@@ -109,6 +109,8 @@ public:
     // worked out from the level's camera when the game starts. Throws std::out_of_range when the
     // current stage number has no target.
     bool IsWithinRange(const Engine::Vec3& eulerAngles);
+    // Where the pivot is when the idle spin has not slid the object (world), for the framing.
+    Engine::Vec3 HomePivot() const;
     // The turn of a pixel of drag, degrees (see DRAG_SIGN_YAW).
     float DegreesPerPixel() const;
     // Bounds of DegreesPerPixel, whatever the cluster's size on the screen.
@@ -135,6 +137,9 @@ public:
     void GameplayEvents_RoutingFinished();
 
     Engine::Routine StartSpinning();
+    // The idle spin about the cluster's centre; `carryCharacter`: the character turns with it (the
+    // level's end).
+    Engine::Routine Spin(bool carryCharacter);
     Engine::Routine SpinToStart();
     Engine::Routine RotateToCorrectPos();
 
@@ -168,4 +173,8 @@ private:
     std::vector<Engine::Vec2> m_stageWindows; // looks-joined half-widths per stage (MeasureStageWindows)
     float m_clusterRadius = 0;                // mean distance of the cubes from the up axis through the pivot
     const Engine::Camera* LevelCamera() const;
+    // The mean of the cubes' positions, in the object's own space.
+    Engine::Vec3 ClusterCentre() const;
+    Engine::Vec3 m_homePosition; // the object's own place (local), taken at start
+    bool m_homeTaken = false;
 };
