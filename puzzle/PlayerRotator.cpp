@@ -13,6 +13,7 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/World.h"
+#include "gameplay/settings/PlayerSettings.h"
 #include "puzzle/Cube.h"
 #include "puzzle/Feedback.h"
 #include "puzzle/Navigator.h"
@@ -75,9 +76,8 @@ void PlayerRotator::OnDestroy() {
 void PlayerRotator::OnStart() {
     m_angleAlignedStates[0] = false;
     m_angleAlignedStates[1] = false;
+    CentrePivot();
     Owner().SetEulerAngles(Engine::Vec3{0, 0, 0});
-    m_homePosition = Owner().LocalPosition();
-    m_homeTaken = true;
     m_spinningStartRoutine = StartRoutine(StartSpinning());
     m_rotTorque = Engine::Application::IsAndroid() ? ROT_TORQUE_ANDROID : ROT_TORQUE;
     if (auto* ps = Owner().GetComponentInChildren<Engine::ParticleSystem>(true))
@@ -128,11 +128,27 @@ const Engine::Camera* PlayerRotator::LevelCamera() const {
     return camera ? camera : Engine::Camera::Main();
 }
 
-Engine::Vec3 PlayerRotator::HomePivot() const {
-    if (!m_homeTaken)
-        return Owner().Position();
-    const Engine::GameObject* parent = Owner().Parent();
-    return parent ? parent->TransformPoint(m_homePosition) : m_homePosition;
+void PlayerRotator::CentrePivot() {
+    if (m_pivotCentred)
+        return;
+    m_pivotCentred = true;
+    // The mean of the cubes' places in the object's own space (inactive cubes too, as the framing
+    // counts them).
+    Engine::Vec3 sum;
+    int cubes = 0;
+    for (const Cube* cube : Owner().GetComponentsInChildren<Cube>(true)) {
+        sum += Owner().InverseTransformPoint(cube->Owner().Position());
+        ++cubes;
+    }
+    if (cubes == 0)
+        return;
+    const Engine::Vec3 centre = Owner().TransformPoint(sum * (1.0f / static_cast<float>(cubes)));
+    std::vector<std::pair<Engine::GameObject*, Engine::Vec3>> children;
+    for (Engine::GameObject* child : Owner().Children())
+        children.emplace_back(child, child->Position());
+    Owner().SetPosition(centre);
+    for (const auto& [child, place] : children)
+        child->SetPosition(place);
 }
 
 float PlayerRotator::DegreesPerPixel() const {
@@ -201,6 +217,9 @@ void PlayerRotator::OnUpdate() {
         m_dragging = false;
         return;
     }
+    // While game time stands still (the pause screen) the content takes no drag and keeps its place.
+    if (Engine::Time::TimeScale() <= 0)
+        return;
 
     // 1. Snap once the view is inside the window and the spin has died down.
     Engine::Rigidbody& body = Body();
@@ -213,8 +232,12 @@ void PlayerRotator::OnUpdate() {
         return;
     }
 
-    // 2. The drag turns the content; 3. the clamp runs with or without a drag.
-    FollowFinger(Engine::Input::GetMouseButton(0));
+    // 2. The drag turns the content, the arrow keys when no finger is down; 3. the clamp runs with or
+    // without either.
+    const bool held = Engine::Input::GetMouseButton(0);
+    FollowFinger(held);
+    if (!held)
+        ApplyKeyTurn();
     ClampOrientation();
 }
 
@@ -308,6 +331,25 @@ void PlayerRotator::FollowFinger(bool held) {
     body.SetAngularVelocity(SpinFor(rates));
 }
 
+void PlayerRotator::ApplyKeyTurn() {
+    const float h = Engine::Input::GetAxis("Horizontal");
+    const float v = Engine::Input::GetAxis("Vertical");
+    if (h == 0 && v == 0) {
+        if (m_keyTurning)
+            Body().SetAngularVelocity(Engine::Vec3::Zero());
+        m_keyTurning = false;
+        m_keyHeldSeconds = 0;
+        return;
+    }
+    m_keyTurning = true;
+    const float rate =
+        KEY_TURN_SLOW + (KEY_TURN_FAST - KEY_TURN_SLOW) * Engine::Clamp01(m_keyHeldSeconds / KEY_TURN_RAMP);
+    m_keyHeldSeconds += Engine::Time::DeltaTime();
+    // Right yaws about the content's own up axis and up pitches about its right axis, reversed, as the
+    // drags of the same directions do.
+    Body().SetAngularVelocity(Owner().Up() * (h * rate) + Owner().Right() * (-v * rate));
+}
+
 void PlayerRotator::ClampOrientation() {
     const Engine::Vec3 read = Owner().EulerAngles();
     Engine::Vec3 e = read;
@@ -366,60 +408,50 @@ Engine::Routine PlayerRotator::RotateToCorrectPos() {
     GameplayEvents::SendCameraAligned();
 }
 
-Engine::Vec3 PlayerRotator::ClusterCentre() const {
-    Engine::Vec3 sum;
-    int cubes = 0;
-    for (const Cube* cube : Owner().GetComponentsInChildren<Cube>(false)) {
-        sum += Owner().InverseTransformPoint(cube->Owner().Position());
-        ++cubes;
-    }
-    return cubes > 0 ? sum * (1.0f / static_cast<float>(cubes)) : Engine::Vec3{};
-}
-
 Engine::Routine PlayerRotator::StartSpinning() {
     return Spin(false);
 }
 
 Engine::Routine PlayerRotator::Spin(bool carryCharacter) {
-    // The content turns about its own centre as the player sees it (not about the pivot, which may lie
-    // far to one side of the cubes): the object slides so that the centre stays where it is. At the
-    // level's end the character rides along where it stands.
-    const Engine::Vec3 centre = ClusterCentre();
-    const Engine::Vec3 centreInWorld = Owner().TransformPoint(centre);
+    // The content turns about the centre of its cubes (CentrePivot), so it spins in place. At the
+    // level's end the character, standing on the last waypoint, turns with it: its place and its
+    // facing keep to the content's own space.
     Engine::Ref<Navigator> rider;
     Engine::Vec3 riderLocal;
+    Engine::Quat riderTurn;
     if (carryCharacter)
         if (Navigator* character = GetWorld().FindComponent<Navigator>()) {
             rider = character;
             riderLocal = Owner().InverseTransformPoint(character->Owner().Position());
+            riderTurn = Owner().Rotation().Inverse() * character->Owner().Rotation();
         }
     while (!m_ready) {
-        Engine::Vec3 e = Owner().EulerAngles();
-        e.y += SPIN_SPEED * Engine::Time::DeltaTime();
-        Owner().SetEulerAngles(e);
-        Owner().SetPosition(Owner().Position() + (centreInWorld - Owner().TransformPoint(centre)));
-        if (Navigator* character = rider.Get())
+        // With reduce motion on, the content waits still.
+        if (!GVGameplay::PlayerSettings::ReduceMotion()) {
+            Engine::Vec3 e = Owner().EulerAngles();
+            e.y += SPIN_SPEED * Engine::Time::DeltaTime();
+            Owner().SetEulerAngles(e);
+        }
+        if (Navigator* character = rider.Get()) {
             character->Owner().SetPosition(Owner().TransformPoint(riderLocal));
+            character->Owner().SetRotation(Owner().Rotation() * riderTurn);
+        }
         co_await Engine::EndOfFrame{};
     }
 }
 
 Engine::Routine PlayerRotator::SpinToStart() {
     float elapsed = 0;
-    const float duration = SNAP_TO_START_DURATION;
+    // Short with reduce motion on.
+    const float duration = GVGameplay::PlayerSettings::EaseSeconds(SNAP_TO_START_DURATION);
     const Engine::Quat from = Owner().Rotation();
     const Engine::Quat to = Engine::Quat::Euler(m_startAngle);
-    // The idle spin slid the object to keep the cluster in place: it slides home meanwhile.
-    const Engine::Vec3 fromPosition = Owner().LocalPosition();
     // The last step evaluates the curve at a normalised time of 1 or more; no exact set follows.
     while (elapsed < duration) {
         elapsed += Engine::Time::DeltaTime();
-        const float w = m_snapToStartCurve.Evaluate(elapsed / duration);
-        Owner().SetRotation(Engine::Quat::Nlerp(from, to, w));
-        Owner().SetLocalPosition(Engine::Vec3::Lerp(fromPosition, m_homePosition, w));
+        Owner().SetRotation(Engine::Quat::Nlerp(from, to, m_snapToStartCurve.Evaluate(elapsed / duration)));
         co_await Engine::NextFrame{};
     }
-    Owner().SetLocalPosition(m_homePosition);
     m_ready = true;
     m_aligned = false;
 }

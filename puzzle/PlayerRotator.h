@@ -56,6 +56,11 @@ public:
     static constexpr float SNAP_TO_START_DURATION = 0.5f;
     // How much the content swells at the middle of a snap, a share of its size.
     static constexpr float SNAP_PULSE = 0.04f;
+    // Radians per second the content turns while an arrow key is held: slowly at first, so that a tap
+    // nudges it into the snap window, up to the full rate after KEY_TURN_RAMP seconds held.
+    static constexpr float KEY_TURN_SLOW = 0.25f;
+    static constexpr float KEY_TURN_FAST = 1.5f;
+    static constexpr float KEY_TURN_RAMP = 0.6f;
 
     // Editor fields and run-time state, in their authored order.
     std::vector<Engine::Vec3> m_alignedEulers; // one target per stage: signed x and y, z = 0
@@ -109,8 +114,11 @@ public:
     // worked out from the level's camera when the game starts. Throws std::out_of_range when the
     // current stage number has no target.
     bool IsWithinRange(const Engine::Vec3& eulerAngles);
-    // Where the pivot is when the idle spin has not slid the object (world), for the framing.
-    Engine::Vec3 HomePivot() const;
+    // Moves the object's origin (the point it turns about) to the centre of its cubes, leaving every
+    // child where it is in the world, so that every turn (the idle spin, a drag, the snap's swell)
+    // keeps the cluster in place on the screen. Done once (at the first call: the framing's or the
+    // first frame's); an object without cubes keeps its origin.
+    void CentrePivot();
     // The turn of a pixel of drag, degrees (see DRAG_SIGN_YAW).
     float DegreesPerPixel() const;
     // Bounds of DegreesPerPixel, whatever the cluster's size on the screen.
@@ -137,8 +145,7 @@ public:
     void GameplayEvents_RoutingFinished();
 
     Engine::Routine StartSpinning();
-    // The idle spin about the cluster's centre; `carryCharacter`: the character turns with it (the
-    // level's end).
+    // The idle spin; `carryCharacter`: the character rides along where it stands (the level's end).
     Engine::Routine Spin(bool carryCharacter);
     Engine::Routine SpinToStart();
     Engine::Routine RotateToCorrectPos();
@@ -163,6 +170,11 @@ private:
     Engine::Vec2 RatesOf(const Engine::Vec3& spin) const;
     // The view angles the finger asks for, kept inside the clamps and locks.
     Engine::Vec2 ClampView(Engine::Vec2 view) const;
+    // The arrow keys (the input axes "Horizontal" and "Vertical"): a steady turn while held, as the
+    // same drag would turn, and a stop when let go, so that a view inside the window snaps.
+    void ApplyKeyTurn();
+    bool m_keyTurning = false;
+    float m_keyHeldSeconds = 0;
     void ClampOrientation();
     // Throws std::out_of_range naming the rotator when `stage` has no target.
     void CheckStage(int stage) const;
@@ -173,8 +185,5 @@ private:
     std::vector<Engine::Vec2> m_stageWindows; // looks-joined half-widths per stage (MeasureStageWindows)
     float m_clusterRadius = 0;                // mean distance of the cubes from the up axis through the pivot
     const Engine::Camera* LevelCamera() const;
-    // The mean of the cubes' positions, in the object's own space.
-    Engine::Vec3 ClusterCentre() const;
-    Engine::Vec3 m_homePosition; // the object's own place (local), taken at start
-    bool m_homeTaken = false;
+    bool m_pivotCentred = false;
 };

@@ -23,6 +23,9 @@ bool StageCamera::Bind() {
     m_views.clear();
     if (!m_camera || !rotator || !m_camera->Orthographic())
         return false;
+    // The views are taken about the point the content turns about: it moves to the cluster's centre
+    // first (it would otherwise move on the content's first frame, after these are taken).
+    rotator->CentrePivot();
     for (int s = 0; s < rotator->StageCount(); ++s)
         m_views.push_back(StageFraming::ViewOfStage(*rotator, *m_camera, s));
     m_followers.clear();

@@ -174,15 +174,13 @@ Shot FitStage(const StageView& view, int screenWidth, int screenHeight, const En
 
 Shot CurrentShot(const PlayerRotator& rotator, const Engine::Camera& camera) {
     const Engine::GameObject& cam = camera.Owner();
-    const Engine::Vec3 v = cam.Rotation().Inverse() * (rotator.HomePivot() - cam.Position());
+    const Engine::Vec3 v = cam.Rotation().Inverse() * (rotator.Owner().Position() - cam.Position());
     return Shot{camera.OrthographicSize(), Engine::Vec2{v.x, v.y}};
 }
 
 void Apply(const Shot& shot, const PlayerRotator& rotator, Engine::Camera& camera) {
     Engine::GameObject& cam = camera.Owner();
-    // The pivot's own place: the idle spin slides the object to turn the cluster in place, and the
-    // camera stays put for it.
-    const Engine::Vec3 pivot = rotator.HomePivot();
+    const Engine::Vec3 pivot = rotator.Owner().Position();
     const float depth = Engine::Vec3::Dot(pivot - cam.Position(), cam.Forward());
     cam.SetPosition(pivot - cam.Right() * shot.pivotInView.x - cam.Up() * shot.pivotInView.y -
                     cam.Forward() * depth);

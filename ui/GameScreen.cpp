@@ -9,6 +9,7 @@
 #include "engine/ui/Text.h"
 #include "puzzle/PlayerRotator.h"
 #include "ui/LevelText.h"
+#include "ui/PauseScreen.h"
 
 #include <string>
 
@@ -28,6 +29,10 @@ void GameScreen::OnStart() {
     SetupScreen();
 }
 
+void GameScreen::Pause() {
+    PauseScreen::Open();
+}
+
 void GameScreen::SetupScreen() {
     Engine::Text* text = m_levelText.Get();
     if (!text) {
@@ -37,6 +42,11 @@ void GameScreen::SetupScreen() {
     UI::ShowLoadedLevel(*text);
 }
 
+// When a level starts:
+//   1. the level label is written;
+//   2. a guided tutorial level shows its fixed prompt (level 0 left-right, level 1 up-down) and
+//      nothing else;
+//   3. any other level, on an active screen, starts the delayed tutorial prompt and the wait for input.
 void GameScreen::GameplayEvents_GameStarted() {
     // 1.
     SetupScreen();
@@ -83,5 +93,5 @@ Engine::Routine GameScreen::WaitForInput() {
 
 void GameScreen::Describe(Engine::Fields<GameScreen>& f) {
     f.Base<UI::Screen>().Field("m_levelText", &GameScreen::m_levelText);
-    f.Method("SetupScreen", &GameScreen::SetupScreen);
+    f.Method("SetupScreen", &GameScreen::SetupScreen).Method("Pause", &GameScreen::Pause);
 }

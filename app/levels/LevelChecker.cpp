@@ -1,5 +1,6 @@
 #include "app/levels/LevelChecker.h"
 
+#include "app/levels/Difficulty.h"
 #include "app/levels/PaletteCheck.h"
 #include "app/runner/Game.h"
 #include "engine/assets/AssetDatabase.h"
@@ -45,7 +46,8 @@ namespace LevelCheck {
 
 namespace {
 
-constexpr const char* USAGE = "usage: vantage-levels check [--assets DIR] [--figures] | snap [--assets DIR]";
+constexpr const char* USAGE =
+    "usage: vantage-levels check [--assets DIR] [--figures] [--scenes-only] | snap [--assets DIR]";
 
 std::string Fixed(float v, int decimals = 2) {
     char buf[32];
@@ -643,12 +645,14 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
         err << USAGE << "\n";
         return 2;
     }
-    bool figures = false;
+    bool figures = false, difficulty = true;
     for (size_t i = 1; i < args.size(); ++i) {
         if (args[i] == "--assets" && i + 1 < args.size() && !args[i + 1].empty()) {
             assets = args[++i];
         } else if (args[i] == "--figures") {
             figures = true;
+        } else if (args[i] == "--scenes-only") {
+            difficulty = false;
         } else {
             err << "vantage-levels: unexpected argument '" << args[i] << "'\n" << USAGE << "\n";
             return 2;
@@ -664,7 +668,9 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
     if (figures)
         out << FramingTable(report);
     out << report.Summary() << "\n";
-    return report.Ok() ? 0 : 1;
+    // Only levels made of sound scenes are played.
+    const bool measured = !difficulty || !report.Ok() || ReportDifficulty(assets, out);
+    return report.Ok() && measured ? 0 : 1;
 }
 
 } // namespace LevelCheck
