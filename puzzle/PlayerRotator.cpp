@@ -13,6 +13,7 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/World.h"
+#include "gameplay/progression/LevelGrades.h"
 #include "gameplay/settings/PlayerSettings.h"
 #include "puzzle/Cube.h"
 #include "puzzle/Feedback.h"
@@ -215,8 +216,16 @@ Engine::Rigidbody& PlayerRotator::Body() const {
 void PlayerRotator::OnUpdate() {
     if (!m_ready || m_aligned) {
         m_dragging = false;
+        m_turnCounted = false;
         return;
     }
+    // What the content turned since the last playing frame (the body, the clamp, the keys) counts
+    // towards the grade.
+    const Engine::Quat now = Owner().Rotation();
+    if (m_turnCounted)
+        m_turnPlayed += Engine::Quat::Angle(m_turnFrom, now);
+    m_turnFrom = now;
+    m_turnCounted = true;
     // While game time stands still (the pause screen) the content takes no drag and keeps its place.
     if (Engine::Time::TimeScale() <= 0)
         return;
@@ -464,6 +473,23 @@ void PlayerRotator::GameplayEvents_GameStarted() {
     StopRoutine(m_spinningStartRoutine);
     StartRoutine(SpinToStart());
     m_currentStageNum = 0;
+    m_levelDone = false;
+    m_turnPlayed = 0;
+}
+
+float PlayerRotator::ShortestTurn() const {
+    float turn = 0;
+    Engine::Quat from = Engine::Quat::Euler(m_startAngle);
+    for (const Engine::Vec3& target : m_alignedEulers) {
+        const Engine::Quat to = Engine::Quat::Euler(target);
+        turn += Engine::Quat::Angle(from, to);
+        from = to;
+    }
+    return turn;
+}
+
+int PlayerRotator::Grade() const {
+    return m_levelDone ? GVGameplay::LevelGrades::GradeFor(m_turnPlayed, ShortestTurn()) : 0;
 }
 
 void PlayerRotator::GameplayEvents_RoutingFinished() {
@@ -485,6 +511,7 @@ void PlayerRotator::GameplayEvents_LevelComplete() {
         goal->SetActive(true);
     else
         Engine::Log::Error(NO_GOAL_EFFECT);
+    m_levelDone = true;
     StartRoutine(Spin(true));
 }
 

@@ -16,6 +16,7 @@
 #pragma once
 
 #include "engine/math/Curve.h"
+#include "engine/math/Quat.h"
 #include "engine/math/Vec2.h"
 #include "engine/math/Vec3.h"
 #include "engine/routine/Routine.h"
@@ -99,6 +100,15 @@ public:
     // Playing: active and enabled, past the spin to the start, not yet aligned, and the current stage
     // has a target; the drag turns the content only then.
     bool TakingInput() const;
+    // From LevelComplete to the next GameStarted: the level is done and the content spins.
+    bool LevelDone() const { return m_levelDone; }
+    // The turn the player has made in this level, degrees, summed frame by frame while a stage is
+    // played (drags, coasting, keys; not the snaps or the spins), and the shortest turn that solves it:
+    // from the start orientation through every stage's target, each step the angle between the two.
+    float TurnPlayed() const { return m_turnPlayed; }
+    float ShortestTurn() const;
+    // The level's grade once it is done (1..3, LevelGrades::GradeFor), else 0.
+    int Grade() const;
     // The target of `stage`; throws std::out_of_range naming the rotator when it has no such stage.
     const Engine::Vec3& StageTarget(int stage) const;
     const Engine::Vec3& CurrentTarget() const { return StageTarget(m_currentStageNum); }
@@ -186,4 +196,8 @@ private:
     float m_clusterRadius = 0;                // mean distance of the cubes from the up axis through the pivot
     const Engine::Camera* LevelCamera() const;
     bool m_pivotCentred = false;
+    bool m_levelDone = false;
+    float m_turnPlayed = 0;
+    Engine::Quat m_turnFrom;    // the orientation at the last playing frame
+    bool m_turnCounted = false; // m_turnFrom holds a playing frame's orientation
 };
