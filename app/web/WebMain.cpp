@@ -21,6 +21,7 @@
 #include "game/GameProgressManager.h"
 #include "puzzle/PlayerRotator.h"
 #include "ui/LevelCompleteScreen.h"
+#include "ui/Localization.h"
 #include "ui/ScreenManager.h"
 #include "ui/StartScreen.h"
 
@@ -312,6 +313,8 @@ int main() {
         return 0;
     }
     Web::InstallVibration();
+    Engine::Application::SetPreferredLanguages(Web::PreferredLanguages());
+    UI::Localization::SetLanguageListener([](const std::string& code) { Web::ReportLanguage(code); });
     try {
         Web::s_page = new Web::Page(options);
         Web::s_loop = new FrameLoop(*Web::s_page, options);
@@ -320,6 +323,7 @@ int main() {
         Web::ReportState("failed", 1);
         return 0;
     }
+    Web::ReportLanguage(UI::Localization::Current());
     emscripten_set_touchstart_callback(Web::CANVAS, nullptr, EM_FALSE, Web::OnTouch);
     emscripten_set_touchmove_callback(Web::CANVAS, nullptr, EM_FALSE, Web::OnTouch);
     emscripten_set_touchend_callback(Web::CANVAS, nullptr, EM_FALSE, Web::OnTouch);
