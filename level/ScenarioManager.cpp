@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <set>
 #include <stdexcept>
 
@@ -209,6 +210,11 @@ void ScenarioManager::GenerateScenario(int scenarioIndex, Callback scenarioLoade
     // 1. The level being generated; its chosen-chunk count starts at 0.
     m_loadingScenario = n;
     m_levelSizes[n] = 0;
+    // Only the levels near this one keep their count: a run of any length holds a fixed number.
+    while (m_levelSizes.size() > MAX_RECORDED_SIZES) {
+        const bool lowFarther = n - m_levelSizes.begin()->first > m_levelSizes.rbegin()->first - n;
+        m_levelSizes.erase(lowFarther ? m_levelSizes.begin() : std::prev(m_levelSizes.end()));
+    }
     // 2. Where the level begins.
     if (resetPosition) {
         m_lastPosition = Engine::Vec3{0, 0, 0};

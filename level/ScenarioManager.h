@@ -108,7 +108,10 @@ public:
     const std::map<int, std::vector<Engine::Ref<Chunk>>>& LoadedChunkRoots() const {
         return m_loadedChunkRoots;
     }
+    // The chosen-chunk counts of the MAX_RECORDED_SIZES levels generated nearest the last one (by
+    // number); the counts of levels farther away are dropped.
     const std::map<int, int>& LevelSizes() const { return m_levelSizes; }
+    static constexpr size_t MAX_RECORDED_SIZES = 16;
     const std::vector<int>& DifficultyArray() const { return m_difficultyArray; }
     int LoadingScenario() const { return m_loadingScenario; }
     // The key under which a level's scene names are recorded (levels past the end of a list that does

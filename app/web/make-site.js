@@ -37,7 +37,7 @@ const palette = JSON.parse(fs.readFileSync(path.join(__dirname, '../../assets/pa
 const rgb = (c, k = 1) => c.slice(0, 3).map((v) => Math.round(Math.min(1, v * k) * 255));
 const css = (c) => '#' + c.map((v) => v.toString(16).padStart(2, '0')).join('');
 const theme = css(rgb(palette.background));
-const accent = css(rgb(palette.gradient, 1.6));
+const field = css(rgb(palette.gradient)); // what the start screen shows between its bands
 // The page's own words come from the game's string table: every language of the texts the page shows
 // goes into vantage.js (it picks one as the game does), English into the page as it is served.
 const strings = JSON.parse(fs.readFileSync(path.join(__dirname, '../../assets/text/Strings.asset.json'))).fields.m_texts;
@@ -52,7 +52,7 @@ const english = (key) => {
   if (!pageTexts[key]) throw new Error('make-site: the string table has no page text "' + key + '"');
   return escapeHtml(pageTexts[key].en);
 };
-const fill = (text) => text.replace(/@THEME@/g, theme).replace(/@ACCENT@/g, accent).replace(/@LABEL@/g, label)
+const fill = (text) => text.replace(/@THEME@/g, theme).replace(/@FIELD@/g, field).replace(/@LABEL@/g, label)
   .replace(/@LANG@/g, 'en').replace(/@TEXT:([a-z0-9_.]+)@/g, (_, key) => english(key))
   .replace(/@PAGE_TEXTS@/g, () => JSON.stringify(pageTexts));
 for (const name of ['index.html', 'vantage.js', 'manifest.webmanifest'])

@@ -433,3 +433,16 @@ TEST_F(ScenarioManagerTest, CalculateProgressIsTheFractionOfTheLevelsHeight) {
     EXPECT_FLOAT_EQ(generator.CalculateProgress(2), 0.25f);
     EXPECT_FLOAT_EQ(generator.CalculateProgress(8), 1.0f);
 }
+
+// A long run records the chunk counts of the levels near the one being played only: the record stays
+// the same size however many levels are generated (the count of the level just generated is there).
+TEST_F(ScenarioManagerTest, TheCountsOfALongRunStayBounded) {
+    auto& generator = Generator(Loader::LOAD_SIMPLE);
+    for (int level = 0; level < 2000; ++level) {
+        generator.GenerateScenario(level, nullptr, true);
+        generator.CleanScenario(level, nullptr);
+        ASSERT_LE(generator.LevelSizes().size(), GVGameplay::ScenarioManager::MAX_RECORDED_SIZES);
+        ASSERT_EQ(generator.GetScenarioSize(level), 0);
+    }
+    EXPECT_EQ(generator.LevelSizes().begin()->first, 2000 - 16);
+}

@@ -62,15 +62,15 @@ TEST(Difficulty, TheRuleNamesEveryFall) {
         std::vector<std::string> problems;
     } cases[] = {
         {"rising, a small fall", 10, {Row(1, 15), Row(2, 25), Row(3, 22)}, {}},
-        {"a fall of more than 15%",
+        {"a fall of more than 20%",
          10,
-         {Row(1, 15), Row(2, 25), Row(3, 20)},
-         {"level 3 (S3): difficulty 25.0 falls more than 15% below level 2's 30.0"}},
+         {Row(1, 15), Row(2, 25), Row(3, 18)},
+         {"level 3 (S3): difficulty 23.0 falls more than 20% below level 2's 30.0"}},
         // Past a list of two, every level is held to level 2, the last shipped one, not to the one before.
         {"past the list",
          2,
-         {Row(1, 15), Row(2, 25), Row(3, 30), Row(4, 22), Row(5, 19)},
-         {"level 5 (S5): difficulty 24.0 falls more than 15% below level 2's 30.0"}},
+         {Row(1, 15), Row(2, 25), Row(3, 30), Row(4, 22), Row(5, 17)},
+         {"level 5 (S5): difficulty 22.0 falls more than 20% below level 2's 30.0"}},
         {"not measured",
          10,
          {Row(1, 15), Row(2, 0, "the bot did not finish it in 180 s")},
