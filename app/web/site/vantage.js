@@ -124,11 +124,13 @@
   const page = {
     // The browser's languages, most preferred first, one a line (the game picks among them).
     preferredLanguages: function () { return (navigator.languages || [navigator.language || '']).join('\n'); },
-    // The game's language, kept for the page's first words on the next visit.
+    // The game's language, kept for the page's first words on the next visit (not one the address asked
+    // for: that is for this visit only, as in the game).
     setLanguage: function (code) {
       if (!Object.prototype.hasOwnProperty.call(TEXTS['page.loading'], code)) return;
       language = code;
-      try { window.localStorage.setItem('vantage.language', code); } catch (e) { /* storage may be off */ }
+      if (args.game.indexOf('--language') < 0)
+        try { window.localStorage.setItem('vantage.language', code); } catch (e) { /* storage may be off */ }
       showWords();
     },
     language: function () { return language; },
