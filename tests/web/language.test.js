@@ -6,15 +6,6 @@
 'use strict';
 const w = require('./browser');
 
-// Taps the middle of the smallest button that holds the text `label`.
-async function tapRow(page, state, label) {
-  const t = state.texts.find((x) => x.text === label);
-  const b = t && state.buttons.filter((x) => t.x + 1 >= x.x && t.x < x.x + x.w && t.y + 1 >= x.y && t.y < x.y + x.h)
-    .sort((a, c) => a.w * a.h - c.w * c.h)[0];
-  if (!b) throw new Error('no button "' + label + '" on screen: ' + state.texts.map((x) => x.text).join(', '));
-  await page.touchscreen.tap(b.x + b.w / 2, b.y + b.h / 2);
-}
-
 // Opens the settings from the start screen and presses the language row once (English: German next).
 async function nextLanguage(page, state) {
   // A tap while the start screen still eases in may go unheard: tap again until the panel is up.
@@ -23,11 +14,11 @@ async function nextLanguage(page, state) {
     return p && p.texts.some((x) => x.text === 'English') ? p : null;
   };
   for (let i = 0; i < 10 && !(await settings()); ++i) {
-    await tapRow(page, state, '⚙');
+    await w.tapText(page, state, '⚙');
     await w.sleep(1000);
   }
   state = await w.waitFor('the settings', 5, settings);
-  await tapRow(page, state, 'English');
+  await w.tapText(page, state, 'English');
   await w.waitFor('the choice kept', 20, () => page.evaluate(() => window.VantagePage.language() === 'de' &&
                                                                       window.VantagePage.syncCount() > 0 &&
                                                                       window.VantagePage.syncIdle()));
