@@ -20,9 +20,13 @@
 #include "engine/ui/Text.h"
 #include "game/GameProgressManager.h"
 #include "puzzle/PlayerRotator.h"
+#include "ui/AboutScreen.h"
 #include "ui/LevelCompleteScreen.h"
+#include "ui/LevelSelectScreen.h"
 #include "ui/Localization.h"
+#include "ui/PauseScreen.h"
 #include "ui/ScreenManager.h"
+#include "ui/SettingsScreen.h"
 #include "ui/StartScreen.h"
 
 #include <nlohmann/json.hpp>
@@ -119,6 +123,10 @@ public:
         out["screen"] = !top || !top->Owner().ActiveInHierarchy()            ? "none"
                         : dynamic_cast<StartScreen*>(top) != nullptr         ? "start"
                         : dynamic_cast<LevelCompleteScreen*>(top) != nullptr ? "complete"
+                        : dynamic_cast<PauseScreen*>(top) != nullptr         ? "pause"
+                        : dynamic_cast<SettingsScreen*>(top) != nullptr      ? "settings"
+                        : dynamic_cast<AboutScreen*>(top) != nullptr         ? "about"
+                        : dynamic_cast<LevelSelectScreen*>(top) != nullptr   ? "levels"
                                                                              : "other";
         json buttons = json::array(), texts = json::array();
         if (top && top->Owner().ActiveInHierarchy()) {
