@@ -73,6 +73,8 @@ TEST_F(DataFolderTest, ACopyWhoseLockFileWasRemovedSavesNothingOverTheNextOne) {
     first.Signal(SIGTERM);
     const int status = first.Wait();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == Vantage::EXIT_NOT_SAVED) << status;
-    EXPECT_NE(ReadBytes(err).find("while the game ran; another copy may be using the folder"), std::string::npos) << ReadBytes(err);
+    EXPECT_NE(ReadBytes(err).find("while the game ran; another copy may be using the folder"),
+              std::string::npos)
+        << ReadBytes(err);
     EXPECT_EQ(SavedLevel(m_dir), secondsLevel);
 }
