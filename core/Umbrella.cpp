@@ -27,6 +27,10 @@ void Umbrella::ResetForTests() {
     s_instance = nullptr;
 }
 
+std::string Umbrella::WhyNoCore() const {
+    return m_startupFailure.empty() ? "the bootstrap has not started the core" : m_startupFailure;
+}
+
 void Umbrella::InitialiseCoreUmbrella(
     std::shared_ptr<SaveData::SaveDataManager> saveDataManager,
     std::shared_ptr<Stats::UseStatsManager> useStatsManager,

@@ -19,6 +19,8 @@
 #include "engine/scene/World.h"
 
 #include <exception>
+#include <string>
+#include <utility>
 
 namespace GVCore {
 
@@ -39,18 +41,30 @@ void Bootstrap::OnCreate() {
 }
 
 void Bootstrap::InitOnce() {
-    // Each step names itself so that a failure says where start-up stopped.
-    const char* step = "the debug log";
-    try {
-        InitDebugger();
-        step = "the core services";
-        InitCore();
-        step = "the audio manager";
-        InitAudio();
-        step = "the scene's waiting objects";
-        InitSceneExecutionOrder();
-    } catch (const std::exception& e) {
-        Engine::Log::Error(std::string("Bootstrap: start-up stopped at ") + step + ": " + e.what());
+    // Each step names itself, so that a failure says at once where start-up stopped and why; the facade
+    // keeps that line for the calls that later find it missing.
+    using Step = void (Bootstrap::*)();
+    static constexpr std::pair<const char*, Step> STEPS[] = {
+        {"the debug log", &Bootstrap::InitDebugger},
+        {"the save store", &Bootstrap::InitSaveData},
+        {"the app-delegate messages", &Bootstrap::InitAppDelegateLoudspeaker},
+        {"the device settings", &Bootstrap::InitDeviceSettingsManager},
+        {"the local notifications", &Bootstrap::InitLocalPushNotification},
+        {"the core pop-ups", &Bootstrap::InitCoreUI},
+        {"the network settings", &Bootstrap::InitNetworkManager},
+        {"the core facade", &Bootstrap::InitCoreFacade},
+        {"the audio manager", &Bootstrap::InitAudio},
+        {"the scene's waiting objects", &Bootstrap::InitSceneExecutionOrder},
+    };
+    for (const auto& [name, step] : STEPS) {
+        try {
+            (this->*step)();
+        } catch (const std::exception& e) {
+            const std::string why = std::string("start-up stopped at ") + name + ": " + e.what();
+            Engine::Log::Error("Bootstrap: " + why, Owner().Name());
+            Umbrella::Instance()->SetStartupFailure(why);
+            return;
+        }
     }
 }
 
@@ -62,13 +76,7 @@ void Bootstrap::InitDebugger() {
         (void)unversioned->create();
 }
 
-void Bootstrap::InitCore() {
-    InitSaveData();
-    InitAppDelegateLoudspeaker();
-    InitDeviceSettingsManager();
-    InitLocalPushNotification();
-    InitCoreUI();
-    InitNetworkManager();
+void Bootstrap::InitCoreFacade() {
     Umbrella::Instance()->InitialiseCoreUmbrella(m_saveDataManager, m_useStatsManager,
                                                  m_deviceSettingsManager.Get(), m_localPushNotification,
                                                  m_coreUI, m_networkSettingsManager);

@@ -2,7 +2,8 @@
 // afterwards the one place that tells the core services about pause, resume, quit and low memory.
 //
 // Start-up (when the component is created), in this order; a step that throws stops the rest, and the
-// failure is logged naming the step:
+// failure is logged at once naming the step and why (the facade keeps that line: a later call that finds
+// a half of it missing says it):
 //   1. the debug log (the previous run's log moves to its second name);
 //   2. the save store, then the use statistics (which count this boot);
 //   3. the platform adapters: app-delegate messages (object "AppDelegateLoudspeaker"), device settings
@@ -104,7 +105,7 @@ public:
 private:
     void InitOnce();
     void InitDebugger();
-    void InitCore();
+    void InitCoreFacade();
     void InitSaveData();
     void InitAppDelegateLoudspeaker();
     void InitDeviceSettingsManager();

@@ -63,13 +63,7 @@ TypeInfo& TypeRegistry::Add(std::unique_ptr<TypeInfo> info) {
 std::string TypeRegistry::NameOf(std::type_index type) const {
     if (auto* info = Find(type))
         return info->name;
-    int status = 0;
-    char* demangled = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
-    std::string name = status == 0 && demangled ? demangled : type.name();
-    std::free(demangled);
-    for (size_t pos; (pos = name.find("::")) != std::string::npos;)
-        name.replace(pos, 2, ".");
-    return name;
+    return QualifiedTypeName(type.name());
 }
 
 std::vector<std::string> TypeRegistry::Names() const {
@@ -80,9 +74,13 @@ std::vector<std::string> TypeRegistry::Names() const {
 }
 
 std::string QualifiedTypeName(const std::type_info& type) {
+    return QualifiedTypeName(type.name());
+}
+
+std::string QualifiedTypeName(const char* mangledName) {
     int status = 0;
-    char* demangled = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
-    std::string name = status == 0 && demangled ? demangled : type.name();
+    char* demangled = abi::__cxa_demangle(mangledName, nullptr, nullptr, &status);
+    std::string name = status == 0 && demangled ? demangled : mangledName;
     std::free(demangled);
     for (size_t pos; (pos = name.find("::")) != std::string::npos;)
         name.replace(pos, 2, ".");

@@ -8,5 +8,7 @@ namespace Engine {
 
 // Qualified C++ name of a type with "::" written as "." ("GVGameplay.ScoreManager").
 std::string QualifiedTypeName(const std::type_info& type);
+// The same from a type's implementation-defined name (std::type_info::name, std::type_index::name).
+std::string QualifiedTypeName(const char* mangledName);
 
 } // namespace Engine
