@@ -17,9 +17,14 @@ set_target_properties(nlohmann_json::nlohmann_json PROPERTIES
                       INTERFACE_INCLUDE_DIRECTORIES "${VANTAGE_WEB_DEPS}/include")
 set(VANTAGE_DESKTOP OFF)
 set(VANTAGE_BENCH OFF)
-# C++ exceptions are caught (the game relies on them); emscripten's default JavaScript-based form, which
-# every engine runs.
-add_compile_options(-fexceptions)
+# WebAssembly features that every major browser has shipped for at least three years (and node runs):
+# native exception handling (C++ exceptions without a call out to JavaScript around every call that may
+# throw, as emscripten's default form makes), bulk memory (memcpy and memset as instructions, not calls
+# out), non-trapping float-to-int conversions, sign extension and SIMD. The game relies on exceptions
+# being caught. Not used: tail calls, threads, GC, 64-bit memory.
+set(VANTAGE_WASM_FEATURES -fwasm-exceptions -mbulk-memory -mnontrapping-fptoint -msign-ext -msimd128)
+add_compile_options(${VANTAGE_WASM_FEATURES})
+add_link_options(${VANTAGE_WASM_FEATURES})
 # emscripten's libc++ 13 has the coroutine library only under std::experimental, which clang 14 still
 # takes with a deprecation note (engine/routine/Routine.h picks it when <coroutine> is missing).
 add_compile_options(-Wno-deprecated-experimental-coroutine)

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # After scripts/web.sh: screenshots of the phone-sized page (start screen, mid-level, level complete)
 # into build-web/shots/, and the figures of the web build in one run: what a first visit downloads
-# (gzip), the page's frames per second under chromium's software renderer, and thirty levels of the
-# headless runner under node against the native runner. All of it also goes to build-web/figures.txt.
+# (the site's files, and the bytes on the wire), the page's frame times at 390 x 844 and 3 device
+# pixels per CSS pixel under chromium's software renderer, Lighthouse 11's scores, and thirty levels of
+# the headless runner under node against the native runner. All of it also goes to build-web/figures.txt.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 WEB_DIR="${VANTAGE_WEB_BUILD_DIR:-build-web}"
@@ -18,12 +19,20 @@ bash scripts/web-npm.sh
   node bench/web/page.js "$WEB_DIR/shots"
   tmp="$(mktemp -d)"
   trap 'rm -rf "$tmp"' EXIT
-  run=(--headless --autoplay --levels 30 --quiet)
-  t0=$(date +%s.%N)
-  "$NATIVE_DIR/app/vantage" "${run[@]}" --data-dir "$tmp/native" >/dev/null
-  t1=$(date +%s.%N)
-  node --no-experimental-fetch "$WEB_DIR/app/vantage.js" "${run[@]}" --data-dir "$tmp/web" >/dev/null
-  t2=$(date +%s.%N)
-  awk -v a="$t0" -v b="$t1" -v c="$t2" 'BEGIN {
-    printf "--levels 30 headless: native %.2f s, node (WebAssembly) %.2f s, node / native %.2f\n", b - a, c - b, (c - b) / (b - a) }'
+  # Three rounds, native and node interleaved (a shared machine's load hits both alike); the same
+  # thirty levels, the same events.
+  run=(--headless --autoplay --levels 30 --events)
+  ratios=()
+  for round in 1 2 3; do
+    t0=$(date +%s.%N)
+    "$NATIVE_DIR/app/vantage" "${run[@]}" --data-dir "$tmp/native$round" >"$tmp/native$round.events"
+    t1=$(date +%s.%N)
+    node --no-experimental-fetch "$WEB_DIR/app/vantage.js" "${run[@]}" --data-dir "$tmp/web$round" >"$tmp/web$round.events"
+    t2=$(date +%s.%N)
+    same=$(cmp -s "$tmp/native$round.events" "$tmp/web$round.events" && echo "the same events" || echo "EVENTS DIFFER")
+    ratios+=("$(awk -v a="$t0" -v b="$t1" -v c="$t2" 'BEGIN { printf "%.2f", (c - b) / (b - a) }')")
+    awk -v a="$t0" -v b="$t1" -v c="$t2" -v r="$round" -v s="$same" 'BEGIN {
+      printf "--levels 30 headless, round %d: native %.2f s, node (WebAssembly) %.2f s, node / native %.2f, %s\n", r, b - a, c - b, (c - b) / (b - a), s }'
+  done
+  printf '%s\n' "${ratios[@]}" | sort -n | awk '{ v[NR] = $1 } END { printf "node / native, median of three interleaved rounds: %.2f\n", v[2] }'
 } | tee "$WEB_DIR/figures.txt"

@@ -9,6 +9,7 @@
 #include "engine/ui/Text.h"
 #include "puzzle/PlayerRotator.h"
 #include "ui/LevelText.h"
+#include "ui/PauseScreen.h"
 
 #include <string>
 
@@ -26,6 +27,10 @@ void GameScreen::OnDestroy() {
 
 void GameScreen::OnStart() {
     SetupScreen();
+}
+
+void GameScreen::Pause() {
+    PauseScreen::Open();
 }
 
 void GameScreen::SetupScreen() {
@@ -88,5 +93,5 @@ Engine::Routine GameScreen::WaitForInput() {
 
 void GameScreen::Describe(Engine::Fields<GameScreen>& f) {
     f.Base<UI::Screen>().Field("m_levelText", &GameScreen::m_levelText);
-    f.Method("SetupScreen", &GameScreen::SetupScreen);
+    f.Method("SetupScreen", &GameScreen::SetupScreen).Method("Pause", &GameScreen::Pause);
 }

@@ -112,6 +112,19 @@ Screen* ScreenManager::PushScreen(const Engine::Template& screen, bool pushBehin
     return instance;
 }
 
+Screen* ScreenManager::PushOverlay(const std::string& screenName) {
+    return PushOverlay(*GetScreenModel(screenName));
+}
+
+Screen* ScreenManager::PushOverlay(const Engine::Template& screen) {
+    CheckScreenTemplate(screen);
+    Screen* instance = CreateInstance(screen);
+    m_screenStack.emplace_back(instance);
+    // The covered screen stays shown; screens waiting to be destroyed go as at every swap.
+    DoScreenSwap(nullptr, instance);
+    return instance;
+}
+
 Screen* ScreenManager::ReplaceScreen(const std::string& screenName, bool pushBehind) {
     return ReplaceScreen(*GetScreenModel(screenName), pushBehind);
 }

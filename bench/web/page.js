@@ -1,11 +1,87 @@
 // The page as a phone (390 x 844 CSS pixels, 3 device pixels each, touch) in headless chromium's
 // software renderer: screenshots of the start screen, a level being played by touch and the level's
-// end into OUT (build-web/shots by default), then the frames per second the page draws while the bot
-// plays, over a few seconds of real time. Usage: node bench/web/page.js [OUT]
+// end into OUT (build-web/shots by default); the bytes a first visit puts on the wire (every request the
+// server answered, on a fresh profile); the frame times while a level is played by touch, drawn at the
+// default pixel ratio (at most 2) and at the phone's full 3 in the same run; and Lighthouse 11's scores
+// (mobile). Usage: node bench/web/page.js [OUT]
 'use strict';
 const fs = require('fs');
 const path = require('path');
+const { execFileSync } = require('child_process');
 const w = require('../../tests/web/browser');
+
+// Frame times from the browser's animation frames while `seconds` of a level are played by touch.
+async function frameTimes(browser, server, query, seconds) {
+  const errors = [];
+  const page = await w.phonePage(browser, errors);
+  await page.evaluateOnNewDocument(function () {
+    window.__frameTimes = [];
+    let last = null;
+    const tick = function (t) {
+      if (last !== null) window.__frameTimes.push(t - last);
+      last = t;
+      requestAnimationFrame(tick);
+    };
+    requestAnimationFrame(tick);
+  });
+  await page.goto(server.url + query, { waitUntil: 'load' });
+  const start = await w.waitForScreen(page, 'start', 60);
+  await w.tapButton(page, start);
+  await w.waitFor('the level', 20, async () => ((await w.probe(page)) || {}).puzzle);
+  await w.sleep(1000);
+  await page.evaluate(() => { window.__frameTimes = []; });
+  await w.playLevelByTouch(page, seconds).catch(() => null); // stops after `seconds`, level done or not
+  const times = await page.evaluate(() => window.__frameTimes.slice());
+  const size = await page.evaluate(() => [document.getElementById('canvas').width, document.getElementById('canvas').height]);
+  await page.close();
+  times.sort((a, b) => a - b);
+  const at = (q) => times[Math.min(times.length - 1, Math.floor(q * times.length))];
+  const total = times.reduce((a, b) => a + b, 0);
+  return { fps: (times.length * 1000) / total, median: at(0.5), p95: at(0.95), frames: times.length, size: size, errors: errors };
+}
+
+async function firstVisitBytes() {
+  const profile = w.tempProfile('bytes');
+  const server = await w.serve();
+  const browser = await w.launch(profile);
+  try {
+    const page = await w.phonePage(browser, []);
+    await page.goto(server.url, { waitUntil: 'load' });
+    await w.waitForScreen(page, 'start', 60);
+    await w.waitFor('the offline copy', 60, () => page.evaluate(() => !!navigator.serviceWorker.controller));
+    await w.sleep(1000);
+    return { requests: server.requests.length, bytes: server.requests.reduce((a, r) => a + (r.bytes || 0), 0) };
+  } finally {
+    await browser.close().catch(() => {});
+    await server.stop();
+    fs.rmSync(profile, { recursive: true, force: true });
+  }
+}
+
+// Lighthouse 11 from build-web/npm, mobile (its default), against the page on a fresh profile.
+async function lighthouse(out) {
+  const server = await w.serve();
+  const profile = w.tempProfile('lighthouse');
+  const report = path.join(out, 'lighthouse.json');
+  try {
+    const flags = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+                   '--disable-component-update', '--disable-sync', '--enable-unsafe-swiftshader', '--use-angle=swiftshader',
+                   '--user-data-dir=' + profile];
+    if (process.getuid && process.getuid() === 0) flags.push('--no-sandbox');
+    execFileSync(process.execPath, [path.join(w.BUILD, 'npm/node_modules/lighthouse/cli/index.js'), server.url,
+                                    '--quiet', '--output=json', '--output-path=' + report, '--chrome-flags=' + flags.join(' ')],
+                 { env: Object.assign({}, process.env, { CHROME_PATH: w.chromium() }), stdio: ['ignore', 'ignore', 'inherit'],
+                   timeout: 240000 });
+    const r = JSON.parse(fs.readFileSync(report, 'utf8'));
+    const scores = Object.values(r.categories).map((c) => c.id + ' ' + Math.round(c.score * 100)).join(', ');
+    const a = (id) => r.audits[id].displayValue;
+    return `${scores} (first paint ${a('first-contentful-paint')}, largest paint ${a('largest-contentful-paint')}, ` +
+           `total blocking time ${a('total-blocking-time')}, speed index ${a('speed-index')}, layout shift ${a('cumulative-layout-shift')})`;
+  } finally {
+    await server.stop();
+    fs.rmSync(profile, { recursive: true, force: true });
+  }
+}
 
 (async function () {
   const out = path.resolve(process.argv[2] || path.join(w.BUILD, 'shots'));
@@ -15,7 +91,7 @@ const w = require('../../tests/web/browser');
   const browser = await w.launch(profile);
   const errors = [];
   try {
-    let page = await w.phonePage(browser, errors);
+    const page = await w.phonePage(browser, errors);
     await page.goto(server.url, { waitUntil: 'load' });
     const start = await w.waitForScreen(page, 'start', 60);
     await page.screenshot({ path: path.join(out, 'start.png') });
@@ -31,25 +107,28 @@ const w = require('../../tests/web/browser');
     await w.sleep(1500); // the screen's entrance
     await page.screenshot({ path: path.join(out, 'level-complete.png') });
     await page.close();
-
-    page = await w.phonePage(browser, errors);
-    await page.goto(server.url + '?autoplay', { waitUntil: 'load' });
-    await w.waitFor('the first frame', 60, () => page.evaluate(() => window.VantagePage.frames > 0));
-    await w.sleep(3000);
-    const seconds = 6;
-    const f0 = await page.evaluate(() => window.VantagePage.frames);
-    const t0 = Date.now();
-    await w.sleep(seconds * 1000);
-    const f1 = await page.evaluate(() => window.VantagePage.frames);
-    const fps = ((f1 - f0) * 1000) / (Date.now() - t0);
     console.log(`screenshots: ${['start.png', 'mid-level.png', 'level-complete.png'].map((f) => path.join(out, f)).join(' ')}`);
-    console.log(`page frames per second at 390 x 844 (x3, software renderer), bot playing: ${fps.toFixed(1)}`);
+
+    // The same level played by touch at the default ratio and at the phone's full one, twice each,
+    // interleaved: only the comparison in one run means anything on a shared machine.
+    const rounds = [];
+    for (let i = 0; i < 2; ++i)
+      for (const [name, query] of [['default (at most 2)', ''], ['full (3)', '?dpr=3']])
+        rounds.push(Object.assign({ name: name }, await frameTimes(browser, server, query, 12)));
+    for (const r of rounds)
+      console.log(`page frames at 390 x 844 x 3, software renderer, played by touch, pixel ratio ${r.name}: canvas ` +
+                  `${r.size.join(' x ')}, ${r.fps.toFixed(1)} fps, median ${r.median.toFixed(1)} ms, p95 ${r.p95.toFixed(1)} ms ` +
+                  `(${r.frames} frames)`);
     if (errors.length) console.log('console errors: ' + errors.join(' | '));
   } finally {
     await browser.close().catch(() => {});
     await server.stop();
     fs.rmSync(profile, { recursive: true, force: true });
   }
+  const visit = await firstVisitBytes();
+  console.log(`first visit on the wire (the project's server, brotli): ${visit.bytes} B in ${visit.requests} requests ` +
+              `(${(visit.bytes / 1024).toFixed(0)} KiB)`);
+  console.log('lighthouse 11, mobile: ' + await lighthouse(out).catch((e) => 'failed: ' + e.message.split('\n')[0]));
 })().catch(function (e) {
   console.error(e);
   process.exitCode = 1;

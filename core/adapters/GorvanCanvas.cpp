@@ -16,6 +16,11 @@ void GorvanCanvas::OnStart() {
     UpdateSafeArea();
 }
 
+void GorvanCanvas::OnUpdate() {
+    if (Engine::Screen::SafeArea() != m_fittedSafeArea || Engine::Screen::Height() != m_fittedHeight)
+        UpdateSafeArea();
+}
+
 void GorvanCanvas::OnRectTransformDimensionsChange() {
     if (Started())
         UpdateSafeArea();
@@ -25,6 +30,8 @@ void GorvanCanvas::UpdateSafeArea() {
     Engine::RectTransform* r = rect.Get();
     if (!r)
         return;
+    m_fittedSafeArea = Engine::Screen::SafeArea();
+    m_fittedHeight = Engine::Screen::Height();
     r->SetAnchorMin({0, 0});
     r->SetAnchorMax({1, 1});
     const float screenHeight = static_cast<float>(Engine::Screen::Height());

@@ -6,6 +6,7 @@
 #include "engine/platform/Application.h"
 #include "engine/platform/Files.h"
 #include "engine/platform/Log.h"
+#include "engine/platform/ThreadLocal.h"
 
 #if __has_include(<execinfo.h>)
 #include <execinfo.h>
@@ -38,7 +39,7 @@ int s_engineSinkId = 0;
 bool s_holding = false;
 std::vector<std::string> s_held;
 // Set while this logger passes its own entry on to the engine's log, which must not come back to the file.
-thread_local bool t_passingOn = false;
+VANTAGE_THREAD_LOCAL bool t_passingOn = false;
 
 struct PassingOn {
     PassingOn() : m_was(t_passingOn) { t_passingOn = true; }

@@ -2,10 +2,7 @@
 
 #include "engine/assets/Json.h"
 
-#include <cxxabi.h>
-
 #include <cmath>
-#include <cstdlib>
 
 namespace Engine {
 
@@ -56,6 +53,7 @@ TypeInfo& TypeRegistry::Add(std::unique_ptr<TypeInfo> info) {
     TypeInfo* raw = info.get();
     m_byName[raw->name] = raw;
     m_byType.emplace(raw->type, raw);
+    SetRegisteredTypeName(raw->type, raw->name); // what Component::TypeName says
     m_types.push_back(std::move(info));
     return *raw;
 }
@@ -63,7 +61,18 @@ TypeInfo& TypeRegistry::Add(std::unique_ptr<TypeInfo> info) {
 std::string TypeRegistry::NameOf(std::type_index type) const {
     if (auto* info = Find(type))
         return info->name;
-    return QualifiedTypeName(type.name());
+    return QualifiedTypeName(type);
+}
+
+bool InvokeMethod(Component& component, std::string_view method) {
+    const TypeInfo* info = TypeRegistry::Global().Find(std::type_index(typeid(component)));
+    if (!info)
+        return false;
+    const MethodInfo* m = info->FindMethod(method);
+    if (!m)
+        return false;
+    m->call(info->fromObject(&component));
+    return true;
 }
 
 std::vector<std::string> TypeRegistry::Names() const {
@@ -71,20 +80,6 @@ std::vector<std::string> TypeRegistry::Names() const {
     for (auto& [n, _] : m_byName)
         out.push_back(n);
     return out;
-}
-
-std::string QualifiedTypeName(const std::type_info& type) {
-    return QualifiedTypeName(type.name());
-}
-
-std::string QualifiedTypeName(const char* mangledName) {
-    int status = 0;
-    char* demangled = abi::__cxa_demangle(mangledName, nullptr, nullptr, &status);
-    std::string name = status == 0 && demangled ? demangled : mangledName;
-    std::free(demangled);
-    for (size_t pos; (pos = name.find("::")) != std::string::npos;)
-        name.replace(pos, 2, ".");
-    return name;
 }
 
 namespace detail {

@@ -75,6 +75,22 @@ TEST_F(SafeAreaCanvasTest, FollowsAScreenChange) {
     ExpectVec2(rect->offsetMax(), {0, -100});
 }
 
+// Insets that change with no resize (a page going fullscreen, a system bar shown) fit again in the next
+// frame.
+TEST_F(SafeAreaCanvasTest, FollowsASafeAreaChangeWithTheSameScreenSize) {
+    Add(true, true);
+    world.Step(1.0 / 60);
+    ExpectVec2(rect->offsetMin(), {0, 0});
+    Engine::Screen::SetSafeArea({0, 60, 1080, 1740});
+    world.Step(1.0 / 60);
+    ExpectVec2(rect->offsetMin(), {0, 60});
+    ExpectVec2(rect->offsetMax(), {0, -120});
+    Engine::Screen::SetSafeArea({0, 0, 1080, 1920});
+    world.Step(1.0 / 60);
+    // With no bottom inset neither offset is touched: the last fit stays.
+    ExpectVec2(rect->offsetMin(), {0, 60});
+}
+
 TEST_F(SafeAreaCanvasTest, EachEdgeOnlyWhenAskedAndOnlyWithABottomInset) {
     struct Case {
         const char* name;

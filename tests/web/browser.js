@@ -17,17 +17,40 @@ const USER_AGENT = 'Mozilla/5.0 (Linux; Android 14; Phone) AppleWebKit/537.36 (K
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-// The static server of the site, on a free port of 127.0.0.1.
-function serve() {
+// A static server of the site on a free port of 127.0.0.1: the project's own (app/web/serve.js), or with
+// `plain` Python's http.server, a server that knows nothing of the site (no compressed copies, no
+// cache headers beyond Last-Modified). `requests` lists what it was asked for: { method, path, status,
+// bytes } (the body's bytes on the wire; null from the plain server).
+function serve(options) {
+  options = options || {};
+  const site = options.site || SITE;
   return new Promise(function (resolve, reject) {
-    const child = spawn(process.execPath, [path.join(ROOT, 'app/web/serve.js'), SITE, '0'],
-                        { stdio: ['ignore', 'pipe', 'inherit'] });
-    let out = '';
-    child.stdout.on('data', function (chunk) {
+    const child = options.plain
+      ? spawn('python3', ['-u', '-m', 'http.server', '--bind', '127.0.0.1', '--directory', site, '0'],
+              { stdio: ['ignore', 'pipe', 'pipe'] })
+      : spawn(process.execPath, [path.join(ROOT, 'app/web/serve.js'), site, '0', '--log'],
+              { stdio: ['ignore', 'pipe', 'inherit'] });
+    const requests = [];
+    let out = '', url = null;
+    const read = function (chunk) {
       out += chunk;
-      const m = /at (http:\/\/127\.0\.0\.1:\d+\/)/.exec(out);
-      if (m) resolve({ url: m[1], stop: stop });
-    });
+      let m;
+      if (!url && (m = /at (http:\/\/127\.0\.0\.1:\d+\/)|port (\d+)/.exec(out))) {
+        url = m[1] || 'http://127.0.0.1:' + m[2] + '/';
+        resolve({ url: url, stop: stop, requests: requests });
+      }
+      let newline;
+      while ((newline = out.indexOf('\n')) >= 0) {
+        const line = out.slice(0, newline);
+        out = out.slice(newline + 1);
+        const own = /^(GET|HEAD|POST|PUT) (\S+) (\d+) (\d+)/.exec(line);
+        const plain = /"(GET|HEAD|POST|PUT) (\S+) HTTP\/[\d.]+" (\d+)/.exec(line);
+        const r = own || plain;
+        if (r) requests.push({ method: r[1], path: r[2], status: Number(r[3]), bytes: own ? Number(r[4]) : null });
+      }
+    };
+    child.stdout.on('data', read);
+    if (child.stderr) child.stderr.on('data', read);
     let exited = false;
     child.once('exit', () => { exited = true; });
     const stop = () => new Promise(function (done) {
@@ -35,16 +58,34 @@ function serve() {
       child.once('exit', () => done());
       child.kill();
     });
-    child.once('exit', (code) => { if (!/127\.0\.0\.1:\d+/.test(out)) reject(new Error('the server stopped (' + code + '): ' + out)); });
+    child.once('exit', (code) => { if (!url) reject(new Error('the server stopped (' + code + '): ' + out)); });
   });
 }
 
-async function launch(profile) {
-  const args = ['--autoplay-policy=no-user-gesture-required', '--enable-unsafe-swiftshader', '--use-angle=swiftshader',
-                '--ignore-gpu-blocklist'];
-  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  return puppeteer.launch({ executablePath: process.env.VANTAGE_CHROMIUM || '/usr/bin/chromium', headless: true,
-                            userDataDir: profile, args: args, defaultViewport: null });
+// Debian's chromium: VANTAGE_CHROMIUM if set, else the first chromium on PATH.
+function chromium() {
+  if (process.env.VANTAGE_CHROMIUM) return process.env.VANTAGE_CHROMIUM;
+  for (const dir of (process.env.PATH || '').split(path.delimiter)) {
+    for (const name of ['chromium', 'chromium-browser']) {
+      const file = path.join(dir, name);
+      try {
+        fs.accessSync(file, fs.constants.X_OK);
+        return file;
+      } catch (e) { /* not here */ }
+    }
+  }
+  throw new Error('no chromium on PATH (install it with bash scripts/web-setup.sh, or set VANTAGE_CHROMIUM)');
+}
+
+// Headless chromium on a profile folder of its own, talking to nothing but the page (no sync, updates
+// or background requests); WebGL through its software renderer. `extra` adds flags.
+async function launch(profile, extra) {
+  const args = ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+                '--disable-component-update', '--disable-sync', '--autoplay-policy=no-user-gesture-required',
+                '--enable-unsafe-swiftshader', '--use-angle=swiftshader', '--ignore-gpu-blocklist'].concat(extra || []);
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox'); // chromium refuses root otherwise
+  return puppeteer.launch({ executablePath: chromium(), headless: true, userDataDir: profile, args: args,
+                            defaultViewport: null });
 }
 
 // A phone-sized page whose console errors and page errors are kept in `errors`.
@@ -156,12 +197,11 @@ async function playLevelByTouch(page, seconds, onStep) {
   }
 }
 
-// Which of `candidates` a screenshot shows in the rectangles of the screen's texts: each candidate is
-// drawn by the page's own text routine at the text's size, centred as the game centres it, and laid
-// over the screenshot's pixels that stand out from the rectangle's background. The best overlap wins.
-async function readTextByPixels(page, state, candidates) {
+// Takes a screenshot and runs `read(g, ratio, ...args)` in the page on it: g is a 2-D context holding
+// the screenshot's device pixels, ratio the device pixels per CSS pixel. Returns what `read` returns.
+async function readScreenshot(page, read, ...args) {
   const shot = await page.screenshot({ encoding: 'base64' });
-  return page.evaluate(async function (shot, texts, candidates) {
+  return page.evaluate(async function (shot, source, args) {
     const image = new Image();
     image.src = 'data:image/png;base64,' + shot;
     await image.decode();
@@ -170,14 +210,24 @@ async function readTextByPixels(page, state, candidates) {
     canvas.height = image.height;
     const g = canvas.getContext('2d', { willReadFrequently: true });
     g.drawImage(image, 0, 0);
-    const ratio = image.width / window.innerWidth;
+    return (0, eval)('(' + source + ')')(g, image.width / window.innerWidth, ...args);
+  }, shot, read.toString(), args);
+}
+
+// Which of `candidates` a screenshot shows in the rectangles of the screen's texts: each candidate is
+// drawn by the page's own text routine at the text's size, centred as the game centres it, and laid
+// over the screenshot's pixels that stand out from the rectangle's background. The best overlap wins.
+async function readTextByPixels(page, state, candidates) {
+  return readScreenshot(page, function (g, ratio, texts, candidates) {
     let best = { text: null, score: 0 };
+    // The game's sizes are in the canvas's pixels, which may be fewer than the screenshot's.
+    const scale = ratio / (document.getElementById('canvas').width / window.innerWidth);
     for (const t of texts) {
       for (const c of candidates) {
-        const ref = window.VantagePage.renderText(c, t.px);
+        const ref = window.VantagePage.renderText(c, Math.round(t.px * scale));
         const x0 = Math.round(t.x * ratio + (t.w * ratio - ref.width) / 2);
         const y0 = Math.round(t.y * ratio + (t.h * ratio - ref.height) / 2);
-        if (x0 < 2 || y0 < 2 || x0 + ref.width + 2 > canvas.width || y0 + ref.height + 2 > canvas.height) continue;
+        if (x0 < 2 || y0 < 2 || x0 + ref.width + 2 > g.canvas.width || y0 + ref.height + 2 > g.canvas.height) continue;
         const px = g.getImageData(x0 - 2, y0 - 2, ref.width + 4, ref.height + 4);
         const W = ref.width + 4;
         const back = [px.data[0], px.data[1], px.data[2]];
@@ -202,7 +252,27 @@ async function readTextByPixels(page, state, candidates) {
       }
     }
     return best;
-  }, shot, state.texts.filter((t) => t.px > 0), candidates);
+  }, state.texts.filter((t) => t.px > 0), candidates);
+}
+
+// One browser on a fresh profile and a server for a part of a test: `body({ server, browser, errors })`
+// runs, everything is closed and removed after it, and the part fails when it throws or when the
+// console showed an error. `options` go to serve().
+async function session(t, what, options, body) {
+  const profile = tempProfile(what.replace(/\W+/g, '-').slice(0, 20));
+  const server = await serve(options);
+  const browser = await launch(profile);
+  const errors = [];
+  try {
+    await body({ server: server, browser: browser, errors: errors });
+  } catch (e) {
+    t.check(false, what + ': ran to its end', e.stack);
+  } finally {
+    await browser.close().catch(() => {});
+    await server.stop();
+    fs.rmSync(profile, { recursive: true, force: true });
+  }
+  t.check(errors.length === 0, what + ': the console shows no error', errors.slice(0, 5).join(' | '));
 }
 
 function levelCandidates() {
@@ -230,5 +300,5 @@ function tempProfile(name) {
   return fs.mkdtempSync(path.join(require('os').tmpdir(), 'vantage-' + name + '-'));
 }
 
-module.exports = { BUILD, SITE, PHONE, sleep, serve, launch, phonePage, probe, waitFor, waitForScreen, tapButton,
-                   playLevelByTouch, readTextByPixels, levelCandidates, checker, tempProfile };
+module.exports = { ROOT, BUILD, SITE, PHONE, sleep, serve, chromium, launch, phonePage, probe, waitFor, waitForScreen, tapButton,
+                   playLevelByTouch, readScreenshot, readTextByPixels, levelCandidates, checker, tempProfile, session };

@@ -3,22 +3,27 @@
 'use strict';
 (function () {
   const status = document.getElementById('status');
+  const start = document.getElementById('start');
   const insets = document.getElementById('insets');
 
-  // ---- Sound: Web Audio, started on the first touch (browsers allow it only then) ----
+  // ---- Sound: Web Audio, made on the first gesture (browsers allow sound only after one) ----
+  // A browser may start the context suspended, or suspend it in the background: every gesture and every
+  // return to the page asks it to run again until it does.
   const RATE = 44100;
   let audio = null;
   let nextTime = 0;
   function startAudio() {
-    if (audio) return;
-    const Context = window.AudioContext || window.webkitAudioContext;
-    if (!Context) return;
-    try {
-      audio = new Context({ sampleRate: RATE });
-    } catch (e) {
-      audio = new Context();
+    if (!audio) {
+      const Context = window.AudioContext || window.webkitAudioContext;
+      if (!Context) return;
+      try {
+        audio = new Context({ sampleRate: RATE });
+      } catch (e) {
+        audio = new Context();
+      }
     }
-    if (audio.state === 'suspended') audio.resume();
+    if (audio.state !== 'running' && audio.state !== 'closed')
+      audio.resume().catch(function () {}); // refused without a gesture: the next one tries again
   }
 
   // ---- The data folder: copied to IndexedDB after each save; a copy asked for during one follows it ----
@@ -34,7 +39,57 @@
     });
   }
 
+  // ---- The page's arguments: ?autoplay&levels=3 or #autoplay&levels=3 ----
+  // Only the game's documented arguments are read; anything else in the address (a chat app's
+  // utm_source, a social network's fbclid) is left alone with a note on the console, as is an argument
+  // with a value the game would refuse.
+  const DEFAULT_DPR = 2;
+  const COUNT = /^[0-9]{1,15}$/;
+  const ARGUMENTS = {
+    autoplay: null, events: null, headless: null, quiet: null,
+    levels: COUNT, frames: COUNT, seed: /^[0-9]{1,19}$/,
+    level: function (v) { return COUNT.test(v) && +v >= 1 && +v <= 1000000; },
+    fps: function (v) { return /^[0-9]{1,5}(\.[0-9]+)?$/.test(v) && +v >= 10 && +v <= 10000; },
+    language: /^(en|de|fr|es|pt)$/,
+    open: /^(play|pause|settings|about|levels|complete)$/,
+  };
+  const PAGE_ARGUMENTS = { dpr: function (v) { return /^[0-9](\.[0-9]+)?$/.test(v) && +v >= 0.5 ? +v : null; } };
+  function readArguments() {
+    const out = { game: [], page: {}, ignored: [] };
+    const seen = {};
+    const sources = [window.location.search, window.location.hash.replace(/^#/, '')];
+    for (const source of sources) {
+      new URLSearchParams(source).forEach(function (value, key) {
+        if (Object.prototype.hasOwnProperty.call(PAGE_ARGUMENTS, key)) {
+          const v = PAGE_ARGUMENTS[key](value);
+          if (v === null) out.ignored.push(key + '=' + value);
+          else out.page[key] = v;
+          return;
+        }
+        if (!Object.prototype.hasOwnProperty.call(ARGUMENTS, key) || seen[key]) {
+          out.ignored.push(value === '' ? key : key + '=' + value);
+          return;
+        }
+        const check = ARGUMENTS[key];
+        const ok = check === null ? value === '' : typeof check === 'function' ? check(value) : check.test(value);
+        if (!ok) {
+          out.ignored.push(key + '=' + value);
+          return;
+        }
+        seen[key] = true;
+        out.game.push('--' + key);
+        if (check !== null) out.game.push(value);
+      });
+    }
+    if (out.ignored.length)
+      console.info('vantage: not arguments of the game, ignored: ' + out.ignored.join(', ') +
+                   ' (the game reads ' + Object.keys(ARGUMENTS).concat(Object.keys(PAGE_ARGUMENTS)).join(', ') + ')');
+    return out;
+  }
+  const args = readArguments();
+
   let touched = false;
+  let wakeLock = null, wantAwake = false;
   const textCanvas = document.createElement('canvas');
   const text = textCanvas.getContext('2d', { willReadFrequently: true });
 
@@ -51,15 +106,10 @@
       return JSON.parse(Module.UTF8ToString(Module._vantage_probe()));
     },
 
-    // ?autoplay&levels=3 -> "--autoplay\n--levels\n3"
-    argumentsText: function () {
-      const out = [];
-      new URLSearchParams(window.location.search).forEach(function (value, key) {
-        out.push('--' + key);
-        if (value !== '') out.push(value);
-      });
-      return out.join('\n');
-    },
+    // The game's arguments, one a line ("--autoplay\n--levels\n3"); see readArguments.
+    argumentsText: function () { return args.game.join('\n'); },
+    // What the page's address asked of the page itself (dpr) and what it ignored.
+    arguments: function () { return { page: args.page, ignored: args.ignored }; },
     syncData: syncData,
     queueSound: function (frames) {
       if (!audio || audio.state !== 'running') return;
@@ -81,12 +131,49 @@
       nextTime += count / RATE;
       ++page.soundBuffers;
     },
+    // The browser's reduced-motion preference: the game's reduce-motion setting starts from it.
+    reducedMotion: function () {
+      return !!(window.matchMedia && window.matchMedia('(prefers-reduced-motion: reduce)').matches);
+    },
+    // Fullscreen where the browser allows it (not on every phone). The game asks from its frame, a few
+    // milliseconds after the tap: within the tap's user activation.
+    canFullscreen: function () {
+      return !!(document.fullscreenEnabled && document.documentElement.requestFullscreen);
+    },
+    isFullscreen: function () { return !!document.fullscreenElement; },
+    setFullscreen: function (on) {
+      if (on && !document.fullscreenElement && document.documentElement.requestFullscreen)
+        document.documentElement.requestFullscreen().catch(function () {});
+      else if (!on && document.fullscreenElement && document.exitFullscreen)
+        document.exitFullscreen().catch(function () {});
+    },
+    // The screen stays awake while a level is played, where the browser offers a wake lock; the lock
+    // goes when the page is hidden, so it is asked for again when the page comes back.
+    keepAwake: function (on) {
+      wantAwake = on;
+      if (!('wakeLock' in navigator)) return;
+      if (!on) {
+        if (wakeLock) wakeLock.release().catch(function () {});
+        wakeLock = null;
+        return;
+      }
+      if (wakeLock || document.visibilityState !== 'visible') return;
+      navigator.wakeLock.request('screen').then(function (lock) {
+        if (!wantAwake) { lock.release().catch(function () {}); return; }
+        wakeLock = lock;
+        lock.addEventListener('release', function () { if (wakeLock === lock) wakeLock = null; });
+      }).catch(function () {});
+    },
+    awake: function () { return !!wakeLock; },
     canVibrate: function () { return typeof navigator.vibrate === 'function'; },
     vibrate: function (ms) { if (touched && typeof navigator.vibrate === 'function') navigator.vibrate(ms); },
+    // The canvas draws at the device's pixel ratio up to `dpr` (2 unless the address says otherwise): a
+    // third pixel per CSS pixel costs 2.25 times the second and is not seen at arm's length.
     metrics: function () {
       const style = getComputedStyle(insets);
       return {
-        width: window.innerWidth, height: window.innerHeight, ratio: window.devicePixelRatio || 1,
+        width: window.innerWidth, height: window.innerHeight,
+        ratio: Math.min(window.devicePixelRatio || 1, args.page.dpr || DEFAULT_DPR),
         top: parseFloat(style.paddingTop) || 0, right: parseFloat(style.paddingRight) || 0,
         bottom: parseFloat(style.paddingBottom) || 0, left: parseFloat(style.paddingLeft) || 0,
       };
@@ -109,19 +196,29 @@
     reportState: function (state, code) {
       if (state === 'frame') {
         page.frames = code;
-        if (page.state === 'loading') { page.state = 'running'; status.style.display = 'none'; }
+        if (page.state === 'loading') {
+          page.state = 'running';
+          start.hidden = true;
+          registerWorker();
+        }
         return;
       }
       page.state = state;
       page.exitCode = code;
-      if (state === 'failed') { status.textContent = 'The game stopped.'; status.style.display = ''; }
+      if (state === 'failed') { status.textContent = 'The game stopped.'; start.hidden = false; }
     },
   };
   window.VantagePage = page;
 
-  function firstTouch() { touched = true; startAudio(); }
-  ['touchstart', 'mousedown', 'keydown'].forEach(function (type) {
-    window.addEventListener(type, firstTouch, { capture: true, passive: true });
+  // Every gesture: the ones that count as a user's activation differ between browsers (a touch's end,
+  // not its start, in chromium), so all of them ask.
+  function gesture() { touched = true; startAudio(); }
+  ['touchstart', 'touchend', 'pointerdown', 'pointerup', 'mousedown', 'keydown', 'click'].forEach(function (type) {
+    window.addEventListener(type, gesture, { capture: true, passive: true });
+  });
+  document.addEventListener('visibilitychange', function () {
+    if (!document.hidden && audio) startAudio();
+    if (!document.hidden && wantAwake) page.keepAwake(true);
   });
 
   // The game's module: the canvas, and printing (errors stay errors, the log's warnings are warnings).
@@ -136,11 +233,64 @@
     setStatus: function () {},
   };
 
-  // Offline: the service worker keeps the game's files.
-  if ('serviceWorker' in navigator && (location.protocol === 'https:' || location.hostname === '127.0.0.1' ||
-                                       location.hostname === 'localhost')) {
-    navigator.serviceWorker.register('sw.js').catch(function (e) {
+  // ---- Offline and updates: the service worker keeps the game's files ----
+  // It is registered once the game runs, when the browser holds every file: the worker takes its copy
+  // from there and a first visit downloads nothing twice. A new version of the site installs itself
+  // beside the running one; the page offers a restart into it on the start screen or between levels
+  // (never mid-level; the game stores the level reached as each level completes), and reloads once the
+  // copy of the data folder in the browser's storage is done.
+  const update = document.getElementById('update');
+  let registration = null, restarting = false;
+  function waiting() { return registration && registration.waiting && navigator.serviceWorker.controller; }
+  function goodMoment() {
+    const p = page.probe();
+    return p !== null && (p.screen === 'start' || p.screen === 'complete');
+  }
+  function offerUpdate() {
+    if (restarting) return;
+    update.hidden = !(waiting() && page.state === 'running' && goodMoment());
+  }
+  function restart() {
+    if (restarting || !waiting()) return;
+    restarting = true;
+    update.hidden = true;
+    const worker = registration.waiting;
+    navigator.serviceWorker.addEventListener('controllerchange', function reload() {
+      (function whenStored() {
+        if (page.syncIdle()) window.location.reload();
+        else setTimeout(whenStored, 50);
+      })();
+    });
+    worker.postMessage('activate');
+  }
+  document.getElementById('restart').addEventListener('click', restart);
+  function registerWorker() {
+    if (!('serviceWorker' in navigator) || registration ||
+        !(location.protocol === 'https:' || location.hostname === '127.0.0.1' || location.hostname === 'localhost'))
+      return;
+    navigator.serviceWorker.register('sw.js').then(function (r) {
+      registration = r;
+      page.worker = r;
+      setInterval(offerUpdate, 500);
+      // A page left open looks for a new version when it comes back and every half hour.
+      document.addEventListener('visibilitychange', function () { if (!document.hidden) r.update().catch(function () {}); });
+      setInterval(function () { r.update().catch(function () {}); }, 30 * 60 * 1000);
+    }).catch(function (e) {
       console.warn('vantage: no offline copy (' + e + ')');
     });
   }
+  // ---- A phone held sideways is asked to be turned (a tablet or a computer plays in any shape) ----
+  const turn = document.getElementById('turn');
+  const coarse = window.matchMedia('(pointer: coarse)');
+  function checkShape() {
+    const phone = coarse.matches && Math.min(window.innerWidth, window.innerHeight) <= 500;
+    turn.hidden = !(phone && window.innerWidth > window.innerHeight);
+  }
+  window.addEventListener('resize', checkShape);
+  checkShape();
+
+  page.label = '@LABEL@';
+  page.updateOffered = function () { return !update.hidden; };
+  page.audioState = function () { return audio ? audio.state : 'none'; };
+  page.audioContext = function () { return audio; };
 })();

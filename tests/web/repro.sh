@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# The site is reproducible: the same sources built a second time, from nothing, in another folder,
+# give the same bytes, file for file (so a returning player downloads nothing after a deploy that
+# changed nothing, and the service worker's version stays). Usage: bash tests/web/repro.sh [WEB_BUILD]
+# (build-web by default, built by scripts/web.sh; its deps/ folder is reused, not rebuilt).
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+WEB="${1:-build-web}"
+[ -f "$WEB/site/index.html" ] || { echo "web repro test: no site in $WEB (run bash scripts/web.sh first)" >&2; exit 1; }
+again="$(mktemp -d "${TMPDIR:-/tmp}/vantage-web-again.XXXXXX")"
+trap 'rm -rf "$again"' EXIT
+mkdir -p "$again/deps"
+# The same libraries (compiled once per machine), by copy: the second build owns its folder.
+cp -r "$WEB/deps/lib" "$WEB/deps/include" "$again/deps/"
+VANTAGE_WEB_BUILD_DIR="$again" bash scripts/web.sh >"$again.log" 2>&1 ||
+  { tail -n 30 "$again.log" >&2; rm -f "$again.log"; echo "FAIL: the second build failed" >&2; exit 1; }
+rm -f "$again.log"
+if diff -r "$WEB/site" "$again/site" >/dev/null; then
+  echo "ok: two builds of the same sources give the same site, byte for byte ($(ls "$WEB/site" | wc -l) files)"
+else
+  echo "FAIL: two builds of the same sources differ:" >&2
+  diff -rq "$WEB/site" "$again/site" >&2 || true
+  exit 1
+fi
