@@ -6,6 +6,7 @@
 #include "core/platform/LocalPushNotification.h"
 #include "core/platform/NetworkSettingsManager.h"
 #include "core/stats/UseStatsManager.h"
+#include "engine/platform/StaticResets.h"
 
 #include <stdexcept>
 
@@ -17,8 +18,10 @@ Umbrella::Umbrella() = default;
 Umbrella::~Umbrella() = default;
 
 Umbrella* Umbrella::Instance() {
-    if (!s_instance)
+    if (!s_instance) {
+        Engine::StaticResets::Register(&Umbrella::ResetForTests);
         s_instance = new Umbrella();
+    }
     return s_instance;
 }
 

@@ -16,6 +16,7 @@
 #include "engine/platform/Application.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/Prefs.h"
+#include "engine/platform/StaticResets.h"
 #include "engine/scene/World.h"
 
 #include <exception>
@@ -35,6 +36,7 @@ void Bootstrap::OnCreate() {
         GetWorld().Destroy(&Owner());
         return;
     }
+    Engine::StaticResets::Register(&Bootstrap::ResetForTests);
     s_instance = this;
     GetWorld().DontDestroyOnLoad(&Owner());
     InitOnce();

@@ -15,6 +15,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/platform/Prefs.h"
+#include "engine/platform/StaticResets.h"
 #include "engine/scene/World.h"
 #include "game/SystemTypes.h"
 #include "tests/support/Sound.h"
@@ -43,9 +44,8 @@ protected:
     void SetUp() override {
         Vantage::RegisterSystemTypes();
         Engine::Prefs::Install(store.get());
-        GVCore::Utils::RoutineHelper::ResetForTests();
+        Engine::StaticResets::ResetAll();
         // The core facade over a fresh save store, as the bootstrap leaves it before audio starts.
-        GVCore::Umbrella::ResetForTests();
         saveData = std::make_shared<GVCore::SaveData::SaveDataManager>();
         saveData->Initialise(nullptr);
         GVCore::Umbrella::Instance()->InitialiseCoreUmbrella(saveData, nullptr, nullptr, nullptr, nullptr,
@@ -64,8 +64,7 @@ protected:
     }
     void TearDown() override {
         world.reset();
-        GVCore::Umbrella::ResetForTests();
-        GVCore::Utils::RoutineHelper::ResetForTests();
+        Engine::StaticResets::ResetAll();
         Engine::Prefs::Install(nullptr);
     }
 
