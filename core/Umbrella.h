@@ -17,18 +17,7 @@ class AudioManager;
 
 namespace GVCore {
 
-namespace SaveData {
-class SaveDataManager;
-}
-namespace Stats {
-class UseStatsManager;
-}
-namespace Platform {
-class DeviceSettingsManager;
-class LocalPushNotification;
-class CoreUI;
-class NetworkSettingsManager;
-} // namespace Platform
+struct CoreServices;
 
 class Umbrella {
 public:
@@ -41,13 +30,9 @@ public:
     CoreAccess* Core() const { return m_coreAccess.get(); }
     AudioAccess* Audio() const { return m_audioAccess.get(); }
 
-    // Creates the core half from the six services, unless one exists already (then nothing changes).
-    void InitialiseCoreUmbrella(std::shared_ptr<SaveData::SaveDataManager> saveDataManager,
-                                std::shared_ptr<Stats::UseStatsManager> useStatsManager,
-                                Platform::DeviceSettingsManager* deviceSettingsManager,
-                                std::shared_ptr<Platform::LocalPushNotification> localPushNotification,
-                                std::shared_ptr<Platform::CoreUI> coreUI,
-                                std::shared_ptr<Platform::NetworkSettingsManager> networkSettingsManager);
+    // Creates the core half from the six services (core/CoreServices.h), unless one exists already (then
+    // nothing changes).
+    void InitialiseCoreUmbrella(const CoreServices& services);
     // Creates a new audio half for the manager, replacing any earlier one (defined by the audio library).
     void InitialiseAudioUmbrella(std::shared_ptr<GVAudio::AudioManager> audioManager);
 

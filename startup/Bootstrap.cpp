@@ -79,16 +79,14 @@ void Bootstrap::InitDebugger() {
 }
 
 void Bootstrap::InitCoreFacade() {
-    Umbrella::Instance()->InitialiseCoreUmbrella(m_saveDataManager, m_useStatsManager,
-                                                 m_deviceSettingsManager.Get(), m_localPushNotification,
-                                                 m_coreUI, m_networkSettingsManager);
+    Umbrella::Instance()->InitialiseCoreUmbrella(m_services);
 }
 
 void Bootstrap::InitSaveData() {
-    m_saveDataManager = std::make_shared<SaveData::SaveDataManager>();
-    m_saveDataManager->Initialise(m_saveDataInterface.Get());
-    m_useStatsManager = std::make_shared<Stats::UseStatsManager>();
-    m_useStatsManager->Initialise(*m_saveDataManager);
+    m_services.saveData = std::make_shared<SaveData::SaveDataManager>();
+    m_services.saveData->Initialise(m_saveDataInterface.Get());
+    m_services.useStats = std::make_shared<Stats::UseStatsManager>();
+    m_services.useStats->Initialise(*m_services.saveData);
 }
 
 void Bootstrap::InitAppDelegateLoudspeaker() {
@@ -108,20 +106,20 @@ void Bootstrap::InitDeviceSettingsManager() {
     world.DontDestroyOnLoad(object);
     if (Engine::GameObject* parent = Owner().Parent())
         object->SetParent(parent);
-    m_deviceSettingsManager = object->AddComponent<Platform::DeviceSettingsManager>();
+    m_services.deviceSettings = object->AddComponent<Platform::DeviceSettingsManager>();
 }
 
 void Bootstrap::InitLocalPushNotification() {
-    m_localPushNotification = std::make_shared<Platform::LocalPushNotification>();
-    m_localPushNotification->Initialise();
+    m_services.localPushNotification = std::make_shared<Platform::LocalPushNotification>();
+    m_services.localPushNotification->Initialise();
 }
 
 void Bootstrap::InitCoreUI() {
-    m_coreUI = std::make_shared<Platform::CoreUI>(m_coreUIInterface.Get());
+    m_services.coreUI = std::make_shared<Platform::CoreUI>(m_coreUIInterface.Get());
 }
 
 void Bootstrap::InitNetworkManager() {
-    m_networkSettingsManager = std::make_shared<Platform::NetworkSettingsManager>(
+    m_services.networkSettings = std::make_shared<Platform::NetworkSettingsManager>(
         m_coreUIInterface.Get(), std::make_shared<Platform::NetworkSettingsQuery>());
 }
 
@@ -152,7 +150,7 @@ void Bootstrap::OnStart() {
 void Bootstrap::AskAndroidPermissions() {
     if (Engine::Prefs::GetInt(PERMISSIONS_ASKED_KEY, 0) != 0)
         return;
-    Platform::DeviceSettingsManager* device = m_deviceSettingsManager.Get();
+    Platform::DeviceSettingsManager* device = m_services.deviceSettings.Get();
     if (device != nullptr && device->HasStoragePermission())
         return;
     Engine::Prefs::SetInt(PERMISSIONS_ASKED_KEY, 1);
@@ -164,12 +162,12 @@ void Bootstrap::OnApplicationPause(bool paused) {
     if (s_instance.Get() != this)
         return;
     Events::CoreEvents::SendHighPriorityOnPauseEvent(paused);
-    if (m_useStatsManager)
-        m_useStatsManager->DoOnPause(paused);
-    if (m_saveDataManager)
-        m_saveDataManager->DoOnPause(paused);
-    if (m_localPushNotification)
-        m_localPushNotification->OnApplicationPause(paused);
+    if (m_services.useStats)
+        m_services.useStats->DoOnPause(paused);
+    if (m_services.saveData)
+        m_services.saveData->DoOnPause(paused);
+    if (m_services.localPushNotification)
+        m_services.localPushNotification->OnApplicationPause(paused);
     Events::CoreEvents::SendLowPriorityOnPauseEvent(paused);
 }
 
@@ -177,8 +175,8 @@ void Bootstrap::OnApplicationQuit() {
     if (s_instance.Get() != this)
         return;
     Events::CoreEvents::SendHighPriorityOnQuitEvent();
-    if (m_saveDataManager)
-        m_saveDataManager->DoOnQuit();
+    if (m_services.saveData)
+        m_services.saveData->DoOnQuit();
     Events::CoreEvents::SendLowPriorityOnQuitEvent();
 }
 

@@ -20,6 +20,7 @@
 #pragma once
 
 #include "audio/AudioInterface.h"
+#include "core/CoreServices.h"
 #include "core/interface/CoreUIInterface.h"
 #include "core/interface/SaveDataInterface.h"
 #include "engine/assets/Fields.h"
@@ -75,20 +76,20 @@ public:
     // The live bootstrap, or nullptr.
     static Bootstrap* Instance() { return s_instance.Get(); }
 
-    SaveData::SaveDataManager* GetSaveDataManager() const { return m_saveDataManager.get(); }
-    Stats::UseStatsManager* GetUseStatsManager() const { return m_useStatsManager.get(); }
+    SaveData::SaveDataManager* GetSaveDataManager() const { return m_services.saveData.get(); }
+    Stats::UseStatsManager* GetUseStatsManager() const { return m_services.useStats.get(); }
     Platform::AppDelegateLoudspeaker* GetAppDelegateLoudspeaker() const {
         return m_appDelegateLoudspeaker.Get();
     }
     Platform::DeviceSettingsManager* GetDeviceSettingsManager() const {
-        return m_deviceSettingsManager.Get();
+        return m_services.deviceSettings.Get();
     }
     Platform::LocalPushNotification* GetLocalPushNotification() const {
-        return m_localPushNotification.get();
+        return m_services.localPushNotification.get();
     }
-    Platform::CoreUI* GetCoreUI() const { return m_coreUI.get(); }
+    Platform::CoreUI* GetCoreUI() const { return m_services.coreUI.get(); }
     Platform::NetworkSettingsManager* GetNetworkSettingsManager() const {
-        return m_networkSettingsManager.get();
+        return m_services.networkSettings.get();
     }
     GVAudio::AudioManager* GetAudioManager() const { return m_audioManager.get(); }
 
@@ -118,13 +119,9 @@ private:
 
     static Engine::Ref<Bootstrap> s_instance;
 
-    std::shared_ptr<SaveData::SaveDataManager> m_saveDataManager;
-    std::shared_ptr<Stats::UseStatsManager> m_useStatsManager;
+    // Made step by step, then handed to the facade, which shares them.
+    CoreServices m_services;
     Engine::Ref<Platform::AppDelegateLoudspeaker> m_appDelegateLoudspeaker;
-    Engine::Ref<Platform::DeviceSettingsManager> m_deviceSettingsManager;
-    std::shared_ptr<Platform::LocalPushNotification> m_localPushNotification;
-    std::shared_ptr<Platform::CoreUI> m_coreUI;
-    std::shared_ptr<Platform::NetworkSettingsManager> m_networkSettingsManager;
     std::shared_ptr<GVAudio::AudioManager> m_audioManager;
     bool m_subscribedToMemoryWarning = false;
 };

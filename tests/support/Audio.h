@@ -48,8 +48,7 @@ protected:
         // The core facade over a fresh save store, as the bootstrap leaves it before audio starts.
         saveData = std::make_shared<GVCore::SaveData::SaveDataManager>();
         saveData->Initialise(nullptr);
-        GVCore::Umbrella::Instance()->InitialiseCoreUmbrella(saveData, nullptr, nullptr, nullptr, nullptr,
-                                                             nullptr);
+        GVCore::Umbrella::Instance()->InitialiseCoreUmbrella({.saveData = saveData});
         world = std::make_unique<Engine::World>(Engine::WorldOptions{.assetsRoot = "tests/fixtures/audio"});
         Engine::AudioSystem::Of(*world).SetDriveMode(Engine::AudioDriveMode::Manual);
         auto& assets = world->Assets();
