@@ -36,19 +36,10 @@ class AudioManager;
 
 namespace GVCore {
 
-namespace SaveData {
-class SaveDataManager;
-}
-namespace Stats {
-class UseStatsManager;
-}
+// The services' types are declared in core/CoreServices.h.
 namespace Platform {
 class AppDelegateLoudspeaker;
-class DeviceSettingsManager;
-class LocalPushNotification;
-class CoreUI;
-class NetworkSettingsManager;
-} // namespace Platform
+}
 
 class Bootstrap : public Engine::Component {
 public:
