@@ -1,8 +1,7 @@
 // The game's page in headless chromium as a phone (390 x 844 CSS pixels at 3 device pixels each, touch):
-// it starts and shows "Level 1" (read from a screenshot's pixels), a tap starts the level, a hidden page
-// pauses and comes back behind the pause screen, the bot plays three levels in the page, the level
-// reached survives closing the browser, the second visit works with the server gone and the network
-// off, and the console shows no error on the way.
+// it starts and shows "Level 1" (read from a screenshot's pixels), a tap starts the level, the bot plays
+// three levels in the page, the level reached survives closing the browser, the second visit works with
+// the server gone and the network off, and the console shows no error on the way.
 'use strict';
 const fs = require('fs');
 const w = require('./browser');
@@ -75,17 +74,16 @@ const w = require('./browser');
     const still = await w.probe(page);
     t.check(paused !== null && still.time === paused.time,
             'a hidden page pauses the game and stores its data in the browser', paused && still.time - paused.time);
-    // Shown again, the level waits behind the pause screen (game time still) until the player resumes.
+    // Shown again: the pause screen it opened waits for the player, and its "Resume" goes on.
     await setHidden(false);
     await w.sleep(500);
-    const back = await w.probe(page);
-    const resume = back.texts.find((e) => e.text === 'Resume');
-    t.check(!back.paused && back.time === still.time && resume !== undefined,
-            'a page shown again waits behind the pause screen', JSON.stringify({ paused: back.paused, time: back.time - still.time }));
-    if (resume) await page.touchscreen.tap(resume.x + resume.w / 2, resume.y + resume.h / 2);
+    const shown = await w.probe(page);
+    t.check(!shown.paused && shown.time === still.time && shown.texts.some((x) => x.text === 'Resume'),
+            'a page shown again waits on the pause screen', shown.time - still.time);
+    await w.tapText(page, shown, 'Resume').catch((e) => t.check(false, 'the pause screen has "Resume"', e.message));
     await w.sleep(500);
     const resumed = await w.probe(page);
-    t.check(!resumed.paused && resumed.time > still.time, 'a tap on "Resume" goes on with the level');
+    t.check(!resumed.paused && resumed.time > still.time, 'its "Resume" resumes the game');
     // The service worker has kept the game's files once it is ready.
     await page.evaluate(() => navigator.serviceWorker.ready);
     // Installable: chromium finds nothing missing in the manifest, icons and service worker.
