@@ -20,6 +20,9 @@ public:
     Entry NewRecord;      // the score widget's new best score
     Entry MusicMain;
     Entry MusicMenu;
+    Entry Snap;          // the puzzle catches its target
+    Entry Step;          // the character reaches a waypoint
+    Entry LevelComplete; // the goal is reached
 
     static void Describe(Engine::Fields<AudioSoundList>& f) {
         f.Field("Example", &AudioSoundList::Example)
@@ -29,7 +32,10 @@ public:
             .Field("Talk", &AudioSoundList::Talk)
             .Field("NewRecord", &AudioSoundList::NewRecord)
             .Field("MusicMain", &AudioSoundList::MusicMain)
-            .Field("MusicMenu", &AudioSoundList::MusicMenu);
+            .Field("MusicMenu", &AudioSoundList::MusicMenu)
+            .Field("Snap", &AudioSoundList::Snap)
+            .Field("Step", &AudioSoundList::Step)
+            .Field("LevelComplete", &AudioSoundList::LevelComplete);
     }
 };
 

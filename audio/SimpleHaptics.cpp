@@ -18,6 +18,11 @@ bool SimpleHaptics::Enabled() {
     return s_supported && s_enabled;
 }
 
+bool SimpleHaptics::Switch() {
+    Enabled();
+    return s_enabled;
+}
+
 void SimpleHaptics::Enabled(bool value) {
     s_enabled = value;
     Engine::Prefs::SetInt(HAPTICS_KEY, value ? 1 : 0);

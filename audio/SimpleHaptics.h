@@ -49,6 +49,8 @@ public:
 
     // The switch and the device together (first read: loads "HAPTICS", then the support check).
     static bool Enabled();
+    // The player's switch alone, whatever the device (the settings screen shows it).
+    static bool Switch();
     // Stores the switch and writes "HAPTICS" as 1 or 0; support is not consulted.
     static void Enabled(bool value);
     static void SupportCheck();

@@ -35,6 +35,16 @@ public:
     // The number (0-based) of the level the screens show: the loaded one, and from LoadNextLevel on the
     // one on its way, so a screen that appears before it is loaded already shows its number.
     virtual int ShownLevel() const { return m_LoadedLevel(); }
+    // The furthest level reached (0-based, the stored progress): also the number of levels completed.
+    virtual int ReachedLevel() const { return m_LoadedLevel(); }
+    // Plays a level reached already: a replay chosen on the level-select screen, or the level on screen
+    // again (restart). The in-game screen becomes the only screen and the level is built afresh; the
+    // stored progress never goes back. False, and nothing changes, when the level is not one reached or
+    // the game cannot change level yet (its first level is still loading).
+    virtual bool ReplayLevel(int level) {
+        (void)level;
+        return false;
+    }
 
 protected:
     GameFlow() = default;

@@ -12,7 +12,7 @@
 #pragma once
 
 #include "base/BaseBehaviour.h"
-#include "engine/assets/TypeName.h"
+#include "engine/scene/TypeName.h"
 #include "engine/scene/World.h"
 
 #include <memory>

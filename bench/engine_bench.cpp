@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <unistd.h>
 
 namespace {
 
@@ -91,6 +92,38 @@ BENCHMARK(BM_CheckParentChains)
     ->RangeMultiplier(4)
     ->Range(1000, 64000)
     ->Complexity()
+    ->Unit(benchmark::kMillisecond);
+
+// Reading a data file with a growing array of objects (10 thousand to a million, 2 MB to 180 MB of
+// text): the fitted complexity is the figure (linear in the file's size; the nesting guard makes one
+// pass over the text).
+void BM_ReadDataFileOfObjects(benchmark::State& state) {
+    const long long n = state.range(0);
+    const auto file = std::filesystem::temp_directory_path() /
+                      ("vantage_bench_objects_" + std::to_string(::getpid()) + ".scene.json");
+    {
+        std::string text = "{\"objects\": [";
+        for (long long id = 1; id <= n; ++id) {
+            text += (id > 1 ? ",\n" : "\n");
+            text += "{\"id\": " + std::to_string(id) + ", \"name\": \"Object" + std::to_string(id) +
+                    "\", \"position\": [1.5, 2, -3], \"components\": [{\"type\": \"T\", \"fields\": "
+                    "{\"m_v\": 1}}]}";
+        }
+        text += "]}";
+        Engine::Files::WriteAllText(file, text);
+        state.SetBytesProcessed(static_cast<int64_t>(text.size()) *
+                                static_cast<int64_t>(state.max_iterations));
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Engine::AssetDatabase::ReadJsonFile(file, "objects"));
+    state.SetComplexityN(n);
+    std::filesystem::remove(file);
+}
+BENCHMARK(BM_ReadDataFileOfObjects)
+    ->RangeMultiplier(10)
+    ->Range(10000, 1000000)
+    ->Complexity()
+    ->Iterations(2)
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -9,7 +9,11 @@
 #include "app/runner/EventStream.h"
 #include "app/runner/Game.h"
 #include "app/runner/Options.h"
+#include "core/CoreAccess.h"
+#include "core/Umbrella.h"
+#include "core/savedata/SaveDataManager.h"
 #include "engine/platform/Log.h"
+#include "engine/platform/Prefs.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/SystemStatics.h"
 
@@ -297,5 +301,62 @@ void BM_LevelLoadRequestToCallback(benchmark::State& state) {
     state.SetLabel("assets " + AssetsDir());
 }
 BENCHMARK(BM_LevelLoadRequestToCallback)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
+
+// What a completed level's save costs the frame that completes it: the frames of `levels` levels are
+// timed one by one; the time is the median completing frame (the save to disk included), beside the
+// median and the 99th percentile of all frames of the same run. The ratio completing/median is the
+// figure to watch: a save that shows as a hitch makes it large.
+void BM_LevelCompletingFrame(benchmark::State& state) {
+    for (auto _ : state) {
+        BenchGame game;
+        std::vector<double> all;
+        std::vector<double> completing;
+        while (game.Events().LevelsCompleted() < 12) {
+            const int before = game.Events().LevelsCompleted();
+            const auto start = Clock::now();
+            game.Frame();
+            const double us = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+            all.push_back(us);
+            if (game.Events().LevelsCompleted() > before)
+                completing.push_back(us);
+        }
+        const auto at = [](std::vector<double> v, double q) {
+            std::sort(v.begin(), v.end());
+            return v[std::min(v.size() - 1, static_cast<size_t>(q * static_cast<double>(v.size())))];
+        };
+        const double median = at(all, 0.5);
+        state.SetIterationTime(at(completing, 0.5) / 1e6);
+        state.counters["frame_median_us"] = median;
+        state.counters["frame_p99_us"] = at(all, 0.99);
+        state.counters["completing_max_us"] = at(completing, 1.0);
+        state.counters["completing_over_median"] = at(completing, 0.5) / median;
+    }
+}
+BENCHMARK(BM_LevelCompletingFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(3);
+
+// The save of one completed level alone: the level number set, then the store committed as a pause
+// does it (changed buckets written, one SQLite transaction synced to disk; argument 0), and as a
+// completed level does it (the same handed to the store's thread; argument 1: the time is what the
+// frame waits, the write itself goes on beside it and is waited for outside the timing).
+void BM_SaveOfACompletedLevel(benchmark::State& state) {
+    BenchGame game;
+    game.Frame();
+    GVCore::SaveData::SaveDataManager& saves = *GVCore::Umbrella::Instance()->Core()->GetSaveDataManager();
+    int level = 0;
+    for (auto _ : state) {
+        Engine::Prefs::SetInt("CurrentLevel", ++level);
+        if (state.range(0) == 0) {
+            saves.Save();
+        } else {
+            saves.SaveToDisk();
+            Engine::Prefs::SaveInBackground();
+            state.PauseTiming();
+            Engine::Prefs::Save(); // waits for the thread
+            state.ResumeTiming();
+        }
+    }
+    state.SetLabel(state.range(0) == 0 ? "waiting for the disk" : "in the background");
+}
+BENCHMARK(BM_SaveOfACompletedLevel)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
 } // namespace

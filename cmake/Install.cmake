@@ -17,7 +17,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/app/install/vantage.png DESTINATION share/ic
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME vantage)
-set(CPACK_PACKAGE_VERSION 0.0.1)
+set(CPACK_PACKAGE_VERSION ${VANTAGE_VERSION})
 set(CPACK_PACKAGE_VENDOR "Vantage")
 set(CPACK_PACKAGE_CONTACT "Vantage maintainers <maintainers@vantage.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Puzzle game: turn a cluster of cubes until it lines up into one path")

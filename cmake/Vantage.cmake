@@ -11,16 +11,45 @@ function(vantage_sources out)
 endfunction()
 
 # vantage_test(NAME LABEL DIR LIBS...): one GoogleTest program from the .cpp files of DIR, registered with
-# CTest under LABEL, linked with the shared test support (tests/support/). Tests run from the source tree so that fixtures are found by relative path.
+# CTest under LABEL, linked with LIBS (the layer it tests and the fixtures of tests/support/ it uses) and
+# nothing else. Tests run from the source tree so that fixtures are found by relative path.
 function(vantage_test name label dir)
   file(GLOB srcs CONFIGURE_DEPENDS "${dir}/*.cpp")
   if(NOT srcs)
     return()
   endif()
   add_executable(${name} ${srcs})
-  target_link_libraries(${name} PRIVATE ${ARGN} vantage_test_support GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE VANTAGE_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
                                              VANTAGE_BINARY_DIR="${PROJECT_BINARY_DIR}")
   gtest_discover_tests(${name} WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
                        PROPERTIES LABELS ${label} DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# vantage_layer(TARGET FOLDERS folder... LINKS dep...): one layer of the stack as its own static library,
+# from the .cpp files under the folders, linking only the layers below it (the LINKS), with its link check.
+function(vantage_layer target)
+  cmake_parse_arguments(PARSE_ARGV 1 L "" "" "FOLDERS;LINKS")
+  vantage_sources(sources ${L_FOLDERS})
+  add_library(${target} STATIC ${sources})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${target} PUBLIC ${L_LINKS})
+  vantage_link_check(${target})
+endfunction()
+
+# vantage_link_check(TARGET): the build links every object of the library, whole, with nothing but the
+# layers it links into a program that does nothing (build/layer_links/TARGET). A use of a symbol of a
+# layer that is not below fails that link, naming the symbol and the object that uses it.
+function(vantage_link_check target)
+  if(EMSCRIPTEN)
+    return()
+  endif()
+  set(main "${PROJECT_BINARY_DIR}/layer_links/main.cpp")
+  if(NOT EXISTS "${main}")
+    file(WRITE "${main}" "// Links one layer whole with the layers below it, and runs nothing.\nint main() { return 0; }\n")
+  endif()
+  add_executable(layer_links_${target} "${main}")
+  set_target_properties(layer_links_${target} PROPERTIES OUTPUT_NAME ${target}
+                        RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/layer_links")
+  target_link_libraries(layer_links_${target} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${target}>")
 endfunction()

@@ -3,8 +3,10 @@
 #include "base/GameplayEvents.h"
 #include "core/CoreAccess.h"
 #include "core/Umbrella.h"
+#include "core/savedata/SaveDataManager.h"
 #include "engine/assets/Fields.h"
 #include "engine/math/MathUtil.h"
+#include "engine/platform/Application.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/Prefs.h"
 #include "engine/render/Camera.h"
@@ -20,7 +22,9 @@
 #include "puzzle/PathRoutes.h"
 #include "puzzle/StageCamera.h"
 #include "ui/GameScreenManager.h"
+#include "ui/KeyboardControl.h"
 #include "ui/ScreenManager.h"
+#include "ui/SettingsScreen.h"
 
 #include <stdexcept>
 #include <string>
@@ -43,17 +47,26 @@ void GameManager::OnDestroy() {
     GameplayEvents::RoutingFinished.Unsubscribe(this, &GameManager::GameplayEvents_RoutingFinished);
 }
 
+// At the start of the game:
+//   1. the screens live under the root canvas;
+//   2. the start screen shows first;
+//   3. the current level is loaded behind it.
 void GameManager::OnStart() {
-    // 1. The screens live under the root canvas; 2. the start screen shows first.
+    // 1, 2.
     UI::ScreenManager::Instance()->SetRootCanvas(m_canvas.Get());
     GameScreenManager::PushScreen(GameScreenManager::ScreenID::START_SCREEN, false);
     // The music starts with the start screen and plays on across levels.
     if (!Owner().GetComponent<GameMusic>())
         Owner().AddComponent<GameMusic>();
+    // The keys act on the screens (Esc pauses, Enter presses, the arrows move the focus).
+    if (!Owner().GetComponent<KeyboardControl>())
+        Owner().AddComponent<KeyboardControl>();
     // The between-levels camera shows the palette's background until the first level's camera is
     // there: no frame is left uncleared (black).
     if (Engine::GameObject* camera = m_camera.Get())
         camera->SetActive(true);
+    // The player's text size and colours from the first frame.
+    UI::ApplyPlayerSettings();
     // 3.
     LoadCurrentLevel();
 }
@@ -61,12 +74,39 @@ void GameManager::OnStart() {
 // ---- Levels ----
 
 int GameManager::ShownLevel() const {
-    return m_nextLevelPending ? GVGameplay::GameProgressManager::Level() : m_loadedLevel;
+    return m_nextLevelPending ? GVGameplay::GameProgressManager::PlayingLevel() : m_loadedLevel;
+}
+
+int GameManager::ReachedLevel() const {
+    return GVGameplay::GameProgressManager::Level();
+}
+
+bool GameManager::ReplayLevel(int level) {
+    GVGameplay::GameProgressManager* progress = GVGameplay::GameProgressManager::Instance();
+    if (m_firstBoot || !progress || level < 0 || level > GVGameplay::GameProgressManager::Level()) {
+        Engine::Log::Error("GameManager: level " + std::to_string(level + 1) +
+                               " cannot be played now (not reached, or the first level is still loading)",
+                           Owner().Name());
+        return false;
+    }
+    progress->PlayLevel(level);
+    // What the level on screen still had running ends here: the character's walk (it ends with its
+    // object), the drop and the level-complete screen's wait.
+    StopRoutine(m_introRoutine);
+    StopRoutine(m_levelCompleteRoutine);
+    if (m_player)
+        m_player->Owner().SetActive(false);
+    UI::ScreenManager::Instance()->ReplaceAllScreens(
+        std::string(GameScreenManager::GetScreenName(GameScreenManager::ScreenID::GAMEPLAY_SCREEN)));
+    // A level already on its way reads the playing level when it is requested.
+    if (!m_nextLevelPending)
+        LoadNextLevel();
+    return true;
 }
 
 void GameManager::LoadCurrentLevel() {
     m_nextLevelPending = false;
-    const int level = GVGameplay::GameProgressManager::Level();
+    const int level = GVGameplay::GameProgressManager::PlayingLevel();
     // Each level is placed after the previous one. The callback holds a handle, so a controller that
     // is gone by then is not called.
     GVGameplay::ScenarioManager::Instance()->GenerateScenario(
@@ -114,10 +154,18 @@ void GameManager::ScenarioLoaded() {
 }
 
 void GameManager::CallStartGame() {
+    // A level is played: the screen stays awake (where the platform can keep it so).
+    Engine::Application::KeepScreenAwake(true);
     GameplayEvents::SendGameStartedEvent();
-    StartRoutine(PlayerIntro());
+    m_introRoutine = StartRoutine(PlayerIntro());
 }
 
+// The character's entrance:
+//   1. the character is switched on;
+//   2. its landing point is the first point of the first route;
+//   3. it drops from 30 units above that point towards it, one step a frame (the first in this frame);
+//   4. until the summed frame times reach one second;
+//   5. it stands on the landing point and bounces.
 Engine::Routine GameManager::PlayerIntro() {
     if (!m_player)
         throw std::logic_error("GameManager::PlayerIntro: there is no player character");
@@ -142,6 +190,7 @@ Engine::Routine GameManager::PlayerIntro() {
         player->Owner().SetPosition(Engine::Vec3::Lerp(topPot, pot, Engine::Clamp01(timer / time)));
         co_await Engine::NextFrame{};
     } while (timer < time);
+    // 5.
     Navigator* player = m_player.Get();
     if (!player)
         co_return;
@@ -177,18 +226,21 @@ void GameManager::GameplayEvents_RoutingFinished() {
     GameplayEvents::SendLevelCompleteEvent();
     GVGameplay::GameProgressManager::Instance()->LevelCompleted();
     CommitProgress();
-    StartRoutine(ShowLevelCompleteScreen());
+    Engine::Application::KeepScreenAwake(false);
+    m_levelCompleteRoutine = StartRoutine(ShowLevelCompleteScreen());
 }
 
 void GameManager::CommitProgress() {
-    // What the completed level changed (its number, what the event's listeners counted) reaches the
-    // disk now, so that a crash or a kill later loses at most the level being played. A failed save is
-    // logged by the store and tried again by the next one.
+    // What the completed level changed (its number, what the event's listeners counted) goes to the
+    // disk now, so that a crash or a kill later loses at most the level being played. The buckets are
+    // written into the store here; the store's file is written on its own thread, so that the disk's
+    // sync does not hold up this frame. A failed save is logged by the store and tried again by the
+    // next one.
     GVCore::Umbrella* umbrella = GVCore::Umbrella::Instance();
-    if (GVCore::Umbrella::CoreAccess* core = umbrella ? umbrella->Core() : nullptr)
-        core->SaveBucketData();
-    else
-        Engine::Prefs::Save();
+    GVCore::Umbrella::CoreAccess* core = umbrella ? umbrella->Core() : nullptr;
+    if (GVCore::SaveData::SaveDataManager* saves = core ? core->GetSaveDataManager() : nullptr)
+        saves->SaveToDisk();
+    Engine::Prefs::SaveInBackground();
 }
 
 Engine::Routine GameManager::ShowLevelCompleteScreen() {
@@ -201,7 +253,7 @@ void GameManager::LoadNextLevel() {
     if (Engine::GameObject* camera = m_camera.Get())
         camera->SetActive(true);
     GVGameplay::ScenarioManager* generator = GVGameplay::ScenarioManager::Instance();
-    const int next = GVGameplay::GameProgressManager::Level();
+    const int next = GVGameplay::GameProgressManager::PlayingLevel();
     if (m_loadedLevel >= 0 && next != m_loadedLevel &&
         generator->NameKey(next) != generator->NameKey(m_loadedLevel)) {
         // The next level is asked for now and the old one cleaned when it has arrived: the old

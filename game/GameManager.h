@@ -56,6 +56,8 @@ public:
     // The loaded level, or while the next one is on its way (LoadNextLevel until it is requested), the
     // level progress's number.
     int ShownLevel() const override;
+    int ReachedLevel() const override;
+    bool ReplayLevel(int level) override;
 
     // Read access for tools and tests.
     PathRoutes* CurrentRoutes() const { return m_currentRoutes.Get(); }
@@ -89,7 +91,8 @@ private:
     void ScenarioUnloaded();
     Engine::Routine PlayerIntro();
     Engine::Routine ShowLevelCompleteScreen();
-    // Writes the store to disk (the buckets and the preference store), as a pause does.
+    // Writes the store to disk (the buckets and the preference store) as a pause does, without waiting
+    // for the disk.
     void CommitProgress();
 
     Engine::Ref<PathRoutes> m_currentRoutes;
@@ -98,5 +101,7 @@ private:
     int m_currentRoute = 0;
     bool m_firstBoot = true;
     bool m_nextLevelPending = false; // from LoadNextLevel until the next level is requested
-    int m_levelToClean = -1;         // the level left on screen while the next one loads
+    Engine::RoutineHandle m_introRoutine;
+    Engine::RoutineHandle m_levelCompleteRoutine;
+    int m_levelToClean = -1; // the level left on screen while the next one loads
 };

@@ -1,6 +1,11 @@
 // Level progress: the number of the level the player is on, kept across runs in the preference store
 // under one integer key. Every change is written through to the store at once; the store's own policy
 // decides when it reaches disk (this class never asks it to save).
+//
+// The stored level is the furthest level reached. The level being played is a separate value, the same
+// unless the player chose to replay an earlier level (PlayLevel): completing a replayed level moves on to
+// the level after it, and the stored level only ever grows. It is not stored: a new run plays the
+// furthest level reached.
 #pragma once
 
 #include "base/MonoSingleton.h"
@@ -17,10 +22,17 @@ public:
     // The 0-based number of the level to play next (the lookup creates the instance if needed).
     // Throws std::logic_error while the application quits and the instance is gone.
     static int Level();
-    // One level further, stored at once; the largest representable level stays where it is.
+    // The 0-based number of the level being played (Level() unless a replay chose an earlier one).
+    static int PlayingLevel();
+    // The played level is complete: the level after it is played next, and the stored level becomes
+    // that one unless it is further already (stored at once either way). The largest representable
+    // level stays where it is.
     void LevelCompleted();
-    // Sets and stores the level (tools and debugging); a negative level throws std::invalid_argument
-    // and changes nothing.
+    // Plays `level` next, a level reached already (0..Level()); the stored level does not change. A
+    // level outside that range throws std::invalid_argument and changes nothing.
+    void PlayLevel(int level);
+    // Sets and stores the level, which is then also the level played (tools and debugging); a negative
+    // level throws std::invalid_argument and changes nothing.
     void SetLevel(int level);
 
     static void Describe(Engine::Fields<GameProgressManager>&) {}
@@ -33,6 +45,7 @@ protected:
 
 private:
     int m_currentLevel = 0;
+    int m_playingLevel = 0;
 };
 
 } // namespace GVGameplay

@@ -8,6 +8,7 @@
 #include "engine/math/Vec3.h"
 
 #include <array>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -58,4 +59,29 @@ public:
         "B04", "B06", "B07", "J04",  "B08",  "M_06", "B10", "B11",  "B09",  "B03",
         "B12", "J05", "B16", "B01",  "J06",  "B17",  "B14", "B15",  "B13",  "B18",
     };
+
+    // The levels the game ships after SimpleLevels, in level order: level 31 (index 30) to level 60.
+    static inline const std::array<std::string, 30> FurtherLevels{
+        "L31", "L32", "L33", "L34", "L35", "L36", "L37", "L38", "L39", "L40",
+        "L41", "L42", "L43", "L44", "L45", "L46", "L47", "L48", "L49", "L50",
+        "L51", "L52", "L53", "L54", "L55", "L56", "L57", "L58", "L59", "L60",
+    };
+    static constexpr int SHIPPED_LEVEL_COUNT = static_cast<int>(SimpleLevels.size() + FurtherLevels.size());
+
+    // The chunks of the top difficulty, as hard as the last shipped level: the levels past the shipped
+    // list are drawn from them (see Loader::LOAD_SHIPPED).
+    static inline const std::array<std::string, 12> TopDifficultyChunks{
+        "T01", "T02", "T03", "T04", "T05", "T06", "T07", "T08", "T09", "T10", "T11", "T12",
+    };
+
+    // The scene of shipped level n (0-based; SimpleLevels, then FurtherLevels). Throws std::out_of_range
+    // past the list.
+    static const std::string& ShippedLevel(int n) {
+        if (n >= 0 && n < static_cast<int>(SimpleLevels.size()))
+            return SimpleLevels[static_cast<size_t>(n)];
+        if (n >= 0 && n < SHIPPED_LEVEL_COUNT)
+            return FurtherLevels[static_cast<size_t>(n) - SimpleLevels.size()];
+        throw std::out_of_range("Chunks::ShippedLevel: level " + std::to_string(n) +
+                                " is not in the shipped list");
+    }
 };

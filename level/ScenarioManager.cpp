@@ -7,6 +7,8 @@
 #include "level/Chunks.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <iterator>
 #include <set>
 #include <stdexcept>
 
@@ -21,7 +23,40 @@ int Draw(int min, int max) {
     return Engine::Random::Range(min, max);
 }
 
+// The order of the top-difficulty chunks in round `round`: a Fisher-Yates shuffle driven by SplitMix64
+// from the round's number, so that every platform plays the same levels.
+std::vector<size_t> RoundOrder(long long round) {
+    const size_t count = Chunks::TopDifficultyChunks.size();
+    std::vector<size_t> order(count);
+    for (size_t i = 0; i < count; ++i)
+        order[i] = i;
+    std::uint64_t state = static_cast<std::uint64_t>(round) + Chunks::RandomSeedFudge;
+    auto next = [&state] {
+        std::uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    };
+    for (size_t m = count; m > 1; --m)
+        std::swap(order[m - 1], order[static_cast<size_t>(next() % m)]);
+    return order;
+}
+
 } // namespace
+
+const std::string& ScenarioManager::TopDifficultyChunk(int levelIndex) {
+    if (levelIndex < Chunks::SHIPPED_LEVEL_COUNT)
+        throw std::out_of_range("ScenarioManager::TopDifficultyChunk: level " + std::to_string(levelIndex) +
+                                " is in the shipped list");
+    const long long count = static_cast<long long>(Chunks::TopDifficultyChunks.size());
+    const long long past = static_cast<long long>(levelIndex) - Chunks::SHIPPED_LEVEL_COUNT;
+    const long long round = past / count;
+    std::vector<size_t> order = RoundOrder(round);
+    // A round never begins with the chunk that the one before ended with.
+    if (round > 0 && count > 1 && RoundOrder(round - 1).back() == order.front())
+        std::swap(order[0], order[1]);
+    return Chunks::TopDifficultyChunks[order[static_cast<size_t>(past % count)]];
+}
 
 void ScenarioManager::Describe(Engine::Fields<ScenarioManager>& f) {
     f.Field("m_loader", &ScenarioManager::m_loader)
@@ -157,6 +192,15 @@ void ScenarioManager::LoadChunk(const std::string& sceneName, int scenarioIndex)
     GetWorld().LoadScene(sceneName, Engine::LoadSceneMode::Additive);
 }
 
+// Generating level n:
+//   1. n is the level being generated, with no chunk chosen yet;
+//   2. where it begins: the origin when resetPosition, else where the previous level ended;
+//   3. the start offset is added;
+//   4. the starter chunk is loaded;
+//   5. the level's chunks, by the first case that matches (simple levels, an override list, scaled or
+//      overridden difficulties);
+//   6. the final chunk is loaded;
+//   7. once the chunks are in, the after-load actions run and scenarioLoaded is called.
 void ScenarioManager::GenerateScenario(int scenarioIndex, Callback scenarioLoaded, bool resetPosition) {
     const int n = scenarioIndex;
     if (n < 0)
@@ -166,6 +210,11 @@ void ScenarioManager::GenerateScenario(int scenarioIndex, Callback scenarioLoade
     // 1. The level being generated; its chosen-chunk count starts at 0.
     m_loadingScenario = n;
     m_levelSizes[n] = 0;
+    // Only the levels near this one keep their count: a run of any length holds a fixed number.
+    while (m_levelSizes.size() > MAX_RECORDED_SIZES) {
+        const bool lowFarther = n - m_levelSizes.begin()->first > m_levelSizes.rbegin()->first - n;
+        m_levelSizes.erase(lowFarther ? m_levelSizes.begin() : std::prev(m_levelSizes.end()));
+    }
     // 2. Where the level begins.
     if (resetPosition) {
         m_lastPosition = Engine::Vec3{0, 0, 0};
@@ -193,6 +242,9 @@ void ScenarioManager::GenerateScenario(int scenarioIndex, Callback scenarioLoade
         }
         LoadChunk(Chunks::SimpleLevels[static_cast<size_t>(k)], finalKey);
         LoadChunk(Chunks::InBetweenChunk, finalKey);
+    } else if (m_loader == Loader::LOAD_SHIPPED) {
+        LoadChunk(n < Chunks::SHIPPED_LEVEL_COUNT ? Chunks::ShippedLevel(n) : TopDifficultyChunk(n), n);
+        LoadChunk(Chunks::InBetweenChunk, n);
     } else if (n < static_cast<int>(Chunks::LevelOverride.size())) {
         const auto& names = Chunks::LevelOverride[static_cast<size_t>(n)];
         for (size_t i = 0; i < names.size(); ++i) {

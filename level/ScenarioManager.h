@@ -34,6 +34,11 @@ enum class Loader : int {
     LOAD_SIMPLE = 1,
     // Chunks::ScenarioSizes chunks of random difficulty around n / 5, drawn from that difficulty.
     SCALE_DIFFICULTY = 2,
+    // The game's own: the shipped list (Chunks::ShippedLevel) one scene a level, then, past its end,
+    // one chunk of the top difficulty a level (TopDifficultyChunk). The growing difficulty n / 5 of
+    // SCALE_DIFFICULTY is past the hardest list from level 20 on, so every level after the list is of
+    // the top difficulty; the levels never loop back to easier ones.
+    LOAD_SHIPPED = 3,
 };
 
 class ScenarioManager : public GVCore::Utils::MonoSingleton<ScenarioManager> {
@@ -86,6 +91,11 @@ public:
     // Throws std::out_of_range for a level inside the list.
     int GetLoopedLevel(int levelIndex) const;
     void GenerateDifficultyArray(int scenarioIndex);
+    // The chunk of level `levelIndex` past the shipped list: Chunks::TopDifficultyChunks in an order of
+    // their own for every round through them, so each is played once a round and never twice in a row.
+    // Touches no random generator (the same on every platform). Throws std::out_of_range for a level of
+    // the list.
+    static const std::string& TopDifficultyChunk(int levelIndex);
 
     // ---- Records ----
     // Both throw std::out_of_range when the level is not recorded.
@@ -98,7 +108,10 @@ public:
     const std::map<int, std::vector<Engine::Ref<Chunk>>>& LoadedChunkRoots() const {
         return m_loadedChunkRoots;
     }
+    // The chosen-chunk counts of the MAX_RECORDED_SIZES levels generated nearest the last one (by
+    // number); the counts of levels farther away are dropped.
     const std::map<int, int>& LevelSizes() const { return m_levelSizes; }
+    static constexpr size_t MAX_RECORDED_SIZES = 16;
     const std::vector<int>& DifficultyArray() const { return m_difficultyArray; }
     int LoadingScenario() const { return m_loadingScenario; }
     // The key under which a level's scene names are recorded (levels past the end of a list that does
@@ -144,4 +157,5 @@ VANTAGE_ENUM_NAMES(GVGameplay::Loader, {
                                            {"OVERRIDE_DIFFICULTY", GVGameplay::Loader::OVERRIDE_DIFFICULTY},
                                            {"LOAD_SIMPLE", GVGameplay::Loader::LOAD_SIMPLE},
                                            {"SCALE_DIFFICULTY", GVGameplay::Loader::SCALE_DIFFICULTY},
+                                           {"LOAD_SHIPPED", GVGameplay::Loader::LOAD_SHIPPED},
                                        })

@@ -86,6 +86,13 @@ void Cube::ApplyColour(Color colour, int slot, size_t minSlots, Color& applied) 
     applied = colour;
 }
 
+// Setting the cube up from its fields:
+//   1. every variant's renderer, inactive ones included, in hierarchy order;
+//   2. the variant of the type is shown, the others hidden;
+//   3. the shown variant's yaw follows the rotation;
+//   4. the colour slots of the type;
+//   5. the first colour and 6. the second, where the variant has the slots;
+//   7. what was applied is remembered, so an unchanged field is not applied again.
 void Cube::SetupCube() {
     // 1. Every variant, inactive ones included, in hierarchy order.
     m_meshRenderers.clear();

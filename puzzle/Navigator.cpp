@@ -7,6 +7,7 @@
 #include "engine/platform/Log.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/World.h"
+#include "puzzle/Feedback.h"
 #include "puzzle/PathPoint.h"
 #include "puzzle/PathRoute.h"
 
@@ -49,6 +50,7 @@ void Navigator::PlayBounceAnim() {
 
 void Navigator::GameplayEvents_LevelComplete() {
     Play(HAPPY_ANIM);
+    Feedback::Give(Feedback::Cue::LEVEL_COMPLETE);
 }
 
 void Navigator::Play(std::string_view state) {
@@ -81,6 +83,9 @@ Engine::Routine Navigator::Navigate(Engine::Ref<PathRoute> route) {
         }
         // Exactly onto B: the frame after the last step, or at once for a jump or a zero-length segment.
         Owner().SetPosition(to);
+        // A soft step on every waypoint walked to (a hop lands too).
+        if (from != to)
+            Feedback::Give(Feedback::Cue::STEP);
     }
     Play(PULSE_ANIM);
     GameplayEvents::SendRoutingFinishedEvent();

@@ -8,10 +8,17 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Log.h"
+#include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/World.h"
+#include "gameplay/settings/PlayerSettings.h"
+#include "puzzle/Feedback.h"
+#include "puzzle/StageSnap.h"
 
+#include <algorithm>
+#include <cmath>
 #include <stdexcept>
 #include <string>
 
@@ -34,7 +41,11 @@ void PlayerRotator::Describe(Engine::Fields<PlayerRotator>& f) {
         .Field("m_lockXCompletely", &PlayerRotator::m_lockXCompletely)
         .Field("m_lockYCompletely", &PlayerRotator::m_lockYCompletely)
         .Field("m_finishedParticleSystem", &PlayerRotator::m_finishedParticleSystem)
-        .Field("m_tutorialLevel", &PlayerRotator::m_tutorialLevel);
+        .Field("m_tutorialLevel", &PlayerRotator::m_tutorialLevel)
+        .Field("m_dragDegreesPerScreen", &PlayerRotator::m_dragDegreesPerScreen)
+        .Field("m_followRate", &PlayerRotator::m_followRate)
+        .Field("m_flickSpeed", &PlayerRotator::m_flickSpeed)
+        .Field("m_maxReleaseSpeed", &PlayerRotator::m_maxReleaseSpeed);
     f.Method("SetupNextStage", &PlayerRotator::SetupNextStage)
         .Method("ObjectAligned", &PlayerRotator::ObjectAligned)
         .Method("SetStartAngle", &PlayerRotator::SetStartAngle)
@@ -98,10 +109,63 @@ bool PlayerRotator::IsFloatWithinRange(float value, float range) const {
     return a > range - m_acceptableRange && a < range + m_acceptableRange;
 }
 
+Engine::Vec2 PlayerRotator::StageWindow() const {
+    Engine::Vec2 w{m_acceptableRange, m_acceptableRange};
+    if (m_currentStageNum >= 0 && static_cast<size_t>(m_currentStageNum) < m_stageWindows.size()) {
+        const Engine::Vec2 joined = m_stageWindows[static_cast<size_t>(m_currentStageNum)];
+        w = Engine::Vec2{std::max(w.x, joined.x), std::max(w.y, joined.y)};
+    }
+    return w;
+}
+
+const Engine::Camera* PlayerRotator::LevelCamera() const {
+    const Engine::Camera* camera = nullptr;
+    if (const Engine::GameObject* chunk = Owner().Parent())
+        camera = chunk->GetComponentInChildren<Engine::Camera>(false);
+    return camera ? camera : Engine::Camera::Main();
+}
+
+float PlayerRotator::DegreesPerPixel() const {
+    const Engine::Camera* camera = LevelCamera();
+    const float height = static_cast<float>(std::max(1, Engine::Screen::Height()));
+    if (camera && camera->Orthographic() && camera->OrthographicSize() > 0 && m_clusterRadius > 0.5f) {
+        const float pixelsPerUnit = height / (2 * camera->OrthographicSize());
+        return Engine::Clamp(Engine::RAD2DEG / (m_clusterRadius * pixelsPerUnit), MIN_DEGREES_PER_PIXEL,
+                             MAX_DEGREES_PER_PIXEL);
+    }
+    const float side =
+        static_cast<float>(std::max(1, std::min(Engine::Screen::Width(), Engine::Screen::Height())));
+    return m_dragDegreesPerScreen / side;
+}
+
+void PlayerRotator::MeasureStageWindows() {
+    m_stageWindows.clear();
+    // The cluster's mean radius about the up axis, for the drag's reach.
+    float sum = 0;
+    int cubes = 0;
+    for (const Engine::MeshRenderer* mesh : Owner().GetComponentsInChildren<Engine::MeshRenderer>(false)) {
+        const Engine::Vec3 p =
+            Owner().InverseTransformDirection(mesh->Owner().Position() - Owner().Position());
+        sum += std::sqrt(p.x * p.x + p.z * p.z);
+        ++cubes;
+    }
+    m_clusterRadius = cubes > 0 ? sum / static_cast<float>(cubes) : 0;
+    const Engine::Camera* camera = LevelCamera();
+    if (!camera)
+        return;
+    for (int stage = 0; stage < static_cast<int>(m_alignedEulers.size()); ++stage)
+        m_stageWindows.push_back(StageSnap::LooksJoined(*this, camera->Owner().Rotation(), stage).halfWidth);
+}
+
 bool PlayerRotator::IsWithinRange(const Engine::Vec3& eulerAngles) {
     const Engine::Vec3& target = CurrentTarget();
-    m_angleAlignedStates[0] = IsFloatWithinRange(eulerAngles.x, target.x);
-    m_angleAlignedStates[1] = IsFloatWithinRange(eulerAngles.y, target.y);
+    const Engine::Vec2 window = StageWindow();
+    auto inside = [](float value, float to, float halfWidth) {
+        const float a = Wrap(value);
+        return a > to - halfWidth && a < to + halfWidth;
+    };
+    m_angleAlignedStates[0] = inside(eulerAngles.x, target.x, window.x);
+    m_angleAlignedStates[1] = inside(eulerAngles.y, target.y, window.y);
     // Both axes must be inside their windows; z is never compared.
     int aligned = 0;
     const int count = static_cast<int>(m_angleAlignedStates.size());
@@ -123,53 +187,171 @@ Engine::Rigidbody& PlayerRotator::Body() const {
 }
 
 void PlayerRotator::OnUpdate() {
-    if (!m_ready || m_aligned)
+    if (!m_ready || m_aligned) {
+        m_dragging = false;
+        return;
+    }
+    // While game time stands still (the pause screen) the content takes no drag and keeps its place.
+    if (Engine::Time::TimeScale() <= 0)
         return;
 
     // 1. Snap once the view is inside the window and the spin has died down.
     Engine::Rigidbody& body = Body();
     if (IsWithinRange(Owner().EulerAngles()) && body.AngularVelocity().Magnitude() < m_minSpeedBeforeSnap) {
         m_aligned = true;
+        m_dragging = false;
         body.SetVelocity(Engine::Vec3::Zero());
         body.SetAngularVelocity(Engine::Vec3::Zero());
         StartRoutine(RotateToCorrectPos());
         return;
     }
 
-    // 2. The drag turns the content through torque; 3. the clamp runs with or without a drag.
-    if (Engine::Input::GetMouseButton(0))
-        ApplyDragTorque();
+    // 2. The drag turns the content, the arrow keys when no finger is down; 3. the clamp runs with or
+    // without either.
+    const bool held = Engine::Input::GetMouseButton(0);
+    FollowFinger(held);
+    if (!held)
+        ApplyKeyTurn();
     ClampOrientation();
 }
 
-void PlayerRotator::ApplyDragTorque() {
-    // The finger's (or, without a touch, the pointer's) movement this frame, in pixels. Torque added in
-    // frames between two physics steps adds up, so the impulse of a drag is its distance times a fixed
-    // factor whatever the frame rate; the pointer is read in pixels too (not through the mouse axes and
-    // their sensitivity), so a mouse drag turns as far as the same touch.
+Engine::Vec2 PlayerRotator::SignedView() const {
+    const Engine::Vec3 e = Owner().EulerAngles();
+    return {Wrap(e.x), Wrap(e.y)};
+}
+
+Engine::Vec3 PlayerRotator::SpinFor(Engine::Vec2 rates) const {
+    // With R = Ry(y) · Rx(x) (world Euler angles, as the alignment test reads them), the view's angles
+    // change at (x', y') when the body spins at y' about the world's up axis plus x' about the yawed
+    // right axis.
+    const Engine::Vec2 view = SignedView();
+    return Engine::Vec3::Up() * (rates.y * Engine::DEG2RAD) +
+           Engine::Quat::Euler(0, view.y, 0) * Engine::Vec3::Right() * (rates.x * Engine::DEG2RAD);
+}
+
+Engine::Vec2 PlayerRotator::RatesOf(const Engine::Vec3& spin) const {
+    // The inverse of SpinFor: the yawed right axis and the up axis are at right angles, so each rate is
+    // the spin's share along its axis; a share along the third axis (a roll, which the clamp takes out
+    // every frame anyway) turns no view angle.
+    const Engine::Vec2 view = SignedView();
+    const Engine::Vec3 right = Engine::Quat::Euler(0, view.y, 0) * Engine::Vec3::Right();
+    return Engine::Vec2{Engine::Vec3::Dot(spin, right), Engine::Vec3::Dot(spin, Engine::Vec3::Up())} *
+           Engine::RAD2DEG;
+}
+
+Engine::Vec2 PlayerRotator::ClampView(Engine::Vec2 view) const {
+    view.x =
+        m_lockXCompletely ? m_cameraXClamp : Engine::Clamp(view.x, m_cameraNegativeXClamp, m_cameraXClamp);
+    // A full turn of y is free: the view may go round and round.
+    if (m_lockYCompletely)
+        view.y = m_cameraYClamp;
+    else if (m_cameraYClamp < 180.0f)
+        view.y = Engine::Clamp(view.y, -m_cameraYClamp, m_cameraYClamp);
+    return view;
+}
+
+void PlayerRotator::FollowFinger(bool held) {
+    Engine::Rigidbody& body = Body();
+    const float dt = Engine::Time::DeltaTime();
+    if (!held) {
+        if (m_dragging) {
+            // Let go: the content keeps the finger's recent rate, less when that was slow.
+            m_dragging = false;
+            Engine::Vec2 rate = m_fingerRate;
+            const float speed = rate.Magnitude();
+            if (m_flickSpeed > 0 && speed < m_flickSpeed)
+                rate = rate * (speed / m_flickSpeed);
+            else if (speed > m_maxReleaseSpeed && speed > 0)
+                rate = rate * (std::max(m_maxReleaseSpeed, 0.0f) / speed);
+            body.SetAngularVelocity(SpinFor(rate));
+        }
+        return;
+    }
+    if (!m_dragging) {
+        m_dragging = true;
+        m_dragView = SignedView();
+        m_fingerRate = Engine::Vec2{};
+    }
+    // The finger's (or, without a touch, the pointer's) movement this frame, in pixels: the pointer is
+    // read in pixels too (not through the mouse axes and their sensitivity), so a mouse drag turns as
+    // far as the same touch.
     Engine::Vec2 moved;
     if (Engine::Input::TouchCount() > 0)
         moved = Engine::Input::GetTouch(0).deltaPosition;
     else
         moved = Engine::Input::State().PointerDelta();
-    const float h = moved.x * TORQUE_FRAME_TIME;
-    const float v = moved.y * TORQUE_FRAME_TIME;
-    const float width = static_cast<float>(Engine::Screen::Width());
-    const float height = static_cast<float>(Engine::Screen::Height());
-    // A horizontal drag yaws the content about its own up axis; a vertical drag pitches it about its
-    // own right axis, with the drag's sign reversed.
-    Body().AddTorque(Owner().Up() * (m_rotTorque * (h / width)));
-    Body().AddTorque(Owner().Right() * (m_rotTorque * (-v / height)));
+    const float perPixel = DegreesPerPixel();
+    const Engine::Vec2 turn{DRAG_SIGN_PITCH * moved.y * perPixel, DRAG_SIGN_YAW * moved.x * perPixel};
+    const Engine::Vec2 before = m_dragView;
+    m_dragView = ClampView(m_dragView + turn);
+    if (!(dt > 0))
+        return;
+    const Engine::Vec2 fingerRate = (m_dragView - before) * (1.0f / dt);
+    const float k = 1.0f - std::exp(-dt / FINGER_RATE_SMOOTHING);
+    m_fingerRate = m_fingerRate + (fingerRate - m_fingerRate) * k;
+    // The finger's rate this frame, and the gap closed at m_followRate. The gap is taken from where the
+    // content is at the frame's own time (the last physics step plus the time since it at the current
+    // spin), so it does not swing with the phase of the fixed steps against the frames.
+    const float sinceStep = (GetWorld().Service<Engine::PhysicsWorld>().TimeSinceStep());
+    const Engine::Vec2 view = SignedView() + RatesOf(body.AngularVelocity()) * sinceStep;
+    const Engine::Vec2 gap{m_dragView.x - view.x, m_cameraYClamp >= 180.0f && !m_lockYCompletely
+                                                      ? Engine::DeltaAngle(view.y, m_dragView.y)
+                                                      : m_dragView.y - view.y};
+    Engine::Vec2 rates = fingerRate + gap * m_followRate;
+    if (m_lockXCompletely)
+        rates.x = 0;
+    if (m_lockYCompletely)
+        rates.y = 0;
+    body.SetAngularVelocity(SpinFor(rates));
+}
+
+void PlayerRotator::ApplyKeyTurn() {
+    const float h = Engine::Input::GetAxis("Horizontal");
+    const float v = Engine::Input::GetAxis("Vertical");
+    if (h == 0 && v == 0) {
+        if (m_keyTurning)
+            Body().SetAngularVelocity(Engine::Vec3::Zero());
+        m_keyTurning = false;
+        m_keyHeldSeconds = 0;
+        return;
+    }
+    m_keyTurning = true;
+    const float rate =
+        KEY_TURN_SLOW + (KEY_TURN_FAST - KEY_TURN_SLOW) * Engine::Clamp01(m_keyHeldSeconds / KEY_TURN_RAMP);
+    m_keyHeldSeconds += Engine::Time::DeltaTime();
+    // Right yaws about the content's own up axis and up pitches about its right axis, reversed, as the
+    // drags of the same directions do.
+    Body().SetAngularVelocity(Owner().Up() * (h * rate) + Owner().Right() * (-v * rate));
 }
 
 void PlayerRotator::ClampOrientation() {
-    Engine::Vec3 e = Owner().EulerAngles();
+    const Engine::Vec3 read = Owner().EulerAngles();
+    Engine::Vec3 e = read;
     e.z = Engine::Clamp(e.z, 0.0f, 0.0f);
     e.x =
         m_lockXCompletely ? m_cameraXClamp : Engine::Clamp(Wrap(e.x), m_cameraNegativeXClamp, m_cameraXClamp);
     e.y = m_lockYCompletely ? m_cameraYClamp : Engine::Clamp(Wrap(e.y), -m_cameraYClamp, m_cameraYClamp);
-    // The body keeps its angular velocity, so the content coasts on inside the clamps.
     Owner().SetEulerAngles(e);
+    // The content coasts on inside the clamps; a clamp it runs into stops the spin that pushes it out,
+    // as a wall would (and with it any roll, which the clamp takes out at once anyway); the spin left
+    // turns the free angle exactly as before.
+    Engine::Rigidbody& body = Body();
+    Engine::Vec2 rates = RatesOf(body.AngularVelocity());
+    auto pushesOut = [](float was, float now, float rate) {
+        const float moved = Engine::DeltaAngle(was, now);
+        return std::fabs(moved) > 1e-4f && rate * moved < 0;
+    };
+    bool stopped = false;
+    if (rates.x != 0 && (m_lockXCompletely || pushesOut(Wrap(read.x), e.x, rates.x))) {
+        rates.x = 0;
+        stopped = true;
+    }
+    if (rates.y != 0 && (m_lockYCompletely || pushesOut(Wrap(read.y), e.y, rates.y))) {
+        rates.y = 0;
+        stopped = true;
+    }
+    if (stopped)
+        body.SetAngularVelocity(SpinFor(rates));
 }
 
 // ---- Routines ----
@@ -180,13 +362,20 @@ Engine::Routine PlayerRotator::RotateToCorrectPos() {
     const Engine::Vec3 now = Owner().EulerAngles();
     const Engine::Vec3 from{Wrap(now.x), Wrap(now.y), Wrap(now.z)};
     const Engine::Vec3 target = CurrentTarget();
+    const Engine::Vec3 scale = Owner().LocalScale();
+    // The snap answers at once: its sound and touch as it catches, and the content swells a little
+    // while it eases on (SNAP_PULSE at the middle, back to its own size at the end).
+    Feedback::Give(Feedback::Cue::SNAP);
     // The three angles are interpolated separately, not the orientations.
     while (elapsed < duration) {
         elapsed += Engine::Time::DeltaTime();
+        const float t = Engine::Clamp01(elapsed / duration);
         const float w = Engine::Clamp01(m_snapToStageCurve.Evaluate(elapsed / duration));
         Owner().SetEulerAngles(Engine::Vec3::Lerp(from, target, w));
+        Owner().SetLocalScale(scale * (1.0f + SNAP_PULSE * std::sin(Engine::PI * t)));
         co_await Engine::NextFrame{};
     }
+    Owner().SetLocalScale(scale);
     if (Engine::GameObject* effect = m_stageParticleSystem.Get())
         effect->SetActive(true);
     Owner().SetEulerAngles(target);
@@ -195,16 +384,20 @@ Engine::Routine PlayerRotator::RotateToCorrectPos() {
 
 Engine::Routine PlayerRotator::StartSpinning() {
     while (!m_ready) {
-        Engine::Vec3 e = Owner().EulerAngles();
-        e.y += SPIN_SPEED * Engine::Time::DeltaTime();
-        Owner().SetEulerAngles(e);
+        // With reduce motion on, the content waits still.
+        if (!GVGameplay::PlayerSettings::ReduceMotion()) {
+            Engine::Vec3 e = Owner().EulerAngles();
+            e.y += SPIN_SPEED * Engine::Time::DeltaTime();
+            Owner().SetEulerAngles(e);
+        }
         co_await Engine::EndOfFrame{};
     }
 }
 
 Engine::Routine PlayerRotator::SpinToStart() {
     float elapsed = 0;
-    const float duration = SNAP_TO_START_DURATION;
+    // Short with reduce motion on.
+    const float duration = GVGameplay::PlayerSettings::EaseSeconds(SNAP_TO_START_DURATION);
     const Engine::Quat from = Owner().Rotation();
     const Engine::Quat to = Engine::Quat::Euler(m_startAngle);
     // The last step evaluates the curve at a normalised time of 1 or more; no exact set follows.
@@ -221,6 +414,7 @@ Engine::Routine PlayerRotator::SpinToStart() {
 
 void PlayerRotator::GameplayEvents_GameStarted() {
     GetGoalParticleSystem();
+    MeasureStageWindows();
     StopRoutine(m_spinningStartRoutine);
     StartRoutine(SpinToStart());
     m_currentStageNum = 0;

@@ -16,6 +16,7 @@
 #pragma once
 
 #include "engine/math/Curve.h"
+#include "engine/math/Vec2.h"
 #include "engine/math/Vec3.h"
 #include "engine/routine/Routine.h"
 #include "engine/scene/Component.h"
@@ -25,6 +26,7 @@
 #include <vector>
 
 namespace Engine {
+class Camera;
 class GameObject;
 class Rigidbody;
 template <class T> class Fields;
@@ -35,13 +37,30 @@ public:
     static constexpr float ROT_TORQUE = 20000.0f;
     // Equal to ROT_TORQUE: every platform turns with the same torque scale.
     static constexpr float ROT_TORQUE_ANDROID = 20000.0f;
-    // The torque was tuned at 60 frames a second, scaled by the frame time; the drag's movement of a
-    // frame is scaled by this fixed frame time instead, so a drag turns as far at any refresh rate.
-    static constexpr float TORQUE_FRAME_TIME = 1.0f / 60.0f;
+    // How the drag turns the content. The content follows the finger (horizontal moves yaw, vertical
+    // ones pitch), the side of the cluster facing the camera moving the way the finger does and as far:
+    // a pixel turns it by DegreesPerPixel, one radian per the cluster's mean radius on the screen
+    // (without a level camera, m_dragDegreesPerScreen per the screen's smaller side). While the finger is
+    // down the body spins at the finger's own rate plus m_followRate of the gap between where the finger has
+    // taken the view and where the content is, per second. On release it keeps the finger's recent
+    // rate, less for slow drags (a rate below m_flickSpeed is scaled down by rate / m_flickSpeed), so a
+    // slow drag stops where it was let go and a flick (at most m_maxReleaseSpeed) coasts on under the
+    // body's angular drag.
+    static constexpr float DRAG_SIGN_YAW = -1.0f;  // a drag to the right turns the near side right
+    static constexpr float DRAG_SIGN_PITCH = 1.0f; // a drag upwards lifts the near side
+    // Time constant of the finger-rate estimate, seconds.
+    static constexpr float FINGER_RATE_SMOOTHING = 0.05f;
     // Idle spin about the vertical Euler axis, degrees per second.
     static constexpr float SPIN_SPEED = 15.0f;
     static constexpr float SNAP_TO_STAGE_DURATION = 0.3f;
     static constexpr float SNAP_TO_START_DURATION = 0.5f;
+    // How much the content swells at the middle of a snap, a share of its size.
+    static constexpr float SNAP_PULSE = 0.04f;
+    // Radians per second the content turns while an arrow key is held: slowly at first, so that a tap
+    // nudges it into the snap window, up to the full rate after KEY_TURN_RAMP seconds held.
+    static constexpr float KEY_TURN_SLOW = 0.25f;
+    static constexpr float KEY_TURN_FAST = 1.5f;
+    static constexpr float KEY_TURN_RAMP = 0.6f;
 
     // Editor fields and run-time state, in their authored order.
     std::vector<Engine::Vec3> m_alignedEulers; // one target per stage: signed x and y, z = 0
@@ -65,6 +84,11 @@ public:
     bool m_lockYCompletely = false;
     Engine::Ref<Engine::GameObject> m_finishedParticleSystem;
     bool m_tutorialLevel = false;
+    // Tuning of the drag (editor data; see DRAG_SIGN_YAW).
+    float m_dragDegreesPerScreen = 240.0f;
+    float m_followRate = 25.0f;       // per second
+    float m_flickSpeed = 240.0f;      // degrees per second
+    float m_maxReleaseSpeed = 270.0f; // degrees per second: a flick coasts at most this fast
 
     bool m_TutorialLevel() const { return m_tutorialLevel; }
 
@@ -85,9 +109,21 @@ public:
     // The signed form of an angle read back from the engine: above 180 it loses 360 (180 stays 180).
     static float Wrap(float degrees) { return degrees > 180.0f ? degrees - 360.0f : degrees; }
 
-    // Alignment test of the current stage on x and y; records each axis in m_angleAlignedStates.
-    // Throws std::out_of_range when the current stage number has no target.
+    // Alignment test of the current stage on x and y; records each axis in m_angleAlignedStates. Each
+    // axis's window is the wider of m_acceptableRange and the stage's looks-joined window (StageSnap.h),
+    // worked out from the level's camera when the game starts. Throws std::out_of_range when the
+    // current stage number has no target.
     bool IsWithinRange(const Engine::Vec3& eulerAngles);
+    // The turn of a pixel of drag, degrees (see DRAG_SIGN_YAW).
+    float DegreesPerPixel() const;
+    // Bounds of DegreesPerPixel, whatever the cluster's size on the screen.
+    static constexpr float MIN_DEGREES_PER_PIXEL = 0.1f;
+    static constexpr float MAX_DEGREES_PER_PIXEL = 1.0f;
+    // The half-widths of the current stage's window on x and y, degrees.
+    Engine::Vec2 StageWindow() const;
+    // Works out every stage's looks-joined window through the level's camera (the camera of the
+    // controller's chunk, else the main one; none: m_acceptableRange alone).
+    void MeasureStageWindows();
     // True when the signed `value` lies strictly inside range +- m_acceptableRange.
     bool IsFloatWithinRange(float value, float range) const;
 
@@ -118,9 +154,28 @@ public:
 private:
     // The body the drag turns; throws std::logic_error naming the field when it is not set.
     Engine::Rigidbody& Body() const;
-    void ApplyDragTorque();
+    // The finger drags the view (Algorithms of the drag, see DRAG_SIGN_YAW); `held` is the primary
+    // button's state this frame.
+    void FollowFinger(bool held);
+    // The signed view angles (x, y) and the world spin that turns them at `rates` (degrees per second).
+    Engine::Vec2 SignedView() const;
+    Engine::Vec3 SpinFor(Engine::Vec2 rates) const;
+    Engine::Vec2 RatesOf(const Engine::Vec3& spin) const;
+    // The view angles the finger asks for, kept inside the clamps and locks.
+    Engine::Vec2 ClampView(Engine::Vec2 view) const;
+    // The arrow keys (the input axes "Horizontal" and "Vertical"): a steady turn while held, as the
+    // same drag would turn, and a stop when let go, so that a view inside the window snaps.
+    void ApplyKeyTurn();
+    bool m_keyTurning = false;
+    float m_keyHeldSeconds = 0;
     void ClampOrientation();
     // Throws std::out_of_range naming the rotator when `stage` has no target.
     void CheckStage(int stage) const;
     bool m_subscribed = false;
+    bool m_dragging = false;
+    Engine::Vec2 m_dragView;                  // where the finger has taken the view (signed x, y)
+    Engine::Vec2 m_fingerRate;                // the finger's recent rate, degrees per second
+    std::vector<Engine::Vec2> m_stageWindows; // looks-joined half-widths per stage (MeasureStageWindows)
+    float m_clusterRadius = 0;                // mean distance of the cubes from the up axis through the pivot
+    const Engine::Camera* LevelCamera() const;
 };

@@ -2,6 +2,7 @@
 
 #include "base/GameFlow.h"
 #include "engine/math/MathUtil.h"
+#include "gameplay/settings/PlayerSettings.h"
 
 #include <stdexcept>
 #include <string>
@@ -11,7 +12,9 @@ void ProjectPalette::Describe(Engine::Fields<ProjectPalette>& f) {
 }
 
 void ProjectPaletteManager::Describe(Engine::Fields<ProjectPaletteManager>& f) {
-    f.Base<GVGameplay::SimplePaletteManager>().Field("m_numPalettes", &ProjectPaletteManager::m_numPalettes);
+    f.Base<GVGameplay::SimplePaletteManager>()
+        .Field("m_numPalettes", &ProjectPaletteManager::m_numPalettes)
+        .Field("m_colourBlindPalettes", &ProjectPaletteManager::m_colourBlindPalettes);
 }
 
 ProjectPaletteManager* ProjectPaletteManager::Instance() {
@@ -32,6 +35,14 @@ int ProjectPaletteManager::GetNewIndex() const {
 }
 
 std::shared_ptr<ProjectPalette> ProjectPaletteManager::GetPalette(int index) {
+    if (!m_colourBlindPalettes.empty() && GVGameplay::PlayerSettings::ColourBlindPalettes()) {
+        const int count = static_cast<int>(m_colourBlindPalettes.size());
+        const int slot = ((index % count) + count) % count;
+        if (std::shared_ptr<ProjectPalette> safe = m_colourBlindPalettes[static_cast<size_t>(slot)])
+            return safe;
+        throw std::logic_error("ProjectPaletteManager: colour-blind palette " + std::to_string(slot) +
+                               " is none");
+    }
     std::shared_ptr<GVGameplay::SimplePaletteScriptable> entry = GetPaletteForLevel(index);
     auto palette = std::dynamic_pointer_cast<ProjectPalette>(entry);
     if (!palette)

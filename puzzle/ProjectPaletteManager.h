@@ -26,6 +26,9 @@ public:
 
     // Levels up to this number all use palette 0.
     int m_numPalettes = 0;
+    // The stage colours used instead of m_palettes while the player's colour-blind setting is on
+    // (chosen by the same number); empty: m_palettes always.
+    std::vector<std::shared_ptr<ProjectPalette>> m_colourBlindPalettes;
 
     // The palette singleton, typed as this class.
     static ProjectPaletteManager* Instance();
@@ -34,7 +37,8 @@ public:
     // level), else L - round(L / 10) with halves rounded to the even neighbour.
     int GetNewIndex() const;
     static int PaletteNumberFor(int loadedLevel, int numPalettes);
-    // GetPaletteForLevel(index) as a ProjectPalette. Throws std::logic_error when that entry is none or
+    // GetPaletteForLevel(index) as a ProjectPalette (from m_colourBlindPalettes, the index taken modulo
+    // their number, while the colour-blind setting is on). Throws std::logic_error when that entry is none or
     // not a ProjectPalette.
     std::shared_ptr<ProjectPalette> GetPalette(int index);
     Engine::Rgba GetColourForlocation(Location location);

@@ -16,6 +16,7 @@
 #include "puzzle/StageFraming.h"
 #include "ui/LevelText.h"
 #include "ui/Localization.h"
+#include "ui/PauseScreen.h"
 
 #include <algorithm>
 #include <cmath>
@@ -82,6 +83,10 @@ void GameScreen::OnDestroy() {
 
 void GameScreen::OnStart() {
     SetupScreen();
+}
+
+void GameScreen::Pause() {
+    PauseScreen::Open();
 }
 
 void GameScreen::SetupScreen() {
@@ -350,5 +355,5 @@ void GameScreen::Place(Engine::GameObject& hint, std::string_view prompt) {
 
 void GameScreen::Describe(Engine::Fields<GameScreen>& f) {
     f.Base<UI::Screen>().Field("m_levelText", &GameScreen::m_levelText);
-    f.Method("SetupScreen", &GameScreen::SetupScreen);
+    f.Method("SetupScreen", &GameScreen::SetupScreen).Method("Pause", &GameScreen::Pause);
 }

@@ -58,6 +58,8 @@ public:
     Engine::RoutineHandle m_tutorialDelayRoutine; // the delayed prompt while it waits
 
     void SetupScreen();
+    // The pause button (wired in the template): the pause screen over this one.
+    void Pause();
     // Waits TUTORIAL_DELAY seconds of game time, then shows the drag prompt.
     Engine::Routine DelayTutorialDisplay();
     // Waits for the primary pointer to be held, stops the delayed prompt, shows the stop prompt.

@@ -24,3 +24,12 @@ UI::Screen* GameScreenManager::ReplaceScreen(ScreenID screen, bool pushBehind) {
 void GameScreenManager::PopScreen() {
     UI::ScreenManager::Instance()->PopScreen();
 }
+
+UI::Screen* GameScreenManager::PushOverlay(ScreenID screen) {
+    return UI::ScreenManager::Instance()->PushOverlay(std::string(GetScreenName(screen)));
+}
+
+UI::Screen* GameScreenManager::CurrentScreen() {
+    const UI::ScreenManager* screens = UI::ScreenManager::Registered();
+    return screens ? screens->GetCurrentScreen() : nullptr;
+}

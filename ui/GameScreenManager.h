@@ -19,16 +19,23 @@ public:
         LEVEL_COMPLETE = 3,
         GAME_OVER = 4,
         LEVEL_SELECT = 5,
+        // Panels shown over another screen (PushOverlay).
+        PAUSE = 6,
+        SETTINGS = 7,
+        ABOUT = 8,
     };
 
     // Resource paths by identity, used exactly as they stand.
-    static constexpr std::array<std::string_view, 6> ScreenNames = {
+    static constexpr std::array<std::string_view, 9> ScreenNames = {
         "NONE",
         "Prefabs/Screens/StartScreen",
         "Prefabs/Screens/GameScreen",
         "Prefabs/Screens/LevelCompleteScreen",
         "Prefabs/Screens/GameOverScreenn",
         "Prefabs/Screens/LevelSelectScreen",
+        "Prefabs/Screens/PauseScreen",
+        "Prefabs/Screens/SettingsScreen",
+        "Prefabs/Screens/AboutScreen",
     };
 
     GameScreenManager() = delete;
@@ -39,4 +46,8 @@ public:
     static UI::Screen* PushScreen(ScreenID screen, bool pushBehind);
     static UI::Screen* ReplaceScreen(ScreenID screen, bool pushBehind);
     static void PopScreen();
+    // Over the top screen, which stays shown (ScreenManager::PushOverlay).
+    static UI::Screen* PushOverlay(ScreenID screen);
+    // The top screen, or null.
+    static UI::Screen* CurrentScreen();
 };

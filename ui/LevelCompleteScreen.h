@@ -2,15 +2,24 @@
 // asks for the next level and brings back the in-game screen.
 #pragma once
 
+#include "engine/scene/Object.h"
 #include "ui/Screen.h"
 
 #include <string_view>
+
+namespace Engine {
+class Text;
+}
 
 class LevelCompleteScreen : public UI::Screen {
 public:
     static constexpr std::string_view ANIM_OUT = "level_end_out";
 
-    bool m_clicked = false; // the button has been pressed
+    bool m_clicked = false;                   // the button has been pressed
+    Engine::Ref<Engine::Text> m_progressText; // editor: how many levels are completed
+
+    // Sets the progress line.
+    void OnCreate() override;
 
     // The button's action (wired in the screen template); a second press is ignored.
     void ResetGame();

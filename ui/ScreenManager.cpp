@@ -90,6 +90,13 @@ Screen* ScreenManager::PushScreen(const std::string& screenName, bool pushBehind
     return PushScreen(*GetScreenModel(screenName), pushBehind);
 }
 
+// Pushing a screen:
+//   1. copy the template under the root canvas, keeping its local layout;
+//   2. prev is the current top screen (none on an empty stack);
+//   3. the copy goes on top of the stack;
+//   4. with pushBehind, the copy takes prev's place among the canvas's children (drawn behind it);
+//   5. swap from prev to the copy (DoScreenSwap);
+//   6. answer the copy.
 Screen* ScreenManager::PushScreen(const Engine::Template& screen, bool pushBehind) {
     CheckScreenTemplate(screen);
     // 1.
@@ -105,10 +112,29 @@ Screen* ScreenManager::PushScreen(const Engine::Template& screen, bool pushBehin
     return instance;
 }
 
+Screen* ScreenManager::PushOverlay(const std::string& screenName) {
+    return PushOverlay(*GetScreenModel(screenName));
+}
+
+Screen* ScreenManager::PushOverlay(const Engine::Template& screen) {
+    CheckScreenTemplate(screen);
+    Screen* instance = CreateInstance(screen);
+    m_screenStack.emplace_back(instance);
+    // The covered screen stays shown; screens waiting to be destroyed go as at every swap.
+    DoScreenSwap(nullptr, instance);
+    return instance;
+}
+
 Screen* ScreenManager::ReplaceScreen(const std::string& screenName, bool pushBehind) {
     return ReplaceScreen(*GetScreenModel(screenName), pushBehind);
 }
 
+// Replacing the top screen:
+//   1. copy the template under the root canvas, as a push does;
+//   2. pop the top screen into prev;
+//   3. with pushBehind, the copy takes prev's drawing-order place;
+//   4. prev waits in m_screensToDestory; the copy goes on top;
+//   5. swap from prev to the copy and answer the copy.
 Screen* ScreenManager::ReplaceScreen(const Engine::Template& screen, bool pushBehind) {
     CheckScreenTemplate(screen);
     if (m_screenStack.empty()) {
@@ -142,6 +168,12 @@ void ScreenManager::ReplaceScreenAtStackLevel(const std::string& screenName, int
     ReplaceScreenAtStackLevel(*GetScreenModel(screenName), stackLevel);
 }
 
+// Replacing every screen above a stack level:
+//   1. copy the template under the root canvas;
+//   2. prev is the current top screen;
+//   3. while the stack holds more than stackLevel screens, the top one is popped into
+//      m_screensToDestory;
+//   4. the copy goes on top; swap from prev to the copy and answer the copy.
 Screen* ScreenManager::ReplaceScreenAtStackLevel(const Engine::Template& screen, int stackLevel) {
     CheckScreenTemplate(screen);
     if (m_screenStack.empty()) {
@@ -186,6 +218,10 @@ Screen* ScreenManager::PopTop() {
     return top;
 }
 
+// The swap from one top screen to the next:
+//   1. prev's object is switched off;
+//   2. every screen in m_screensToDestory is destroyed, in list order (at the end of the frame);
+//   3. the list is emptied.
 void ScreenManager::DoScreenSwap(Screen* prevScreen, [[maybe_unused]] Screen* newScreen) {
     // 1. The covered or replaced screen is no longer drawn or updated.
     if (prevScreen)

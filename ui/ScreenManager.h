@@ -6,7 +6,10 @@
 //   Replace  the top screen leaves the stack and is destroyed at the end of the frame.
 //   Replace at a stack level
 //            screens above the level leave the stack and are destroyed; ReplaceAllScreens is level 0.
-//   Pop      the top screen leaves and is destroyed; the one below stays as it was (deactivated).
+//   Overlay  the new screen goes on top and the old top stays shown under it (a panel over the game, such
+//            as the pause screen): a pop of the overlay leaves the screen below exactly as it was.
+//   Pop      the top screen leaves and is destroyed; the one below stays as it was (deactivated after a
+//            push, shown after an overlay).
 // Drawing order is the order of the root canvas's children: later children are drawn over earlier ones,
 // and a new screen is added last unless pushed behind.
 //
@@ -55,6 +58,9 @@ public:
     void ReplaceScreenAtStackLevel(const std::string& screenName, int stackLevel);
     Screen* ReplaceScreenAtStackLevel(const Engine::Template& screen, int stackLevel);
     void PopScreen();
+    // Pushes the screen over the top one without hiding it; returns the new screen.
+    Screen* PushOverlay(const std::string& screenName);
+    Screen* PushOverlay(const Engine::Template& screen);
 
     // Bottom first, the top (visible) screen last.
     const std::vector<Engine::Ref<Screen>>& GetScreenStack() const { return m_screenStack; }

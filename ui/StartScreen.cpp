@@ -7,6 +7,7 @@
 #include "engine/ui/Text.h"
 #include "ui/GameScreenManager.h"
 #include "ui/LevelText.h"
+#include "ui/Localization.h"
 
 #include <string>
 
@@ -33,6 +34,25 @@ void StartScreen::UpdateLevelText() {
         return;
     }
     UI::ShowLoadedLevel(*text);
+    // The level reached is the one shown; how many are behind the player is said beneath it.
+    if (Engine::Text* progress = m_progressText.Get()) {
+        const GameFlow* game = GameFlow::Current();
+        const int completed = game ? game->ReachedLevel() : 0;
+        // Nothing to say before the first level is done.
+        progress->Owner().SetActive(completed > 0);
+        if (completed > 0)
+            UI::Localization::SetLocalizedText(*progress, "progress.completed", {std::to_string(completed)});
+    }
+}
+
+void StartScreen::OpenSettings() {
+    if (!m_started)
+        GameScreenManager::PushOverlay(GameScreenManager::ScreenID::SETTINGS);
+}
+
+void StartScreen::OpenLevelSelect() {
+    if (!m_started)
+        GameScreenManager::PushOverlay(GameScreenManager::ScreenID::LEVEL_SELECT);
 }
 
 void StartScreen::StartGame() {
@@ -52,8 +72,12 @@ void StartScreen::OutAnimFinished() {
 }
 
 void StartScreen::Describe(Engine::Fields<StartScreen>& f) {
-    f.Base<UI::Screen>().Field("m_levelText", &StartScreen::m_levelText);
+    f.Base<UI::Screen>()
+        .Field("m_levelText", &StartScreen::m_levelText)
+        .Field("m_progressText", &StartScreen::m_progressText);
     f.Method("StartGame", &StartScreen::StartGame)
         .Method("UpdateLevelText", &StartScreen::UpdateLevelText)
-        .Method("OutAnimFinished", &StartScreen::OutAnimFinished);
+        .Method("OutAnimFinished", &StartScreen::OutAnimFinished)
+        .Method("OpenSettings", &StartScreen::OpenSettings)
+        .Method("OpenLevelSelect", &StartScreen::OpenLevelSelect);
 }

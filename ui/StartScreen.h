@@ -15,12 +15,16 @@ class StartScreen : public UI::Screen {
 public:
     static constexpr std::string_view ANIM_OUT = "start_screen_out";
 
-    Engine::Ref<Engine::Text> m_levelText; // editor
-    bool m_started = false;                // the player has asked to start
+    Engine::Ref<Engine::Text> m_levelText;    // editor
+    Engine::Ref<Engine::Text> m_progressText; // editor: how many levels are completed (none at first)
+    bool m_started = false;                   // the player has asked to start
 
     // The tap action (wired in the screen template). A second tap during the exit animation is ignored.
     void StartGame();
     void UpdateLevelText();
+    // The settings and level-select buttons (wired in the template): panels over this screen.
+    void OpenSettings();
+    void OpenLevelSelect();
     // The exit animation's completion: the in-game screen replaces this one before play starts, so it
     // already listens for GameStarted.
     void OutAnimFinished();

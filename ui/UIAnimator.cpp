@@ -33,6 +33,12 @@ void UIAnimator::UIAnimState::Describe(Engine::Fields<UIAnimState>& f) {
 
 // ---- Requests ----
 
+// Playing a named animation:
+//   1. an animator that is off plays nothing;
+//   2. with checkIsPlayingFirst, a state that is running already is left alone;
+//   3. nothing plays on an inactive object;
+//   4. only the listed states play;
+//   5. the state is requested (RequestState).
 void UIAnimator::PlayAnimation(std::string_view animationName, Callback onFinished, float startTime,
                                bool checkIsPlayingFirst) {
     if (!CheckAnimator("PlayAnimation"))
@@ -55,6 +61,11 @@ void UIAnimator::PlayAnimation(std::string_view animationName, Callback onFinish
     RequestState(state, std::move(onFinished), startTime);
 }
 
+// Requesting a state:
+//   1. no state: the callback runs at once;
+//   2. the state waits as the incoming one, with its callback and the object's start position;
+//   3. the animator plays it from startTime;
+//   4. the clip time starts again from 0, and the state has not started yet.
 void UIAnimator::RequestState(UIAnimState* state, Callback onFinished, float startTime) {
     // 1.
     if (!state) {
@@ -188,6 +199,11 @@ void UIAnimator::OnDisable() {
         animator->SetEnabled(false);
 }
 
+// Each frame:
+//   1. the clip time is read from the animator's current state;
+//   2. a pending request becomes the active state once the animator reports it;
+//   3. otherwise (a) the active state's end calls its callback once, and (b) a listed state the
+//      animator moved to by itself becomes the active one.
 void UIAnimator::OnUpdate() {
     Engine::Animator* animator = m_animator.Get();
     if (!animator)

@@ -34,22 +34,12 @@ constexpr float MAX_FINGER_SPEED = 3600.0f;
 constexpr float EDGE_MARGIN = 24.0f;
 // Turn rate the bot asks for at most, degrees per second.
 constexpr float MAX_TURN_RATE = 150.0f;
-// Small turn used to see how the view's angles follow a turn about each drag axis, degrees.
-constexpr float PROBE_DEGREES = 0.5f;
 // Seconds a tap waits for its screen to go before the bot taps again.
 constexpr double RETAP_SECONDS = 3.0;
 
 Engine::Vec2 SignedXY(const Engine::Quat& q) {
     const Engine::Vec3 e = q.EulerAngles();
     return {PlayerRotator::Wrap(e.x), PlayerRotator::Wrap(e.y)};
-}
-
-// How the view's signed angles change, per degree, when the orientation turns by PROBE_DEGREES about
-// a world axis.
-Engine::Vec2 AngleChange(const Engine::Quat& q, const Engine::Vec2& view, const Engine::Vec3& axis) {
-    const Engine::Vec2 turned = SignedXY(Engine::Quat::AngleAxis(PROBE_DEGREES, axis) * q);
-    return Engine::Vec2{Engine::DeltaAngle(view.x, turned.x), Engine::DeltaAngle(view.y, turned.y)} *
-           (1.0f / PROBE_DEGREES);
 }
 
 bool IsDescendantOrSelf(const Engine::GameObject* object, const Engine::GameObject* root) {
@@ -267,58 +257,29 @@ void AutoplayBot::Drag(PlayerRotator& rotator, float dt) {
                          : rotator.m_cameraYClamp >= 180.0f ? Engine::DeltaAngle(view.y, target.y)
                                                             : target.y - view.y;
 
-    const Engine::Vec3 right = content.Right();
-    const Engine::Vec3 up = content.Up();
-    const Engine::Vec3 spin = body->AngularVelocity();
-    const float spinRight = Engine::Vec3::Dot(spin, right); // rad/s about the pitch axis of the drag
-    const float spinUp = Engine::Vec3::Dot(spin, up);       // rad/s about the yaw axis of the drag
-
+    const Engine::Rigidbody& spinning = *body;
     // Close and slow: let go and let the game snap the view.
     const float range = rotator.m_acceptableRange;
     if (std::fabs(errorX) < range * 0.5f && std::fabs(errorY) < range * 0.5f &&
-        spin.Magnitude() < rotator.m_minSpeedBeforeSnap * 0.5f) {
+        spinning.AngularVelocity().Magnitude() < rotator.m_minSpeedBeforeSnap * 0.5f) {
         Lift();
         m_phase = Phase::Settling;
         return;
     }
     m_phase = Phase::Dragging;
 
-    // How the view's two angles follow a small turn about each drag axis (degrees per degree).
-    const Engine::Vec2 byRight = AngleChange(q, view, right);
-    const Engine::Vec2 byUp = AngleChange(q, view, up);
-    // Wanted rates of the view's angles, then the turn rates about the drag axes that give them. A
-    // pinned axis gets no turn: any spin about it is only taken out.
+    // The content follows the finger: a pixel of movement takes the view by a fixed number of degrees
+    // (horizontal moves yaw, vertical ones pitch), so the finger moves at the rate wanted of each angle.
+    const float perPixel = rotator.DegreesPerPixel();
     const float wantX = Engine::Clamp(m_positionGain * errorX, -MAX_TURN_RATE, MAX_TURN_RATE);
     const float wantY = Engine::Clamp(m_positionGain * errorY, -MAX_TURN_RATE, MAX_TURN_RATE);
-    float turnRight = 0; // degrees per second
-    float turnUp = 0;
-    const bool lockX = rotator.m_lockXCompletely;
-    const bool lockY = rotator.m_lockYCompletely;
-    if (lockX && !lockY) {
-        turnUp = std::fabs(byUp.y) > 0.05f ? wantY / byUp.y : 0.0f;
-    } else if (lockY && !lockX) {
-        turnRight = std::fabs(byRight.x) > 0.05f ? wantX / byRight.x : 0.0f;
-    } else if (!lockX && !lockY) {
-        const float det = byRight.x * byUp.y - byUp.x * byRight.y;
-        if (std::fabs(det) > 0.05f) {
-            turnRight = (wantX * byUp.y - byUp.x * wantY) / det;
-            turnUp = (byRight.x * wantY - wantX * byRight.y) / det;
-        } else {
-            turnRight = std::fabs(byRight.x) > 0.05f ? wantX / byRight.x : 0.0f;
-            turnUp = std::fabs(byUp.y) > 0.05f ? wantY / byUp.y : 0.0f;
-        }
+    Engine::Vec2 move{0, 0};
+    if (perPixel > 0) {
+        if (!rotator.m_lockYCompletely)
+            move.x = wantY * dt / (perPixel * PlayerRotator::DRAG_SIGN_YAW);
+        if (!rotator.m_lockXCompletely)
+            move.y = wantX * dt / (perPixel * PlayerRotator::DRAG_SIGN_PITCH);
     }
-    turnRight = Engine::Clamp(turnRight, -MAX_TURN_RATE, MAX_TURN_RATE) * Engine::DEG2RAD;
-    turnUp = Engine::Clamp(turnUp, -MAX_TURN_RATE, MAX_TURN_RATE) * Engine::DEG2RAD;
-
-    // Spin gained per pixel of finger movement in one frame: the drag's torque acts once, in the next
-    // physics step. A horizontal move turns about the up axis, a vertical one (reversed) about right.
-    const Engine::Vec3 inertia = body->InertiaTensor();
-    const float torquePerPixel = rotator.m_rotTorque * dt * Engine::FIXED_TIMESTEP;
-    const float gainUp = torquePerPixel / (static_cast<float>(m_input->ScreenWidth()) * inertia.y);
-    const float gainRight = torquePerPixel / (static_cast<float>(m_input->ScreenHeight()) * inertia.x);
-    Engine::Vec2 move{gainUp > 0 ? m_velocityGain * (turnUp - spinUp) / gainUp : 0.0f,
-                      gainRight > 0 ? -m_velocityGain * (turnRight - spinRight) / gainRight : 0.0f};
     const float limit = MAX_FINGER_SPEED * dt;
     if (move.Magnitude() > limit)
         move = move * (limit / move.Magnitude());

@@ -3,6 +3,7 @@
 #include "app/desktop/FrameTimes.h"
 #include "app/desktop/MsaaTarget.h"
 #include "app/desktop/Screenshot.h"
+#include "app/desktop/SdlTextRasterizer.h"
 #include "app/render/WorldRenderer.h"
 #include "app/runner/FrameLoop.h"
 #include "engine/audio/AudioSystem.h"
@@ -155,7 +156,7 @@ public:
         }
         SDL_GL_SetSwapInterval(m_unpaced ? 0 : 1);
         SDL_GL_GetDrawableSize(m_window, &m_firstWidth, &m_firstHeight);
-        m_renderer = std::make_unique<Render::WorldRenderer>();
+        m_renderer = std::make_unique<Render::WorldRenderer>(Desktop::MakeTextRasterizer());
     }
     ~DesktopPlatform() override {
         m_renderer.reset(); // its programs and buffers go with the context
@@ -172,8 +173,14 @@ public:
     void Attach(Engine::World& world) override {
         m_sound.emplace(world);
         Engine::Application::SetTargetFrameRate(60);
+        // The settings' fullscreen row switches the window as F11 does.
+        Engine::Application::SetFullscreenHandler([this] { return IsFullscreen(); },
+                                                  [this](bool on) { SetFullscreen(on); });
     }
-    void Detach(Engine::World&) override { m_sound.reset(); }
+    void Detach(Engine::World&) override {
+        Engine::Application::SetFullscreenHandler(nullptr, nullptr);
+        m_sound.reset();
+    }
 
     void PollEvents(FrameLoop& loop) override {
         SDL_GL_GetDrawableSize(m_window, &m_width, &m_height);
@@ -262,6 +269,10 @@ private:
                      e.window.event == SDL_WINDOWEVENT_RESTORED)
                 loop.SetPaused(false);
             break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            Key(loop, e.key);
+            break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
             if (e.button.button == SDL_BUTTON_LEFT)
@@ -289,6 +300,60 @@ private:
         }
     }
 
+    // F11 and Alt+Enter switch fullscreen here; the keys the game reads go to the input layer.
+    void Key(FrameLoop& loop, const SDL_KeyboardEvent& key) {
+        const bool down = key.type == SDL_KEYDOWN;
+        const SDL_Keycode code = key.keysym.sym;
+        const bool alt = (key.keysym.mod & KMOD_ALT) != 0;
+        if (code == SDLK_F11 || ((code == SDLK_RETURN || code == SDLK_KP_ENTER) && alt)) {
+            if (down && !key.repeat)
+                SetFullscreen(!IsFullscreen());
+            return;
+        }
+        std::optional<Engine::Key> mapped;
+        switch (code) {
+        case SDLK_ESCAPE:
+            mapped = Engine::Key::Escape;
+            break;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            mapped = Engine::Key::Enter;
+            break;
+        case SDLK_SPACE:
+            mapped = Engine::Key::Space;
+            break;
+        case SDLK_TAB:
+            mapped = Engine::Key::Tab;
+            break;
+        case SDLK_LEFT:
+            mapped = Engine::Key::Left;
+            break;
+        case SDLK_RIGHT:
+            mapped = Engine::Key::Right;
+            break;
+        case SDLK_UP:
+            mapped = Engine::Key::Up;
+            break;
+        case SDLK_DOWN:
+            mapped = Engine::Key::Down;
+            break;
+        default:
+            break;
+        }
+        if (mapped)
+            loop.Input().SetKey(*mapped, down);
+    }
+
+public:
+    bool IsFullscreen() const {
+        return m_window && (SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    }
+    void SetFullscreen(bool on) {
+        if (m_window && SDL_SetWindowFullscreen(m_window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
+            Engine::Log::Warning(std::string("fullscreen cannot be switched: ") + SDL_GetError());
+    }
+
+private:
     const Options& m_options;
     const bool m_unpaced;
     Desktop::FrameTimes m_times; // from start-up: the first presented frame is measured from here
@@ -305,7 +370,6 @@ private:
 
 int RunDesktop(const Options& options) {
     DesktopPlatform platform(options);
-    Engine::QuitSignals::Install();
     FrameLoop loop(platform, options);
     return loop.Run();
 }

@@ -1,5 +1,5 @@
-// The desktop's text: SDL_ttf with the DejaVu font.
-#include "app/render/TextRaster.h"
+// The window's text: SDL_ttf with the DejaVu font.
+#include "app/desktop/SdlTextRasterizer.h"
 
 #include <SDL2/SDL_ttf.h>
 
@@ -10,9 +10,12 @@
 #define VANTAGE_FONT_FILE "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
 #endif
 
-namespace Vantage::Render {
+namespace Vantage::Desktop {
 
 namespace {
+
+using Render::TextImage;
+using Render::TextRasterizer;
 
 class SdlTextRasterizer final : public TextRasterizer {
 public:
@@ -60,8 +63,8 @@ private:
 
 } // namespace
 
-std::unique_ptr<TextRasterizer> MakeTextRasterizer() {
+std::unique_ptr<Render::TextRasterizer> MakeTextRasterizer() {
     return std::make_unique<SdlTextRasterizer>();
 }
 
-} // namespace Vantage::Render
+} // namespace Vantage::Desktop

@@ -2,7 +2,6 @@
 
 #include "app/runner/FrameLoop.h"
 #include "app/runner/Game.h"
-#include "engine/platform/QuitSignals.h"
 
 namespace Vantage {
 
@@ -23,7 +22,6 @@ int RunHeadless(const Options& options) {
     Options run = options;
     if (!run.frames && !run.autoplay)
         run.frames = 600;
-    Engine::QuitSignals::Install();
     HeadlessPlatform platform;
     FrameLoop loop(platform, run);
     return loop.Run();

@@ -1,5 +1,6 @@
 #include "app/levels/LevelChecker.h"
 
+#include "app/levels/Difficulty.h"
 #include "app/levels/PaletteCheck.h"
 #include "app/runner/Game.h"
 #include "engine/assets/AssetDatabase.h"
@@ -28,6 +29,8 @@
 #include "puzzle/ProjectPaletteManager.h"
 #include "puzzle/SimplePaletteManager.h"
 #include "puzzle/StageCamera.h"
+#include "puzzle/StageFraming.h"
+#include "puzzle/StageSnap.h"
 #include "puzzle/Walkway.h"
 
 #include <algorithm>
@@ -43,7 +46,8 @@ namespace LevelCheck {
 
 namespace {
 
-constexpr const char* USAGE = "usage: vantage-levels check [--assets DIR] [--figures]";
+constexpr const char* USAGE =
+    "usage: vantage-levels check [--assets DIR] [--figures] [--scenes-only] | snap [--assets DIR]";
 
 std::string Fixed(float v, int decimals = 2) {
     char buf[32];
@@ -453,6 +457,7 @@ SceneReport CheckScene(Engine::World& world, const std::string& sceneName) {
     // Really a puzzle: broken where the player starts, and each later stage broken until it is turned to.
     content.SetRotation(Engine::Quat::Euler(rotator.m_startAngle));
     rotator.m_currentStageNum = 0;
+    rotator.MeasureStageWindows(); // the windows the game snaps with
     if (rotator.IsWithinRange(content.EulerAngles()))
         fail("stage 1 is already aligned at the start orientation " + Angles(rotator.m_startAngle));
     else if (!WalkwayProblem(level, 0))
@@ -552,6 +557,71 @@ Report CheckAssets(const std::filesystem::path& assetsDir) {
     return report;
 }
 
+int ReportSnapWindows(const std::filesystem::path& assetsDir, std::ostream& out) {
+    Vantage::RegisterSystemTypes();
+    const std::string chunkType =
+        Engine::TypeRegistry::Global().NameOf(std::type_index(typeid(GVGameplay::Chunk)));
+    std::vector<std::string> chunkScenes;
+    {
+        Engine::AssetDatabase index(assetsDir);
+        for (const std::string& name : index.SceneNames())
+            if (ChunkSceneDocument(index.LoadScene(name)->Document(), chunkType))
+                chunkScenes.push_back(name);
+    }
+    char line[200];
+    std::snprintf(line, sizeof line, "%-8s %5s %6s | %7s %7s | %9s %8s", "scene", "stage", "data", "x", "y",
+                  "gap", "px");
+    out << "the snap's window per stage: the data's m_acceptableRange, the half-widths the game uses (the\n"
+           "wider of the data and the looks-joined window), and the largest joint gap at their edge, in "
+           "cube\n"
+           "edges and in pixels on a 1080 x 2340 phone framed for the stage\n"
+        << line << "\n";
+    const bool wasPlaying = Engine::Application::IsPlaying();
+    Engine::Application::SetPlaying(false);
+    const Engine::Rect phone{0, 0, 1080, 2340};
+    for (const std::string& name : chunkScenes) {
+        ResetSingletons();
+        {
+            Engine::World world(Engine::WorldOptions{assetsDir.string()});
+            PrepareWorld(world);
+            Engine::Scene& scene = world.LoadSceneNow(name);
+            const auto rotators = InScene<PlayerRotator>(scene, false);
+            const auto cameras = InScene<Engine::Camera>(scene, false);
+            if (rotators.size() != 1 || cameras.empty())
+                continue;
+            PlayerRotator& r = *rotators.front();
+            const Engine::Camera& camera = *cameras.front();
+            for (int stage = 0; stage < static_cast<int>(r.m_alignedEulers.size()); ++stage) {
+                const StageSnap::Window joined = StageSnap::LooksJoined(r, camera.Owner().Rotation(), stage);
+                const Engine::Vec2 used{std::max(r.m_acceptableRange, joined.halfWidth.x),
+                                        std::max(r.m_acceptableRange, joined.halfWidth.y)};
+                const Engine::Vec3 target = r.m_alignedEulers[static_cast<size_t>(stage)];
+                float gap = 0;
+                for (float sx : {-1.0f, 0.0f, 1.0f})
+                    for (float sy : {-1.0f, 0.0f, 1.0f})
+                        gap = std::max(gap,
+                                       StageSnap::JointGap(
+                                           r, camera.Owner().Rotation(), stage,
+                                           target + Engine::Vec3{r.m_lockXCompletely ? 0 : sx * used.x,
+                                                                 r.m_lockYCompletely ? 0 : sy * used.y, 0}));
+                const StageFraming::Shot shot =
+                    StageFraming::FitStage(StageFraming::ViewOfStage(r, camera, stage), 1080, 2340, phone);
+                const float pixelsPerUnit =
+                    shot.orthographicSize > 0 ? 2340.0f / (2 * shot.orthographicSize) : 0;
+                std::snprintf(line, sizeof line, "%-8s %5d %5.1f° | %6.1f° %6.1f° | %9.3f %8.1f",
+                              name.c_str(), stage + 1, static_cast<double>(r.m_acceptableRange),
+                              static_cast<double>(r.m_lockXCompletely ? 0 : used.x),
+                              static_cast<double>(r.m_lockYCompletely ? 0 : used.y), static_cast<double>(gap),
+                              static_cast<double>(gap * pixelsPerUnit));
+                out << line << "\n";
+            }
+        }
+        ResetSingletons();
+    }
+    Engine::Application::SetPlaying(wasPlaying);
+    return 0;
+}
+
 std::string FramingTable(const Report& report) {
     std::string out = "scene stage";
     for (const ScreenShape& shape : PHONE_SHAPES)
@@ -571,16 +641,18 @@ std::string FramingTable(const Report& report) {
 
 int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     std::filesystem::path assets = Vantage::Game::DefaultAssetsDir();
-    if (args.empty() || args[0] != "check") {
+    if (args.empty() || (args[0] != "check" && args[0] != "snap")) {
         err << USAGE << "\n";
         return 2;
     }
-    bool figures = false;
+    bool figures = false, difficulty = true;
     for (size_t i = 1; i < args.size(); ++i) {
         if (args[i] == "--assets" && i + 1 < args.size() && !args[i + 1].empty()) {
             assets = args[++i];
         } else if (args[i] == "--figures") {
             figures = true;
+        } else if (args[i] == "--scenes-only") {
+            difficulty = false;
         } else {
             err << "vantage-levels: unexpected argument '" << args[i] << "'\n" << USAGE << "\n";
             return 2;
@@ -588,13 +660,17 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
     }
     // The scenes run against a store in memory: checking never touches saved data.
     const ScratchPrefs scratch;
+    if (args[0] == "snap")
+        return ReportSnapWindows(assets, out);
     const Report report = CheckAssets(assets);
     for (const SceneReport& s : report.scenes)
         out << s.Line() << "\n";
     if (figures)
         out << FramingTable(report);
     out << report.Summary() << "\n";
-    return report.Ok() ? 0 : 1;
+    // Only levels made of sound scenes are played.
+    const bool measured = !difficulty || !report.Ok() || ReportDifficulty(assets, out);
+    return report.Ok() && measured ? 0 : 1;
 }
 
 } // namespace LevelCheck

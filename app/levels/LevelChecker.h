@@ -123,13 +123,18 @@ SceneReport CheckScene(Engine::World& world, const std::string& sceneName);
 // std::logic_error when another instance of either is registered (reset the singletons first).
 void PrepareWorld(Engine::World& world);
 
+// Prints, per chunk scene and stage, the snap's window (the data's tolerance and the looks-joined one of
+// puzzle/StageSnap.h) and the joint gap at its edge, on screen. Returns 0.
+int ReportSnapWindows(const std::filesystem::path& assetsDir, std::ostream& out);
+
 // One line per stage of every scene: the walkway's fill (of the safe area's smaller side) and the
 // character's size (of the screen's width) on each phone shape, and the share of the stage's waypoints
 // where the character is in view.
 std::string FramingTable(const Report& report);
 
-// The command line: `vantage-levels check [--assets DIR] [--figures]` (--figures adds the table). Returns the
-// exit code (0 all passed, 1 a failure, 2 a bad command line with the usage on `err`).
+// The command line: `vantage-levels check [--assets DIR] [--figures]` (--figures adds the table), or
+// `vantage-levels snap [--assets DIR]`. Returns the exit code (0 all passed, 1 a failure, 2 a bad
+// command line with the usage on `err`).
 int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 } // namespace LevelCheck

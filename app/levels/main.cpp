@@ -1,6 +1,6 @@
 // vantage-levels: checks that every chunk scene of the assets folder is a solvable puzzle.
 //
-//   vantage-levels check [--assets DIR]
+//   vantage-levels check [--assets DIR] [--scenes-only]
 //
 // One line per chunk scene, then a summary; exit code 0 when all pass, 1 on any failure, 2 on a bad
 // command line.

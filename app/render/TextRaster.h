@@ -1,5 +1,5 @@
-// Text rasterisation for the user-interface pass: each window supplies its own (SDL_ttf on the desktop,
-// the browser's canvas on the web) through MakeTextRasterizer, which the window's library defines.
+// Text rasterisation for the user-interface pass: each front end hands the renderer its own (SDL_ttf in
+// the window, the browser's canvas on the page), so the renderer needs neither.
 #pragma once
 
 #include <memory>
@@ -20,7 +20,5 @@ public:
     // False when the text cannot be drawn (no font); `pixelSize` is the font's size in pixels.
     virtual bool Render(const std::string& utf8, int pixelSize, TextImage& out) = 0;
 };
-
-std::unique_ptr<TextRasterizer> MakeTextRasterizer();
 
 } // namespace Vantage::Render

@@ -1,6 +1,7 @@
 #include "app/render/UiPass.h"
 
 #include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/ImmediateGui.h"
 #include "engine/ui/RectTransform.h"
@@ -10,7 +11,7 @@
 
 namespace Vantage::Render {
 
-TextCache::TextCache() : m_raster(MakeTextRasterizer()) {}
+TextCache::TextCache(std::unique_ptr<TextRasterizer> raster) : m_raster(std::move(raster)) {}
 
 TextCache::~TextCache() {
     for (auto& [key, e] : m_entries)
@@ -68,11 +69,24 @@ float GroupAlpha(const Engine::GameObject& o) {
     return a;
 }
 
-void DrawElement(const Engine::GameObject& o, GlDevice& device, TextCache& text, int width, int height) {
+// The keyboard's focus: a ring around the focused control's rectangle.
+void DrawFocusRing(const Engine::Rect& r, GlDevice& device, int width, int height) {
+    const float t = std::max(3.0f, static_cast<float>(std::min(width, height)) / 110.0f);
+    const Engine::Rgba ring{1.0f, 0.87f, 0.55f, 1.0f};
+    device.AddQuad(r.x - t, r.y - t, r.width + 2 * t, t, width, height, ring);
+    device.AddQuad(r.x - t, r.y + r.height, r.width + 2 * t, t, width, height, ring);
+    device.AddQuad(r.x - t, r.y, t, r.height, width, height, ring);
+    device.AddQuad(r.x + r.width, r.y, t, r.height, width, height, ring);
+}
+
+void DrawElement(const Engine::GameObject& o, GlDevice& device, TextCache& text, int width, int height,
+                 const Engine::GameObject* focus) {
     auto* rt = o.GetComponent<Engine::RectTransform>();
     if (rt) {
         const Engine::Rect r = rt->ScreenRect();
         const float alpha = GroupAlpha(o);
+        if (&o == focus)
+            DrawFocusRing(r, device, width, height);
         if (auto* img = o.GetComponent<Engine::Image>(); img && img->IsActiveAndEnabled()) {
             Engine::Rgba c = img->m_color;
             c.a *= alpha;
@@ -90,7 +104,16 @@ void DrawElement(const Engine::GameObject& o, GlDevice& device, TextCache& text,
             auto* canvas = rt->RootCanvas();
             const float scale = canvas ? canvas->ScaleFactor() : 1.0f;
             const int px = static_cast<int>(static_cast<float>(t->m_fontSize) * scale);
-            if (const TextCache::Entry* e = text.Get(t->m_text, px)) {
+            const TextCache::Entry* e = nullptr;
+            // Larger text (the player's setting) where it still fits the rectangle's width.
+            if (canvas && canvas->TextScale() > 1) {
+                e = text.Get(t->m_text, static_cast<int>(static_cast<float>(px) * canvas->TextScale()));
+                if (e && static_cast<float>(e->width) > r.width)
+                    e = nullptr;
+            }
+            if (!e)
+                e = text.Get(t->m_text, px);
+            if (e) {
                 Engine::Rgba c = t->m_color;
                 c.a *= alpha;
                 const float w = static_cast<float>(e->width), h = static_cast<float>(e->height);
@@ -101,7 +124,7 @@ void DrawElement(const Engine::GameObject& o, GlDevice& device, TextCache& text,
     }
     for (const Engine::GameObject* child : o.Children())
         if (child->ActiveSelf())
-            DrawElement(*child, device, text, width, height);
+            DrawElement(*child, device, text, width, height, focus);
 }
 
 } // namespace
@@ -120,6 +143,9 @@ void DrawUi(const std::vector<Engine::Canvas*>& canvases, Engine::World& world, 
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    const Engine::EventSystem* events = world.FindService<Engine::EventSystem>();
+    const Engine::GameObject* focus =
+        events && events->FocusVisible() ? events->CurrentSelectedGameObject() : nullptr;
     // Every quad of the pass goes into one batch: one upload, a draw call per change of texture.
     for (Engine::Canvas* c : canvases) {
         if (!c->IsActiveAndEnabled())
@@ -127,7 +153,7 @@ void DrawUi(const std::vector<Engine::Canvas*>& canvases, Engine::World& world, 
         // Nested canvases are drawn with their root.
         if (!c->IsRootCanvas())
             continue;
-        DrawElement(c->Owner(), device, text, width, height);
+        DrawElement(c->Owner(), device, text, width, height, focus);
     }
     // Immediate-mode boxes, labels and buttons (the assert dialog) go over everything.
     if (auto* gui = world.FindService<Engine::GuiSystem>()) {

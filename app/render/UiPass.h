@@ -20,7 +20,8 @@ namespace Vantage::Render {
 // Text rendered once per (string, size, colour) into a texture; dropped when not used for a while.
 class TextCache {
 public:
-    TextCache();
+    // Without a rasteriser (null) no text is drawn.
+    explicit TextCache(std::unique_ptr<TextRasterizer> raster);
     ~TextCache();
     struct Entry {
         GLuint texture = 0;

@@ -14,7 +14,8 @@
 
 namespace Vantage::Render {
 
-WorldRenderer::WorldRenderer() : m_text(std::make_unique<TextCache>()) {}
+WorldRenderer::WorldRenderer(std::unique_ptr<TextRasterizer> text)
+    : m_text(std::make_unique<TextCache>(std::move(text))) {}
 WorldRenderer::~WorldRenderer() = default;
 
 namespace {

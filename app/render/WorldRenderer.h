@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/render/GlDevice.h"
+#include "app/render/TextRaster.h"
 #include "engine/scene/World.h"
 
 #include <map>
@@ -25,7 +26,8 @@ class TextCache; // rendered text textures
 
 class WorldRenderer {
 public:
-    WorldRenderer();
+    // Texts are drawn with the front end's rasteriser (none: no text).
+    explicit WorldRenderer(std::unique_ptr<TextRasterizer> text);
     ~WorldRenderer();
     void Draw(Engine::World& world, int width, int height);
 

@@ -2,8 +2,11 @@
 
 #include "core/savedata/PrefsDump.h"
 #include "engine/input/Input.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/platform/Prefs.h"
+#include "engine/platform/QuitSignals.h"
 #include "engine/platform/Random.h"
+#include "ui/PauseScreen.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -16,16 +19,18 @@ namespace {
 // The longest real-time step: a long stall is not a jump in game time.
 constexpr double MAX_REAL_STEP = 1.0 / 3.0;
 
-const Options& Seeded(const Options& options) {
-    // The shared generator starts from the seed instead of the clock.
+// Before the game is built: the shared generator starts from the seed instead of the clock, and the
+// quit signals (and a closed output) are handled from here on in every back end.
+const Options& Prepared(const Options& options) {
     Engine::Random::InitState(static_cast<int>(static_cast<std::uint32_t>(options.seed)));
+    Engine::QuitSignals::Install();
     return options;
 }
 
 } // namespace
 
 FrameLoop::FrameLoop(Platform& platform, const Options& options)
-    : m_platform(platform), m_options(Seeded(options)), m_game(m_options),
+    : m_platform(platform), m_options(Prepared(options)), m_game(m_options),
       m_driver(m_game.World(), m_options), m_pointer(m_game.World().Service<Engine::InputState>()) {
     Engine::Prefs::Store().SetOnSaved([this] { m_platform.StorageSaved(); });
     m_platform.Attach(World());
@@ -46,6 +51,14 @@ void FrameLoop::SetPaused(bool paused) {
         return;
     m_paused = paused;
     World().SendApplicationPause(paused);
+    if (paused) {
+        // Keys held when the window went away come up elsewhere.
+        Input().ReleaseKeys();
+        // A level in play waits behind the pause screen when the player comes back (the bot plays on
+        // by itself, so its runs are not stopped).
+        if (!m_options.autoplay)
+            PauseScreen::Open();
+    }
     if (paused && m_platform.SavesOnPause())
         Engine::Prefs::Save();
     m_last = m_platform.Now(); // the time away is not game time
@@ -66,7 +79,12 @@ bool FrameLoop::Frame() {
         Steps(now);
     m_last = now;
     m_ended = !m_driver.WantsFrame();
-    m_platform.Present(World(), FrameInfo{now, m_paused, m_ended, m_driver.Frames()});
+    {
+        // Turning bodies are drawn where they are at the frame's own time, not where the last fixed
+        // physics step left them (every front end; the simulation never sees it).
+        const Engine::DrawPoses atFrameTime(World());
+        m_platform.Present(World(), FrameInfo{now, m_paused, m_ended, m_driver.Frames()});
+    }
     return !m_ended;
 }
 

@@ -113,6 +113,12 @@ Options ParseOptions(const std::vector<std::string>& args) {
             if (n < 1 || n > 1000000)
                 throw UsageError("--level needs a level number from 1 (as the game shows it)");
             o.startLevel = n;
+        } else if (a == "--open") {
+            const std::string& v = value();
+            if (v != "play" && v != "pause" && v != "settings" && v != "about" && v != "levels" &&
+                v != "complete")
+                throw UsageError("--open needs one of play, pause, settings, about, levels, complete");
+            o.openScreen = v;
         } else if (a == "--language") {
             const std::string& v = value();
             if (!UI::Localization::IsShipped(v)) {
@@ -163,7 +169,7 @@ std::string UsageLine() {
            "[--seed S] [--level N] [--language CODE] [--size WxH] [--screenshot FILE [--screenshot-from N]] "
            "[--bench-frames] "
            "[--unthrottled] "
-           "[--data-dir DIR] [--assets DIR] [--dump-prefs] "
+           "[--data-dir DIR] [--assets DIR] [--dump-prefs] [--open SCREEN] "
            "[--quiet] [--help]";
 }
 
@@ -197,6 +203,8 @@ std::string HelpText() {
            "                   time and the start-up to the first presented frame when the run ends\n"
            "  --unthrottled    the window neither waits for the display nor sleeps to the frame rate, and\n"
            "                   steps the game by 1/F seconds a frame (as screenshots do)\n"
+           "  --open SCREEN    start the level and open a screen by itself (play: none; pause; settings,\n"
+           "                   about, levels over the pause screen; complete), for screenshots\n"
            "  --quiet          do not copy the engine log to stderr\n"
            "  --help           show this text\n";
 }

@@ -31,6 +31,7 @@ struct Options {
     std::optional<std::string> language; // --language CODE: the texts' language for this run (not saved)
     bool dumpPrefs = false;              // print the preference store's entries (after the run, if any)
     bool dumpPrefsOnly = false;          // --dump-prefs with nothing else to do: print the store, run nothing
+    std::string openScreen; // --open NAME: the game opens that screen by itself (screenshots); empty: none
 
     // True when the command line asks for the game to run (headless, window, bot, limits, events).
     bool RunsGame() const;

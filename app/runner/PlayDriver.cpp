@@ -9,8 +9,8 @@
 namespace Vantage {
 
 PlayDriver::PlayDriver(Engine::World& world, const Options& options)
-    : m_options(options), m_events(world, options.events ? &std::cout : nullptr),
-      m_frameLimit(options.frames) {
+    : m_options(options), m_world(world), m_tour(options.openScreen),
+      m_events(world, options.events ? &std::cout : nullptr), m_frameLimit(options.frames) {
     if (options.autoplay)
         m_bot.emplace(world, BotSettings{options.seed});
 }
@@ -30,6 +30,7 @@ void PlayDriver::BeforeFrame(double dt) {
 
 void PlayDriver::AfterFrame() {
     ++m_frames;
+    m_tour.AfterFrame(m_world);
     if (!m_bot)
         return;
     m_bot->AfterFrame();

@@ -5,6 +5,7 @@
 #include "app/bot/AutoplayBot.h"
 #include "app/runner/EventStream.h"
 #include "app/runner/Options.h"
+#include "app/runner/ScreenTour.h"
 
 #include <optional>
 
@@ -31,6 +32,8 @@ public:
 
 private:
     const Options& m_options;
+    Engine::World& m_world;
+    ScreenTour m_tour;
     EventStream m_events;
     std::optional<AutoplayBot> m_bot;
     std::optional<long long> m_frameLimit;

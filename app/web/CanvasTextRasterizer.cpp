@@ -21,9 +21,12 @@ EM_JS(int*, vantage_render_text, (const char* text, int pixelSize), {
     return ptr;
 });
 
-namespace Vantage::Render {
+namespace Vantage::Web {
 
 namespace {
+
+using Render::TextImage;
+using Render::TextRasterizer;
 
 class CanvasTextRasterizer final : public TextRasterizer {
 public:
@@ -46,8 +49,8 @@ public:
 
 } // namespace
 
-std::unique_ptr<TextRasterizer> MakeTextRasterizer() {
+std::unique_ptr<Render::TextRasterizer> MakeTextRasterizer() {
     return std::make_unique<CanvasTextRasterizer>();
 }
 
-} // namespace Vantage::Render
+} // namespace Vantage::Web

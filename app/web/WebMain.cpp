@@ -37,6 +37,7 @@
 #include <iostream>
 #include <memory>
 #include <stdexcept>
+#include <string>
 
 namespace Vantage::Web {
 
@@ -51,7 +52,7 @@ constexpr const char* CANVAS = "#canvas";
 // once: runs repeat exactly, as in the headless runner.
 class Page final : public Platform {
 public:
-    explicit Page(const Options& options) : m_headless(options.headless) {}
+    explicit Page(const Options& options) : m_headless(options.headless), m_renderer(MakeTextRasterizer()) {}
 
     Pacing FramePacing() const override { return m_headless ? Pacing{true, 12.0} : Pacing{false, 0}; }
     double Now() const override { return emscripten_get_now() / 1000.0; }
@@ -247,6 +248,34 @@ EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
     return EM_FALSE;
 }
 
+// A keyboard (a desktop browser, a phone's keyboard): the keys the game reads, to the input layer.
+EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void*) {
+    if (!s_loop)
+        return EM_FALSE;
+    const std::string key = e->key;
+    Engine::Key mapped;
+    if (key == "Escape")
+        mapped = Engine::Key::Escape;
+    else if (key == "Enter")
+        mapped = Engine::Key::Enter;
+    else if (key == " ")
+        mapped = Engine::Key::Space;
+    else if (key == "Tab")
+        mapped = Engine::Key::Tab;
+    else if (key == "ArrowLeft")
+        mapped = Engine::Key::Left;
+    else if (key == "ArrowRight")
+        mapped = Engine::Key::Right;
+    else if (key == "ArrowUp")
+        mapped = Engine::Key::Up;
+    else if (key == "ArrowDown")
+        mapped = Engine::Key::Down;
+    else
+        return EM_FALSE; // the browser's own keys stay the browser's
+    s_loop->Input().SetKey(mapped, type == EMSCRIPTEN_EVENT_KEYDOWN);
+    return EM_TRUE; // no scrolling, no focus moving through the page
+}
+
 // Haptics: the browser's vibration where it has one.
 void InstallVibration() {
     GVGameplay::SimpleHaptics::SetBackend(CanVibrate, [](GVGameplay::SimpleHaptics::Type type) {
@@ -312,6 +341,12 @@ int main() {
         return 0;
     }
     Web::InstallVibration();
+    // The browser's reduced-motion preference is the default of the game's setting; fullscreen where
+    // the browser allows it; the screen kept awake while a level is played.
+    Engine::Application::SetPrefersReducedMotion(Web::PrefersReducedMotion());
+    if (Web::CanFullscreen())
+        Engine::Application::SetFullscreenHandler(Web::IsFullscreen, Web::SetFullscreen);
+    Engine::Application::SetScreenAwakeHandler(Web::KeepAwake);
     try {
         Web::s_page = new Web::Page(options);
         Web::s_loop = new FrameLoop(*Web::s_page, options);
@@ -328,6 +363,8 @@ int main() {
     emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_FALSE, Web::OnMouse);
     emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_FALSE, Web::OnMouse);
     emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, Web::OnVisibility);
+    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, Web::OnKey);
+    emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, Web::OnKey);
     emscripten_set_main_loop(Web::OnAnimationFrame, 0, 0);
     return 0;
 }

@@ -17,6 +17,11 @@ EM_JS(void, vantage_queue_sound, (const float* frames, int count),
       { VantagePage.queueSound(HEAPF32.subarray(frames >> 2, (frames >> 2) + count)); });
 EM_JS(int, vantage_can_vibrate, (), { return VantagePage.canVibrate() ? 1 : 0; });
 EM_JS(void, vantage_vibrate, (int ms), { VantagePage.vibrate(ms); });
+EM_JS(int, vantage_reduced_motion, (), { return VantagePage.reducedMotion() ? 1 : 0; });
+EM_JS(int, vantage_can_fullscreen, (), { return VantagePage.canFullscreen() ? 1 : 0; });
+EM_JS(int, vantage_is_fullscreen, (), { return VantagePage.isFullscreen() ? 1 : 0; });
+EM_JS(void, vantage_set_fullscreen, (int on), { VantagePage.setFullscreen(on !== 0); });
+EM_JS(void, vantage_keep_awake, (int on), { VantagePage.keepAwake(on !== 0); });
 EM_JS(void, vantage_metrics, (double* out), {
     const m = VantagePage.metrics();
     const v = [ m.width, m.height, m.ratio, m.top, m.right, m.bottom, m.left ];
@@ -64,6 +69,26 @@ bool CanVibrate() {
 
 void Vibrate(int milliseconds) {
     vantage_vibrate(milliseconds);
+}
+
+bool PrefersReducedMotion() {
+    return vantage_reduced_motion() != 0;
+}
+
+bool CanFullscreen() {
+    return vantage_can_fullscreen() != 0;
+}
+
+bool IsFullscreen() {
+    return vantage_is_fullscreen() != 0;
+}
+
+void SetFullscreen(bool on) {
+    vantage_set_fullscreen(on ? 1 : 0);
+}
+
+void KeepAwake(bool on) {
+    vantage_keep_awake(on ? 1 : 0);
 }
 
 PageMetrics Metrics() {

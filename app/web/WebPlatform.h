@@ -2,7 +2,9 @@
 // persistent data folder, sound, vibration, the page's own facts.
 #pragma once
 
-#include "app/render/WorldRenderer.h"
+#include "app/render/TextRaster.h"
+
+#include <memory>
 
 #include <span>
 #include <string>
@@ -25,6 +27,16 @@ struct PageMetrics {
     double insetTop = 0, insetRight = 0, insetBottom = 0, insetLeft = 0;
 };
 PageMetrics Metrics();
+// The renderer's text, drawn by the browser on a 2-D canvas.
+std::unique_ptr<Render::TextRasterizer> MakeTextRasterizer();
+// The browser's reduced-motion preference.
+bool PrefersReducedMotion();
+// Fullscreen where the browser allows it.
+bool CanFullscreen();
+bool IsFullscreen();
+void SetFullscreen(bool on);
+// The screen wake lock, where the browser offers one.
+void KeepAwake(bool on);
 // Tells the page that the game has drawn its first frame (the loading text goes away) or stopped.
 void ReportState(const char* state, int code);
 

@@ -37,8 +37,8 @@ const palette = JSON.parse(fs.readFileSync(path.join(__dirname, '../../assets/pa
 const rgb = (c, k = 1) => c.slice(0, 3).map((v) => Math.round(Math.min(1, v * k) * 255));
 const css = (c) => '#' + c.map((v) => v.toString(16).padStart(2, '0')).join('');
 const theme = css(rgb(palette.background));
-const accent = css(rgb(palette.gradient, 1.6));
-const fill = (text) => text.replace(/@THEME@/g, theme).replace(/@ACCENT@/g, accent).replace(/@LABEL@/g, label);
+const field = css(rgb(palette.gradient)); // what the start screen shows between its bands
+const fill = (text) => text.replace(/@THEME@/g, theme).replace(/@FIELD@/g, field).replace(/@LABEL@/g, label);
 for (const name of ['index.html', 'vantage.js', 'manifest.webmanifest'])
   fs.writeFileSync(path.join(site, name), fill(fs.readFileSync(path.join(pageDir, name), 'utf8')));
 fs.copyFileSync(path.join(build, 'app', 'vantage-web.wasm'), path.join(site, 'vantage-web.wasm'));

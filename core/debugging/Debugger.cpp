@@ -114,6 +114,10 @@ void Debugger::WriteHeldErrors() {
     }
 }
 
+// Starting the debug log:
+//   1. the previous run's log is kept under its second name and a new file starts;
+//   2. the system table: the shared systems, then the game's;
+//   3. the assert manager is made.
 void Debugger::Init(const std::vector<std::string>& gameSystems) {
     // 1. Keep the previous run's log under its second name and start a new file.
     OpenFile();

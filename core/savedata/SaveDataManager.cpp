@@ -7,6 +7,7 @@
 #include "engine/platform/Prefs.h"
 
 #include <charconv>
+#include <cmath>
 #include <optional>
 #include <stdexcept>
 
@@ -264,11 +265,18 @@ std::string SaveDataManager::GetStringRepairing(std::string_view key, std::strin
 // ---- Writes ----
 
 void SaveDataManager::SetValue(std::string_view key, std::string_view subKey, Value value) {
-    // The record keeps text as UTF-8: other bytes would come back changed after the next save.
+    // The record keeps names and text as UTF-8: other bytes would come back changed after the next save
+    // (and two such names as one).
+    const std::string name = StoredName(key, subKey);
+    if (!Utils::JsonSerializer::IsValidUtf8(name))
+        throw std::invalid_argument("SaveDataManager: the name \"" + std::string(key) +
+                                    "\" with its sub-key is not valid UTF-8");
     if (value.IsString() && !Utils::JsonSerializer::IsValidUtf8(value.AsString()))
-        throw std::invalid_argument("SaveDataManager: the text for \"" + StoredName(key, subKey) +
-                                    "\" is not valid UTF-8");
-    RequireBucket(key, "SetValue").SetValue(StoredName(key, subKey), std::move(value));
+        throw std::invalid_argument("SaveDataManager: the text for \"" + name + "\" is not valid UTF-8");
+    // JSON has no form for NaN or an infinity: the bucket could not be written at all.
+    if (value.IsFloat() && !std::isfinite(value.AsFloat()))
+        throw std::invalid_argument("SaveDataManager: the number for \"" + name + "\" is not finite");
+    RequireBucket(key, "SetValue").SetValue(name, std::move(value));
 }
 
 void SaveDataManager::SetInt(std::string_view key, std::string_view subKey, int value) {

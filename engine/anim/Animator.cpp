@@ -295,7 +295,7 @@ void Animator::FireEvents(double from, double to, bool includeFrom) {
         bool received = false;
         for (auto& r : receivers)
             if (Component* c = r.Get())
-                received = c->Invoke(fn) || received;
+                received = InvokeMethod(*c, fn) || received;
         if (!received)
             WarnOnce("event:" + fn,
                      "Animation event '" + fn + "' on '" + owner->Name() + "' has no receiver");

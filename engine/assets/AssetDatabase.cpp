@@ -3,6 +3,8 @@
 
 #include "engine/assets/Json.h"
 
+#include "engine/platform/QuitSignals.h"
+
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -57,10 +59,15 @@ std::string JoinPath(const std::vector<PathStep>& path, size_t from) {
     return out;
 }
 
+// What stands in the text for a container that nests too deep (JSON text with this string in it is
+// refused as too deep as well; no data file has a reason to hold it).
+constexpr std::string_view CUT_MARK = "\"\\u0000vantage: nested too deep\\u0000\"";
+
 // Finds the first value of the document that the reader cut off for nesting too deep (it stands there
-// as a binary value, which JSON text never yields). The walk goes no deeper than the reader kept.
+// as the cut mark). The walk goes no deeper than the reader kept.
 bool FindCut(const Json& j, std::vector<PathStep>& path) {
-    if (j.is_binary())
+    static const std::string mark = Json::parse(CUT_MARK).get<std::string>();
+    if (j.is_string() && j.get_ref<const std::string&>() == mark)
         return true;
     if (j.is_object()) {
         for (auto it = j.begin(); it != j.end(); ++it) {
@@ -186,33 +193,118 @@ std::vector<std::string> AssetDatabase::AssetPaths() const {
     return out;
 }
 
+namespace {
+
+// Reading a big file takes a while: a quit signal cuts it short (within a megabyte of text).
+constexpr size_t QUIT_CHECK_BYTES = size_t{1} << 20;
+
+void CheckQuit(size_t offset, const std::string& displayName) {
+    if (Engine::QuitSignals::Received() != 0)
+        throw DataError(displayName, "", 0, "",
+                        "was not read to its end: the game is quitting (stopped at byte " +
+                            std::to_string(offset) + ")");
+}
+
+// The characters of a text for the JSON parser, which stops when a quit signal has come.
+struct QuitCheckedChars {
+    using iterator_category = std::input_iterator_tag;
+    using value_type = char;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const char*;
+    using reference = const char&;
+
+    const char* at;
+    const std::string* name = nullptr;
+    const char* start = at;
+
+    const char& operator*() const { return *at; }
+    QuitCheckedChars& operator++() {
+        ++at;
+        if (static_cast<size_t>(at - start) % QUIT_CHECK_BYTES == 0)
+            CheckQuit(static_cast<size_t>(at - start), name ? *name : std::string());
+        return *this;
+    }
+    QuitCheckedChars operator++(int) {
+        QuitCheckedChars before = *this;
+        ++*this;
+        return before;
+    }
+    bool operator==(const QuitCheckedChars& other) const { return at == other.at; }
+    bool operator!=(const QuitCheckedChars& other) const { return at != other.at; }
+};
+
+// Replaces each container that sits MAX_NESTING containers deep and holds anything by the cut mark;
+// true when there was one. Strings are skipped as JSON writes them; text that is not JSON is left for
+// the parser to refuse.
+bool CutTooDeep(std::string& text, const std::string& displayName) {
+    std::string out;
+    bool cut = false;
+    size_t depth = 0;
+    size_t copiedTo = 0;
+    size_t cutStart = std::string::npos;
+    bool holds = false;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (i % QUIT_CHECK_BYTES == 0)
+            CheckQuit(i, displayName);
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        const bool opens = c == '{' || c == '[';
+        const bool closes = c == '}' || c == ']';
+        if (cutStart != std::string::npos && depth > static_cast<size_t>(AssetDatabase::MAX_NESTING) &&
+            !(closes && depth == static_cast<size_t>(AssetDatabase::MAX_NESTING) + 1) && c != ' ' &&
+            c != '\n' && c != '\r' && c != '\t')
+            holds = true;
+        if (c == '"') {
+            inString = true;
+        } else if (opens) {
+            if (depth == static_cast<size_t>(AssetDatabase::MAX_NESTING)) {
+                cutStart = i;
+                holds = false;
+            }
+            ++depth;
+        } else if (closes && depth > 0) {
+            --depth;
+            if (depth == static_cast<size_t>(AssetDatabase::MAX_NESTING) && cutStart != std::string::npos) {
+                if (holds) {
+                    out.append(text, copiedTo, cutStart - copiedTo);
+                    out.append(CUT_MARK);
+                    copiedTo = i + 1;
+                    cut = true;
+                }
+                cutStart = std::string::npos;
+            }
+        }
+    }
+    if (!cut)
+        return false;
+    out.append(text, copiedTo, std::string::npos);
+    text = std::move(out);
+    return true;
+}
+
+} // namespace
+
 Json AssetDatabase::ReadJsonFile(const fs::path& file, const std::string& displayName) {
     std::ifstream in(file, std::ios::binary);
     if (!in)
         throw DataError(displayName, "", 0, "", "cannot be read");
     std::stringstream ss;
     ss << in.rdbuf();
-    // Values deeper than MAX_NESTING are not built: a container at that depth is kept as a mark of the
-    // cut (a binary value) when it has anything inside, and everything inside it is dropped at once.
-    bool cut = false, deeper = false;
-    auto bound = [&](int depth, Json::parse_event_t event, Json& parsed) {
-        if (depth < MAX_NESTING)
-            return true;
-        if (depth > MAX_NESTING) {
-            deeper = true;
-            return false;
-        }
-        if (event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start) {
-            deeper = false;
-        } else if ((event == Json::parse_event_t::object_end || event == Json::parse_event_t::array_end) &&
-                   deeper) {
-            parsed = Json::binary({});
-            cut = true;
-        }
-        return true;
-    };
+    std::string text = std::move(ss).str();
     try {
-        Json doc = Json::parse(ss.str(), bound);
+        // Values deeper than MAX_NESTING are not built: a container at that depth with anything inside
+        // is replaced by the cut mark before parsing. One pass over the text, so that loading stays
+        // linear in the file's size however it is laid out.
+        const bool cut = CutTooDeep(text, displayName);
+        Json doc = Json::parse(QuitCheckedChars{text.data(), &displayName},
+                               QuitCheckedChars{text.data() + text.size(), &displayName});
         if (cut)
             FailNesting(doc, displayName);
         return doc;

@@ -56,6 +56,7 @@ TypeInfo& TypeRegistry::Add(std::unique_ptr<TypeInfo> info) {
     TypeInfo* raw = info.get();
     m_byName[raw->name] = raw;
     m_byType.emplace(raw->type, raw);
+    SetRegisteredTypeName(raw->type, raw->name); // what Component::TypeName says
     m_types.push_back(std::move(info));
     return *raw;
 }
@@ -72,21 +73,22 @@ std::string TypeRegistry::NameOf(std::type_index type) const {
     return name;
 }
 
+bool InvokeMethod(Component& component, std::string_view method) {
+    const TypeInfo* info = TypeRegistry::Global().Find(std::type_index(typeid(component)));
+    if (!info)
+        return false;
+    const MethodInfo* m = info->FindMethod(method);
+    if (!m)
+        return false;
+    m->call(info->fromObject(&component));
+    return true;
+}
+
 std::vector<std::string> TypeRegistry::Names() const {
     std::vector<std::string> out;
     for (auto& [n, _] : m_byName)
         out.push_back(n);
     return out;
-}
-
-std::string QualifiedTypeName(const std::type_info& type) {
-    int status = 0;
-    char* demangled = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
-    std::string name = status == 0 && demangled ? demangled : type.name();
-    std::free(demangled);
-    for (size_t pos; (pos = name.find("::")) != std::string::npos;)
-        name.replace(pos, 2, ".");
-    return name;
 }
 
 namespace detail {

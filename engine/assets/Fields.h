@@ -22,7 +22,6 @@
 #include "engine/assets/CodecFwd.h"
 #include "engine/assets/DataError.h"
 #include "engine/assets/JsonFwd.h"
-#include "engine/assets/TypeName.h"
 #include "engine/math/Curve.h"
 #include "engine/math/Quat.h"
 #include "engine/math/Rgba.h"
@@ -30,6 +29,7 @@
 #include "engine/math/Vec3.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Object.h"
+#include "engine/scene/TypeName.h"
 
 #include <cstdint>
 #include <functional>
@@ -228,6 +228,11 @@ private:
     std::map<std::string, TypeInfo*, std::less<>> m_byName;
     std::map<std::type_index, TypeInfo*> m_byType;
 };
+
+// Calls a parameterless operation of a component by name (animation events, buttons and event lists in
+// data files). False when the component's type has no such operation. Types register their operations
+// with Fields<T>::Method.
+bool InvokeMethod(Component& component, std::string_view method);
 
 // ---- Codecs of the common field types ----
 

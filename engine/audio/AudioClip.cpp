@@ -4,6 +4,7 @@
 #include "engine/platform/Log.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -96,7 +97,8 @@ struct WavFormat {
 // headers is refused). `factFrames`, when the
 // file gives it, is the true length: the padding at the end of the last block is cut off.
 PcmData DecodeImaAdpcm(std::span<const std::uint8_t> data, const WavFormat& f,
-                       std::optional<std::uint32_t> factFrames, const std::string& name) {
+                       std::optional<std::uint32_t> factFrames, const std::string& name,
+                       std::uint64_t maxSamples) {
     const size_t channels = static_cast<size_t>(f.channels);
     const size_t header = 4 * channels;
     // The codes come in runs that hold the same number of samples of every channel: a byte (2 samples)
@@ -118,8 +120,9 @@ PcmData DecodeImaAdpcm(std::span<const std::uint8_t> data, const WavFormat& f,
         Bad(name, "the last block is cut short inside its header");
     const std::uint64_t frames =
         static_cast<std::uint64_t>(whole) * perBlock + (rest ? 1 + (rest - header) / run * perRun : 0);
-    if (frames * channels > MAX_DECODED_SAMPLES)
-        Bad(name, "the sound decodes to more than " + std::to_string(MAX_DECODED_SAMPLES) + " samples");
+    if (frames * channels > std::min(maxSamples, MAX_DECODED_SAMPLES))
+        Bad(name, "the sound decodes to more than " +
+                      std::to_string(std::min(maxSamples, MAX_DECODED_SAMPLES)) + " samples");
     if (factFrames && *factFrames > frames)
         Bad(name, "the fact chunk counts " + std::to_string(*factFrames) +
                       " frames but the blocks hold only " + std::to_string(frames));
@@ -169,7 +172,7 @@ bool Inside(const fs::path& root, const fs::path& p) {
 
 } // namespace
 
-PcmData DecodeWav(std::span<const std::uint8_t> bytes, const std::string& name) {
+PcmData DecodeWav(std::span<const std::uint8_t> bytes, const std::string& name, std::uint64_t maxSamples) {
     if (bytes.size() < 12 || std::string(bytes.begin(), bytes.begin() + 4) != "RIFF" ||
         std::string(bytes.begin() + 8, bytes.begin() + 12) != "WAVE")
         Bad(name, "not a RIFF/WAVE file");
@@ -225,9 +228,11 @@ PcmData DecodeWav(std::span<const std::uint8_t> bytes, const std::string& name) 
     if (!haveData)
         Bad(name, "no data chunk");
     if (format.tag == FORMAT_IMA_ADPCM)
-        return DecodeImaAdpcm(data, format, factFrames, name);
+        return DecodeImaAdpcm(data, format, factFrames, name, maxSamples);
     const size_t frameBytes = 2u * static_cast<size_t>(format.channels);
     const size_t frames = data.size() / frameBytes; // a trailing partial frame is dropped
+    if (frames * static_cast<std::uint64_t>(format.channels) > maxSamples)
+        Bad(name, "the sound decodes to more than " + std::to_string(maxSamples) + " samples");
     PcmData pcm;
     pcm.channels = format.channels;
     pcm.frequency = format.rate;
@@ -312,6 +317,22 @@ std::span<const float> AudioClip::Samples() const {
     return std::span<const float>(m_file.data->samples);
 }
 
+namespace {
+
+// The samples of every clip decoded from a file that is still alive, against the budget.
+std::atomic<std::uint64_t> s_liveSamples{0};
+std::atomic<std::uint64_t> s_budgetSamples{DEFAULT_SOUND_BUDGET_BYTES / sizeof(float)};
+
+} // namespace
+
+void SetSoundBudget(std::uint64_t bytes) {
+    s_budgetSamples = bytes / sizeof(float);
+}
+
+std::uint64_t DecodedSoundBytes() {
+    return s_liveSamples.load() * sizeof(float);
+}
+
 void FieldCodec<AudioClipFile>::Read(const Json& j, AudioClipFile& v, const LoadContext& ctx) {
     if (!j.is_string())
         detail::FailType(ctx, "a file path below the assets folder", j);
@@ -335,7 +356,7 @@ void FieldCodec<AudioClipFile>::Read(const Json& j, AudioClipFile& v, const Load
     if (ec)
         return drop("no such file inside the assets folder");
     if (!Inside(ctx.assets->Root(), real))
-        ctx.Fail("no file \"" + path + "\" inside the assets folder");
+        return drop("it is a link to a file outside the assets folder");
     if (!fs::is_regular_file(real, ec))
         return drop("it is not a file");
     const auto size = fs::file_size(real, ec);
@@ -345,10 +366,20 @@ void FieldCodec<AudioClipFile>::Read(const Json& j, AudioClipFile& v, const Load
     std::vector<std::uint8_t> bytes(static_cast<size_t>(size));
     if (!in || !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size)))
         return drop("it cannot be read");
+    const std::uint64_t budget = s_budgetSamples.load();
+    const std::uint64_t live = s_liveSamples.load();
+    const std::uint64_t room = budget > live ? budget - live : 0;
     try {
-        v.data = std::make_shared<const PcmData>(DecodeWav(bytes, path));
+        auto* pcm = new PcmData(DecodeWav(bytes, path, room));
+        const std::uint64_t samples = pcm->samples.size();
+        s_liveSamples += samples;
+        v.data = std::shared_ptr<const PcmData>(pcm, [samples](const PcmData* gone) {
+            s_liveSamples -= samples;
+            delete gone;
+        });
     } catch (const std::invalid_argument& e) {
-        drop(e.what());
+        drop(std::string(e.what()) + "; the sounds may take " + std::to_string(budget * sizeof(float) >> 20) +
+             " MB decoded, and " + std::to_string(room * sizeof(float) >> 20) + " MB of it are left");
     }
 }
 

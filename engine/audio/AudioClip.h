@@ -2,13 +2,14 @@
 //
 // A clip is a data asset ("AudioClip") whose one field, `m_file`, names a WAV file relative to the
 // assets folder ("sounds/click.wav"). The file is resolved inside the assets folder only: an absolute
-// path, a path that climbs out with "..", or a link that leads outside is refused with a DataError
+// path or a path that climbs out with ".." is refused with a DataError
 // naming the asset file and the field, exactly like any other malformed field. The WAV holds
 // 16-bit PCM or 4-bit IMA ADPCM (a quarter of the size, which matters for the web build's download)
 // with one or two channels; it is decoded once, at load, into floats in [-1, 1). The clip's length is
 // computed from the decoded frames. A sound file that is missing, too large, truncated or not such a WAV only
 // loses that sound: the error is logged naming the sound and the asset file, and the clip loads without data
-// (it plays as silence), so the scenes that use it still load.
+// (it plays as silence), so the scenes that use it still load. So does one that is a link to a file outside
+// the assets folder, and one that would take the decoded sounds past their budget (SetSoundBudget).
 //
 // Tests and tools make clips in code: Create (given samples) or Tone (a sine wave).
 #pragma once
@@ -41,7 +42,16 @@ struct PcmData {
 // anything else (truncated chunks, another sample format, no data chunk, ADPCM blocks that do not
 // match their format fields or hold a step index out of range, more samples than a PCM file of the
 // largest size read would hold).
-PcmData DecodeWav(std::span<const std::uint8_t> bytes, const std::string& displayName);
+// At most maxSamples samples are decoded: a file that holds more is refused the same way.
+PcmData DecodeWav(std::span<const std::uint8_t> bytes, const std::string& displayName,
+                  std::uint64_t maxSamples = UINT64_MAX);
+
+// Every clip decoded from a file and still in use counts against one budget (of decoded bytes): a clip
+// that would pass it is left out (an error names it, it plays as silence) until others are let go.
+inline constexpr std::uint64_t DEFAULT_SOUND_BUDGET_BYTES = 256ull << 20;
+void SetSoundBudget(std::uint64_t bytes);
+// What the clips decoded from files take now.
+std::uint64_t DecodedSoundBytes();
 // Encodes 16-bit PCM WAV (samples clamped to [-1, 1]); the tests' and tools' way to make fixtures.
 std::vector<std::uint8_t> EncodeWav(const PcmData& pcm);
 

@@ -59,6 +59,15 @@ std::uint64_t AudioSource::TimeSamples() const {
     return static_cast<std::uint64_t>(m_main.position);
 }
 
+void AudioSource::SetTimeSamples(std::uint64_t frame) {
+    if (!m_main.active || !m_main.clip)
+        return;
+    const std::uint64_t length = m_main.clip->Frames();
+    if (length == 0)
+        return;
+    m_main.position = static_cast<double>(m_loop ? frame % length : std::min(frame, length - 1));
+}
+
 void AudioSource::OnEnable() {
     if (m_playOnAwake)
         Play();

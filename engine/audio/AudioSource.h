@@ -66,6 +66,9 @@ public:
     // Position of the main clip, in seconds of the clip and in its frames.
     float Time() const;
     std::uint64_t TimeSamples() const;
+    // Moves a playing main clip to frame `frame` (wrapped round a looping clip, else kept before its
+    // end); a source that plays nothing is left alone.
+    void SetTimeSamples(std::uint64_t frame);
 
     // Plays `clip` once through a new source on a new object ("One shot audio") at `position`, at
     // `volume`, feeding no group; the object is destroyed once the clip has been rendered. Returns the

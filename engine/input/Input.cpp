@@ -97,6 +97,39 @@ void InputState::SetButton(bool down, int button) {
     b.down = down;
 }
 
+namespace {
+
+int KeyIndex(Key key) {
+    const int i = static_cast<int>(key);
+    if (i < 0 || i >= static_cast<int>(Key::COUNT))
+        throw std::out_of_range("no key " + std::to_string(i));
+    return i;
+}
+
+} // namespace
+
+void InputState::SetKey(Key key, bool down) {
+    ButtonRaw& k = m_rawKeys[KeyIndex(key)];
+    if (down && !k.down)
+        ++k.presses;
+    if (!down && k.down)
+        ++k.releases;
+    k.down = down;
+}
+
+void InputState::ReleaseKeys() {
+    for (int i = 0; i < KEY_COUNT; ++i)
+        SetKey(static_cast<Key>(i), false);
+}
+
+bool InputState::GetKey(Key key) const {
+    return m_keyHeld[KeyIndex(key)];
+}
+
+bool InputState::GetKeyDown(Key key) const {
+    return m_keyDown[KeyIndex(key)];
+}
+
 void InputState::SetScreenSize(int width, int height) {
     if (width <= 0 || height <= 0)
         throw std::invalid_argument("screen size " + std::to_string(width) + " x " + std::to_string(height) +
@@ -145,6 +178,10 @@ float InputState::GetAxis(std::string_view name) const {
         return m_pointerDelta.x * m_sensitivity;
     if (name == "Mouse Y")
         return m_pointerDelta.y * m_sensitivity;
+    if (name == "Horizontal")
+        return (GetKey(Key::Right) ? 1.0f : 0.0f) - (GetKey(Key::Left) ? 1.0f : 0.0f);
+    if (name == "Vertical")
+        return (GetKey(Key::Up) ? 1.0f : 0.0f) - (GetKey(Key::Down) ? 1.0f : 0.0f);
     throw std::invalid_argument("unknown input axis \"" + std::string(name) + "\"");
 }
 
@@ -197,6 +234,14 @@ void InputState::Latch() {
         m_down[b] = (now && !before) || raw.presses > 0;
         m_up[b] = (!now && before) || raw.releases > 0;
         m_held[b] = now;
+        raw.presses = raw.releases = 0;
+    }
+
+    // Keys: a press and release between two latches is held for none of the frame but went down.
+    for (int k = 0; k < KEY_COUNT; ++k) {
+        ButtonRaw& raw = m_rawKeys[k];
+        m_keyDown[k] = (raw.down && !m_keyHeld[k]) || raw.presses > 0;
+        m_keyHeld[k] = raw.down;
         raw.presses = raw.releases = 0;
     }
 

@@ -8,6 +8,9 @@
 //
 // A touch counts as the primary (left) button: the button is held while a touch is down, and the
 // pointer position follows the first touch. Positions are pixels with the origin at the bottom-left.
+//
+// Keys are latched the same way (held, went down this frame). The arrow keys make the axes
+// "Horizontal" (right minus left) and "Vertical" (up minus down), each -1, 0 or 1.
 #pragma once
 
 #include "engine/input/Rect.h"
@@ -20,6 +23,9 @@
 namespace Engine {
 
 enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
+
+// The keys the game reads (the front ends map their own key codes onto these).
+enum class Key { Escape, Enter, Space, Tab, Left, Right, Up, Down, COUNT };
 
 struct Touch {
     int fingerId = 0;
@@ -46,6 +52,10 @@ public:
     void SetPointer(Vec2 pixels);
     // Primary button (0), right (1) or middle (2); other indices throw std::out_of_range.
     void SetButton(bool down, int button = 0);
+    // A key goes down or up; a change back and forth before the next latch still counts as a press.
+    void SetKey(Key key, bool down);
+    // Every key up (the window lost the focus: its key-up events go elsewhere).
+    void ReleaseKeys();
     // ---- Immediate ----
     // Both must be positive (std::invalid_argument otherwise). The safe area follows the screen until
     // one is set.
@@ -61,10 +71,12 @@ public:
     bool GetMouseButton(int button) const;
     bool GetMouseButtonDown(int button) const;
     bool GetMouseButtonUp(int button) const;
+    bool GetKey(Key key) const;
+    bool GetKeyDown(Key key) const;
     Vec2 MousePosition() const { return m_pointer; }
     Vec2 PointerDelta() const { return m_pointerDelta; }
-    // "Mouse X" / "Mouse Y": pointer movement this frame × sensitivity; other names throw
-    // std::invalid_argument naming the axis.
+    // "Mouse X" / "Mouse Y": pointer movement this frame × sensitivity; "Horizontal" / "Vertical": the
+    // arrow keys held; other names throw std::invalid_argument naming the axis.
     float GetAxis(std::string_view name) const;
     int ScreenWidth() const { return m_width; }
     int ScreenHeight() const { return m_height; }
@@ -89,6 +101,10 @@ private:
 
     std::vector<RawTouch> m_raw;
     ButtonRaw m_rawButtons[3];
+    static constexpr int KEY_COUNT = static_cast<int>(Key::COUNT);
+    ButtonRaw m_rawKeys[KEY_COUNT];
+    bool m_keyHeld[KEY_COUNT] = {};
+    bool m_keyDown[KEY_COUNT] = {};
     Vec2 m_rawPointer;
     bool m_pointerKnown = false;
 
@@ -118,6 +134,8 @@ public:
     static bool GetMouseButton(int button) { return State().GetMouseButton(button); }
     static bool GetMouseButtonDown(int button) { return State().GetMouseButtonDown(button); }
     static bool GetMouseButtonUp(int button) { return State().GetMouseButtonUp(button); }
+    static bool GetKey(Key key) { return State().GetKey(key); }
+    static bool GetKeyDown(Key key) { return State().GetKeyDown(key); }
     static Vec2 MousePosition() { return State().MousePosition(); }
     static float GetAxis(std::string_view name) { return State().GetAxis(name); }
 };

@@ -124,7 +124,8 @@ void Rigidbody::Describe(Fields<Rigidbody>& f) {
         .Field("m_inertiaTensor", &Rigidbody::m_inertiaTensor)
         .Field("m_size", &Rigidbody::m_size)
         .Field("m_freezePosition", &Rigidbody::m_freezePosition)
-        .Field("m_isKinematic", &Rigidbody::m_isKinematic);
+        .Field("m_isKinematic", &Rigidbody::m_isKinematic)
+        .Field("m_interpolate", &Rigidbody::m_interpolate);
 }
 
 // ---- Rigidbody2D ----
@@ -246,6 +247,39 @@ void PhysicsWorld::OnPhase(FramePhase phase, float deltaTime) {
     }
     if (m_accumulator < 0)
         m_accumulator = 0;
+}
+
+float PhysicsWorld::TimeSinceStep() const {
+    return std::clamp(static_cast<float>(m_accumulator), 0.0f, FIXED_TIMESTEP);
+}
+
+// ---- DrawPoses ----
+
+Quat DrawPoses::Ahead(const Quat& now, const Vec3& spin, float seconds) {
+    const float w = spin.Magnitude();
+    if (!(w > 0) || !(seconds > 0))
+        return now;
+    return (Quat::AngleAxis(w * seconds * RAD2DEG, spin / w) * now).Normalized();
+}
+
+DrawPoses::DrawPoses(World& world) {
+    PhysicsWorld& physics = world.Service<PhysicsWorld>();
+    const float ahead = physics.TimeSinceStep();
+    for (const Ref<Rigidbody>& ref : physics.Bodies()) {
+        Rigidbody* body = ref.Get();
+        if (!body || !body->m_interpolate || body->m_isKinematic || !body->IsActiveAndEnabled() ||
+            body->AngularVelocity() == Vec3::Zero())
+            continue;
+        GameObject& o = body->Owner();
+        m_saved.push_back({Ref<GameObject>(&o), o.LocalRotation()});
+        o.SetRotation(Ahead(o.Rotation(), body->AngularVelocity(), ahead));
+    }
+}
+
+DrawPoses::~DrawPoses() {
+    for (auto it = m_saved.rbegin(); it != m_saved.rend(); ++it)
+        if (GameObject* o = it->object.Get())
+            o->SetLocalRotation(it->localRotation);
 }
 
 void PhysicsWorld::FixedStep() {

@@ -12,10 +12,20 @@
 //      object has now (code that sets the orientation directly keeps the angular velocity);
 //   5. translation only when m_freezePosition is false (gravity only with m_useGravity).
 // Kinematic bodies do not integrate. Bodies on inactive objects, or disabled, are skipped.
+//
+// Drawing at the frame's own time: physics moves a body at the fixed step, but frames come at the
+// display's rate, so between two steps the picture would stand still (at 60 Hz every sixth frame). While
+// a body with m_interpolate turns, DrawPoses shows it where it is at the frame's time: its orientation
+// after the latest step, turned on at its current spin for the time the physics accumulator holds
+// (less than a step). A body at rest is drawn where it is, so nothing lags when a drag starts and code
+// that eases a body itself, frame by frame, stops its spin first. The simulation never sees the drawn
+// pose: DrawPoses puts every body back when it goes, so what runs (every headless run included) is the
+// same with or without it.
 // The inertia tensor is diagonal in the body's own axes; zero means "a solid box of m_size and m_mass".
 #pragma once
 
 #include "engine/events/Event.h"
+#include "engine/math/Quat.h"
 #include "engine/math/Vec2.h"
 #include "engine/math/Vec3.h"
 #include "engine/scene/Component.h"
@@ -46,6 +56,7 @@ public:
     Vec3 m_size{1, 1, 1}; // box of the inertia and of trigger overlaps
     bool m_freezePosition = true;
     bool m_isKinematic = false;
+    bool m_interpolate = true; // drawn between physics steps (see DrawPoses)
 
     // World angular velocity in rad/s. Setting it does not apply the cap until the next step.
     Vec3 AngularVelocity() const { return m_angularVelocity; }
@@ -171,6 +182,10 @@ public:
     // Fixed steps run so far, and the scaled time not yet stepped.
     long long StepCount() const { return m_steps; }
     double Accumulator() const { return m_accumulator; }
+    // How far the frame's time lies past the latest step, seconds (0 up to a step).
+    float TimeSinceStep() const;
+    // The bodies (live ones; dead handles are skipped by callers).
+    const std::vector<Ref<Rigidbody>>& Bodies() const { return m_bodies; }
 
     void Add(Rigidbody* body);
     void Add(Rigidbody2D* body);
@@ -187,6 +202,28 @@ private:
     std::vector<Ref<Trigger>> m_triggers;
     // (trigger, body object) pairs overlapping at the last check; dead ones are dropped.
     std::vector<std::pair<Ref<Trigger>, Ref<GameObject>>> m_touching;
+};
+
+// Shows every interpolated body of a world at the frame's own time for as long as it lives: made by a
+// front end just before drawing, gone right after.
+// Bodies at rest are drawn where they are (code that eases a body itself, frame by frame, stops its
+// spin first).
+class DrawPoses {
+public:
+    explicit DrawPoses(World& world);
+    ~DrawPoses();
+    DrawPoses(const DrawPoses&) = delete;
+    DrawPoses& operator=(const DrawPoses&) = delete;
+
+    // The world orientation a body at `now` spinning at `spin` (rad/s) has `seconds` later.
+    static Quat Ahead(const Quat& now, const Vec3& spin, float seconds);
+
+private:
+    struct Saved {
+        Ref<GameObject> object;
+        Quat localRotation;
+    };
+    std::vector<Saved> m_saved;
 };
 
 } // namespace Engine

@@ -23,6 +23,11 @@ struct AppState {
     std::map<std::string, bool, std::less<>> answers;
     std::map<std::string, int, std::less<>> requests;
     std::set<std::string, std::less<>> granted;
+    bool reducedMotion = false;
+    std::function<bool()> isFullscreen;
+    std::function<void(bool)> setFullscreen;
+    std::function<void(bool)> screenAwake;
+    bool awake = false;
     std::optional<std::vector<std::string>> languages;
 };
 
@@ -179,6 +184,76 @@ int Application::RequestCount(std::string_view permission) {
     const AppState& state = State();
     const auto it = state.requests.find(permission);
     return it == state.requests.end() ? 0 : it->second;
+}
+
+bool Application::PrefersReducedMotion() {
+    std::lock_guard lock(s_mutex);
+    return State().reducedMotion;
+}
+
+void Application::SetPrefersReducedMotion(bool reduce) {
+    std::lock_guard lock(s_mutex);
+    State().reducedMotion = reduce;
+}
+
+void Application::SetFullscreenHandler(std::function<bool()> isFullscreen, std::function<void(bool)> set) {
+    std::lock_guard lock(s_mutex);
+    State().isFullscreen = std::move(isFullscreen);
+    State().setFullscreen = std::move(set);
+}
+
+bool Application::CanSetFullscreen() {
+    std::lock_guard lock(s_mutex);
+    return static_cast<bool>(State().setFullscreen);
+}
+
+bool Application::IsFullscreen() {
+    std::function<bool()> ask;
+    {
+        std::lock_guard lock(s_mutex);
+        ask = State().isFullscreen;
+    }
+    // The handler runs outside the lock: it may ask the application anything.
+    return ask && ask();
+}
+
+void Application::SetFullscreen(bool fullscreen) {
+    std::function<void(bool)> set;
+    {
+        std::lock_guard lock(s_mutex);
+        set = State().setFullscreen;
+    }
+    if (set)
+        set(fullscreen);
+}
+
+void Application::SetScreenAwakeHandler(std::function<void(bool)> handler) {
+    bool awake = false;
+    {
+        std::lock_guard lock(s_mutex);
+        State().screenAwake = handler;
+        awake = State().awake;
+    }
+    if (handler)
+        handler(awake);
+}
+
+void Application::KeepScreenAwake(bool awake) {
+    std::function<void(bool)> handler;
+    {
+        std::lock_guard lock(s_mutex);
+        if (State().awake == awake)
+            return;
+        State().awake = awake;
+        handler = State().screenAwake;
+    }
+    if (handler)
+        handler(awake);
+}
+
+bool Application::ScreenAwakeRequested() {
+    std::lock_guard lock(s_mutex);
+    return State().awake;
 }
 
 void Application::Reset() {

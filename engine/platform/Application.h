@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,6 +53,25 @@ public:
     static void RequestUserPermission(std::string_view permission);
     static void SetPermissionAnswer(std::string_view permission, bool granted);
     static int RequestCount(std::string_view permission);
+
+    // The platform's reduced-motion preference (the browser's on the web); false unless the front end
+    // sets it. The game's reduce-motion setting starts from it.
+    static bool PrefersReducedMotion();
+    static void SetPrefersReducedMotion(bool reduce);
+
+    // Fullscreen, where the front end offers it (it installs a handler): whether it can switch, whether
+    // the game is fullscreen, and a request to switch (nothing without a handler).
+    static void SetFullscreenHandler(std::function<bool()> isFullscreen, std::function<void(bool)> set);
+    static bool CanSetFullscreen();
+    static bool IsFullscreen();
+    static void SetFullscreen(bool fullscreen);
+
+    // The game asks for the screen to stay awake while a level is played; the front end's handler (the
+    // browser's screen wake lock) gets each change. The last request is kept for a handler installed
+    // later and for tests.
+    static void SetScreenAwakeHandler(std::function<void(bool)> handler);
+    static void KeepScreenAwake(bool awake);
+    static bool ScreenAwakeRequested();
 
     // Back to the start-up defaults (tests).
     static void Reset();

@@ -10,6 +10,7 @@
 #include <limits>
 #include <sqlite3.h>
 #include <system_error>
+#include <utility>
 
 namespace Engine {
 
@@ -111,7 +112,17 @@ std::unique_ptr<PrefsStore> PrefsStore::InMemory() {
     return std::unique_ptr<PrefsStore>(new PrefsStore());
 }
 
-PrefsStore::~PrefsStore() = default;
+PrefsStore::~PrefsStore() {
+    Settle();
+    if (m_writer.joinable()) {
+        {
+            std::lock_guard lock(m_writerMutex);
+            m_writerStop = true;
+        }
+        m_writerWake.notify_all();
+        m_writer.join();
+    }
+}
 
 // Loading:
 // 1. A missing file is an empty store; the file is created by the first Save.
@@ -379,13 +390,13 @@ bool PrefsStore::BeginLayout(std::string& reason) {
     return true;
 }
 
-bool PrefsStore::WriteChanges(std::string& reason) {
+bool PrefsStore::WriteChanges(const Batch& batch, std::string& reason) {
     sqlite3* db = m_db.get();
     if (!BeginLayout(reason)) {
         return false;
     }
     auto rollback = [db] { return Rollback(db); };
-    if (m_clearAll && !Exec(db, "DELETE FROM prefs", reason)) {
+    if (batch.clearAll && !Exec(db, "DELETE FROM prefs", reason)) {
         return rollback();
     }
     Statement upsert(db, "INSERT OR REPLACE INTO prefs(key, kind, value) VALUES(?1, ?2, ?3)");
@@ -394,9 +405,8 @@ bool PrefsStore::WriteChanges(std::string& reason) {
         reason = "cannot prepare: " + SqliteReason(db);
         return rollback();
     }
-    for (const std::string& key : m_changed) {
-        const auto entry = m_entries.find(key);
-        sqlite3_stmt* stmt = entry == m_entries.end() ? remove.Get() : upsert.Get();
+    for (const auto& [key, entry] : batch.changes) {
+        sqlite3_stmt* stmt = entry ? upsert.Get() : remove.Get();
         sqlite3_reset(stmt);
         sqlite3_clear_bindings(stmt);
         if (key.size() > MAX_BIND_BYTES) {
@@ -404,8 +414,8 @@ bool PrefsStore::WriteChanges(std::string& reason) {
             return rollback();
         }
         int rc = sqlite3_bind_text(stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-        if (rc == SQLITE_OK && entry != m_entries.end()) {
-            const Value& value = entry->second;
+        if (rc == SQLITE_OK && entry) {
+            const Value& value = *entry;
             rc = sqlite3_bind_int(stmt, 2, static_cast<int>(value.index()));
             if (rc == SQLITE_OK) {
                 if (const int* i = std::get_if<int>(&value)) {
@@ -435,26 +445,47 @@ bool PrefsStore::WriteChanges(std::string& reason) {
     return true;
 }
 
-bool PrefsStore::Save() {
+PrefsStore::Batch PrefsStore::TakeChanges() {
+    Batch batch;
+    batch.clearAll = m_clearAll;
+    for (const std::string& key : m_changed) {
+        const auto entry = m_entries.find(key);
+        batch.changes.emplace(key,
+                              entry == m_entries.end() ? std::nullopt : std::optional<Value>(entry->second));
+    }
+    m_changed.clear();
+    m_clearAll = false;
+    return batch;
+}
+
+void PrefsStore::GiveBack(const Batch& batch) {
+    // The entries hold the newest values already; their keys only need writing again.
+    m_clearAll = m_clearAll || batch.clearAll;
+    for (const auto& change : batch.changes) {
+        m_changed.insert(change.first);
+    }
+}
+
+bool PrefsStore::Write(const Batch& batch, std::string& reason) {
     // A quit signal that arrives now waits until the file is written.
     const QuitSignals::SaveScope saving;
-    std::string reason;
-    if (!Dirty() || !m_onDisk) {
-        m_changed.clear();
-        m_clearAll = false;
-    } else if (m_readOnly) {
-        reason = "the store was opened read-only";
-    } else if (m_saveGuard && !(reason = m_saveGuard()).empty()) {
-        // Refused: the changes stay in memory.
-    } else if (EnsureOpenForWrite(reason) && WriteChanges(reason)) {
-        m_changed.clear();
-        m_clearAll = false;
-        if (m_onSaved)
-            m_onSaved();
-    } else {
-        // Reopened by the next Save, which writes the same changes again.
-        m_db.reset();
+    if (EnsureOpenForWrite(reason) && WriteChanges(batch, reason)) {
+        return true;
     }
+    // Reopened by the next save, which writes the same changes again.
+    m_db.reset();
+    return false;
+}
+
+// Whether a save may write now; a reason when it may not (logged with the store's name).
+std::string PrefsStore::Refusal() const {
+    if (m_readOnly) {
+        return "the store was opened read-only";
+    }
+    return m_saveGuard ? m_saveGuard() : std::string();
+}
+
+bool PrefsStore::Finished(const std::string& reason) {
     m_lastSaveError = reason;
     if (reason.empty()) {
         return true;
@@ -464,7 +495,118 @@ bool PrefsStore::Save() {
     return false;
 }
 
+// The writer thread: it takes the changes handed to it, newest merged into older ones not yet
+// written, and writes them one batch at a time. It alone uses the database while it runs.
+void PrefsStore::WriterLoop() {
+    std::unique_lock lock(m_writerMutex);
+    for (;;) {
+        m_writerWake.wait(lock, [this] { return m_pending.has_value() || m_writerStop; });
+        if (!m_pending) {
+            return;
+        }
+        Batch batch = std::move(*m_pending);
+        m_pending.reset();
+        m_writing = true;
+        lock.unlock();
+        std::string reason;
+        const bool ok = Write(batch, reason);
+        lock.lock();
+        m_writing = false;
+        if (ok) {
+            m_written = true;
+        } else {
+            Merge(m_failed, std::move(batch));
+            m_failReason = reason;
+        }
+        m_writerWake.notify_all();
+    }
+}
+
+void PrefsStore::Merge(std::optional<Batch>& into, Batch&& newer) {
+    if (!into || newer.clearAll) {
+        into = std::move(newer);
+        return;
+    }
+    for (auto& change : newer.changes) {
+        into->changes.insert_or_assign(change.first, std::move(change.second));
+    }
+}
+
+bool PrefsStore::Settle(bool wait) {
+    std::optional<Batch> failed;
+    std::string reason;
+    bool written = false;
+    {
+        std::unique_lock lock(m_writerMutex);
+        if (wait) {
+            m_writerWake.wait(lock, [this] { return !m_pending && !m_writing; });
+        }
+        failed = std::move(m_failed);
+        m_failed.reset();
+        reason = std::move(m_failReason);
+        m_failReason.clear();
+        written = std::exchange(m_written, false);
+    }
+    if (written && m_onSaved) {
+        m_onSaved();
+    }
+    if (!failed) {
+        return true;
+    }
+    GiveBack(*failed);
+    Finished(reason);
+    return false;
+}
+
+bool PrefsStore::Save() {
+    // A quit signal that arrives now waits until the file is written (or the save refused).
+    const QuitSignals::SaveScope saving;
+    Settle();
+    if (!Dirty() || !m_onDisk) {
+        m_changed.clear();
+        m_clearAll = false;
+        return Finished("");
+    }
+    std::string reason = Refusal();
+    if (reason.empty()) {
+        const Batch batch = TakeChanges();
+        if (Write(batch, reason)) {
+            if (m_onSaved)
+                m_onSaved();
+        } else {
+            GiveBack(batch);
+        }
+    }
+    return Finished(reason);
+}
+
+void PrefsStore::SaveInBackground() {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    Save();
+#else
+    Settle(false);
+    if (!Dirty() || !m_onDisk) {
+        Save();
+        return;
+    }
+    if (const std::string reason = Refusal(); !reason.empty()) {
+        Finished(reason);
+        return;
+    }
+    Batch batch = TakeChanges();
+    {
+        std::lock_guard lock(m_writerMutex);
+        Merge(m_pending, std::move(batch));
+    }
+    if (!m_writer.joinable()) {
+        m_writer = std::thread([this] { WriterLoop(); });
+    }
+    m_writerWake.notify_all();
+#endif
+}
+
 void PrefsStore::CheckWritable() {
+    Settle();
     if (!m_onDisk) {
         return;
     }
@@ -576,7 +718,11 @@ std::vector<std::string> PrefsStore::Keys() const {
 }
 
 bool PrefsStore::Dirty() const {
-    return m_clearAll || !m_changed.empty();
+    if (m_clearAll || !m_changed.empty()) {
+        return true;
+    }
+    std::lock_guard lock(m_writerMutex);
+    return m_pending.has_value() || m_writing || m_failed.has_value();
 }
 
 fs::path PrefsStore::Path() const {

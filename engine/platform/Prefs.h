@@ -17,15 +17,18 @@
 // - Main thread only (the store itself is not locked).
 #pragma once
 
+#include <condition_variable>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -75,7 +78,14 @@ public:
     // True when every change is on disk (or there was none); false when the save failed (logged, the
     // reason in LastSaveError).
     bool Save();
-    // Why the last Save failed; empty after a save that worked.
+    // The same writes without waiting for them (a level's save during play: the disk's sync does not
+    // hold up a frame): the changes are handed to a thread that alone uses the database file until the
+    // next call of the store that needs it (Save, SaveInBackground, CheckWritable, destruction) waits
+    // for it. A failure is logged then and the changes are written again by the next save. Gets and
+    // sets go on in memory meanwhile. Where there are no threads (the browser) it is Save.
+    void SaveInBackground();
+    // Why the last save failed; empty after a save that worked (a save in the background counts once
+    // it has been waited for).
     const std::string& LastSaveError() const { return m_lastSaveError; }
     // Makes sure that saves can work before anything is played: the database's path is within
     // SQLite's limit and one empty write transaction commits (which creates the file and lays it out
@@ -102,11 +112,27 @@ private:
     using Db = std::unique_ptr<sqlite3, DbCloser>;
 
     PrefsStore() = default;
+    // What a save writes: the changed keys with their values (none for a key deleted).
+    struct Batch {
+        bool clearAll = false;
+        std::map<std::string, std::optional<Value>, std::less<>> changes;
+    };
+
     void Load();
+    Batch TakeChanges();
+    void GiveBack(const Batch& batch);
+    bool Write(const Batch& batch, std::string& reason);
+    std::string Refusal() const;
+    bool Finished(const std::string& reason);
+    // Takes in what the writer thread has done (waiting for it to finish, with wait): a failed batch
+    // is given back to the changes and logged. False when one failed.
+    bool Settle(bool wait = true);
+    void WriterLoop();
+    static void Merge(std::optional<Batch>& into, Batch&& newer);
     bool TryLoad(std::string& reason, bool& damaged);
     void MoveAside(const std::string& reason);
     bool EnsureOpenForWrite(std::string& reason);
-    bool WriteChanges(std::string& reason);
+    bool WriteChanges(const Batch& batch, std::string& reason);
     bool BeginLayout(std::string& reason);
     void Set(std::string_view key, Value value);
 
@@ -121,6 +147,16 @@ private:
     bool m_clearAll = false;
     std::function<void()> m_onSaved;
     std::function<std::string()> m_saveGuard;
+    // The writer thread of SaveInBackground and what it shares with the main thread (under the mutex).
+    std::thread m_writer;
+    mutable std::mutex m_writerMutex;
+    std::condition_variable m_writerWake;
+    std::optional<Batch> m_pending; // handed over, not yet taken by the thread
+    bool m_writing = false;         // a batch is being written
+    bool m_written = false;         // a batch was written since the last Settle
+    std::optional<Batch> m_failed;  // what failed to be written since the last Settle
+    std::string m_failReason;
+    bool m_writerStop = false;
 };
 
 // The process-wide store that game code uses. The app installs the store it opened; until one is
@@ -143,6 +179,7 @@ public:
     static void DeleteKey(std::string_view key) { Store().DeleteKey(key); }
     static void DeleteAll() { Store().DeleteAll(); }
     static bool Save() { return Store().Save(); }
+    static void SaveInBackground() { Store().SaveInBackground(); }
 };
 
 } // namespace Engine

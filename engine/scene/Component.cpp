@@ -1,7 +1,7 @@
 #include "engine/scene/Component.h"
 
-#include "engine/assets/Fields.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/TypeName.h"
 #include "engine/scene/World.h"
 
 namespace Engine {
@@ -32,7 +32,7 @@ void Component::SetEnabled(bool enabled) {
 }
 
 std::string Component::TypeName() const {
-    return TypeRegistry::Global().NameOf(std::type_index(typeid(*this)));
+    return TypeNameOf(std::type_index(typeid(*this)));
 }
 
 RoutineHandle Component::StartRoutine(Routine routine) {
@@ -50,17 +50,6 @@ void Component::StopRoutine(const RoutineHandle& handle) {
 
 void Component::StopAllRoutines() {
     GetWorld().Routines().StopAllOf(this);
-}
-
-bool Component::Invoke(std::string_view method) {
-    const TypeInfo* info = TypeRegistry::Global().Find(std::type_index(typeid(*this)));
-    if (!info)
-        return false;
-    const MethodInfo* m = info->FindMethod(method);
-    if (!m)
-        return false;
-    m->call(info->fromObject(this));
-    return true;
 }
 
 } // namespace Engine

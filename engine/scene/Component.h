@@ -60,11 +60,6 @@ public:
     virtual void OnApplicationPause(bool /*paused*/) {}
     virtual void OnApplicationQuit() {}
 
-    // Calls a parameterless operation by name (animation events, buttons and event lists in data files).
-    // Returns false when this component has no such operation. Types register their operations with
-    // Fields<T>::Method.
-    bool Invoke(std::string_view method);
-
     // Engine bookkeeping, public for the scene code.
     bool Created() const { return m_created; }
     bool Started() const { return m_started; }

@@ -1,8 +1,7 @@
 #include "engine/scene/World.h"
 
-#include "engine/assets/AssetDatabase.h"
-#include "engine/assets/SceneBuilder.h"
 #include "engine/platform/Log.h"
+#include "engine/scene/DataError.h"
 
 #include <algorithm>
 #include <atomic>
@@ -15,8 +14,7 @@ World* s_current = nullptr;
 }
 
 World::World(WorldOptions options) {
-    m_assets = options.assetsRoot.empty() ? std::make_unique<AssetDatabase>()
-                                          : std::make_unique<AssetDatabase>(options.assetsRoot);
+    m_source = OpenSceneSource(options.assetsRoot);
     m_activeScene = &MakeScene("Untitled");
     m_activeScene->m_loaded = true;
     m_persistentScene = &MakeScene("DontDestroyOnLoad");
@@ -223,7 +221,7 @@ void World::SetActiveScene(Scene& scene) {
 }
 
 bool World::CanLoadScene(std::string_view name) const {
-    return m_assets->HasScene(name);
+    return m_source->HasScene(name);
 }
 
 bool World::LoadScene(std::string_view name, LoadSceneMode mode) {
@@ -232,7 +230,7 @@ bool World::LoadScene(std::string_view name, LoadSceneMode mode) {
         return false;
     }
     try {
-        m_assets->LoadScene(name); // parses and checks the file now, so a malformed one is refused at once
+        m_source->CheckScene(name); // parses and checks the file now, so a malformed one is refused at once
     } catch (const DataError& e) {
         Log::Error(std::string("Scene '") + std::string(name) + "' couldn't be loaded: " + e.what());
         return false;
@@ -249,13 +247,13 @@ Scene& World::CreateScene(std::string name) {
 }
 
 Scene& World::LoadSceneNow(std::string_view name) {
-    auto doc = m_assets->LoadScene(name);
+    m_source->CheckScene(name); // a malformed file makes no scene
     Scene& scene = MakeScene(std::string(name));
     // The scene counts as loaded while its objects' creation hooks run, so that they can find each other.
     scene.m_loaded = true;
     TouchStructure();
     try {
-        SceneBuilder::Build(*this, scene, *doc, nullptr, nullptr);
+        m_source->BuildScene(*this, scene, name);
     } catch (...) {
         m_scenes.erase(
             std::find_if(m_scenes.begin(), m_scenes.end(), [&](auto& p) { return p.get() == &scene; }));
@@ -514,18 +512,16 @@ void World::Quit() {
 
 GameObject* World::Instantiate(const Template& tmpl, GameObject* parent) {
     Scene& scene = parent ? *parent->m_scene : *m_activeScene;
-    auto roots = SceneBuilder::Build(*this, scene, tmpl, parent, nullptr);
-    if (roots.size() != 1)
-        throw DataError(tmpl.File(), "", 0, "objects", "a template must have exactly one root object");
+    GameObject* root = m_source->Instantiate(*this, scene, tmpl, parent);
     // A copy is named apart from its template.
-    roots.front()->SetName(roots.front()->Name() + " (copy)");
-    return roots.front();
+    root->SetName(root->Name() + " (copy)");
+    return root;
 }
 
 GameObject* World::Instantiate(const GameObject& original, GameObject* parent, bool worldPositionStays) {
     if (!original.IsAlive())
         throw DeadReferenceError("Instantiate of a destroyed object");
-    return SceneBuilder::Copy(*this, original, parent, worldPositionStays);
+    return m_source->Copy(*this, original, parent, worldPositionStays);
 }
 
 } // namespace Engine

@@ -28,6 +28,7 @@
 
 #include "engine/routine/RoutineScheduler.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/SceneSource.h"
 
 #include <deque>
 #include <functional>
@@ -186,7 +187,7 @@ public:
         return copy ? copy->GetComponent<T>() : nullptr;
     }
 
-    AssetDatabase& Assets() const { return *m_assets; }
+    AssetDatabase& Assets() const { return m_source->Assets(); }
 
     // ---- Time and the frame ----
     // Runs one frame of `unscaledDeltaTime` seconds (scaled by the time scale).
@@ -286,7 +287,7 @@ private:
     void ReleaseDead();
     friend class SceneBuilder;
 
-    std::unique_ptr<AssetDatabase> m_assets;
+    std::unique_ptr<SceneSource> m_source; // the asset index and the builder of its scenes
     std::vector<std::unique_ptr<Scene>> m_scenes;
     Scene* m_activeScene = nullptr;
     Scene* m_persistentScene = nullptr;

@@ -28,6 +28,7 @@ public:
     Ref<Camera> m_worldCamera;
     float m_planeDistance = 100;
     int m_sortingOrder = 0;
+    float m_textScale = 1;
 
     void SetWorldCamera(Camera* camera) { m_worldCamera = Ref<Camera>(camera); }
     Camera* WorldCamera() const { return m_worldCamera.Get(); }
@@ -45,6 +46,10 @@ public:
     Vec2 AreaSize() const;
     // Scale factor of the root canvas (its CanvasScaler's, else 1).
     float ScaleFactor() const;
+    // Texts under this canvas are drawn this many times their font size (the player's large-text
+    // setting), each only as far as it still fits its rectangle's width; 1 unless set, at least 1.
+    float TextScale() const { return m_textScale; }
+    void SetTextScale(float scale) { m_textScale = scale >= 1 ? scale : 1; }
     bool IsRootCanvas() const;
     Canvas* RootCanvas() const;
     // The camera that shows this canvas: none for overlays; the world camera (or the main camera for a

@@ -108,6 +108,7 @@ Graphic* EventSystem::RaycastTop(Vec2 screenPoint) const {
 }
 
 void EventSystem::PointerDown(Vec2 screenPoint) {
+    m_focusVisible = false;
     Graphic* g = RaycastTop(screenPoint);
     GameObject* hit = g ? g->OwnerPtr() : nullptr;
     const Ref<GameObject> hitRef(hit);

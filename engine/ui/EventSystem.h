@@ -37,6 +37,10 @@ public:
 
     GameObject* CurrentSelectedGameObject() const { return m_selected.Get(); }
     void SetSelectedGameObject(GameObject* object) { m_selected = Ref<GameObject>(object); }
+    // Whether the selection is shown as the keyboard's focus: set by keyboard navigation, cleared by
+    // the next pointer press (a pointer user sees no focus ring).
+    bool FocusVisible() const { return m_focusVisible && m_selected.Get(); }
+    void SetFocusVisible(bool visible) { m_focusVisible = visible; }
     // The object holding the current press (none when the pointer is up).
     GameObject* PressedGameObject() const { return m_pressed.Get(); }
 
@@ -67,6 +71,7 @@ private:
     Ref<GameObject> m_pressed;
     Vec2 m_pressPosition;
     bool m_eligibleForClick = false;
+    bool m_focusVisible = false;
 };
 
 } // namespace Engine

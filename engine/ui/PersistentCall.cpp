@@ -19,7 +19,7 @@ bool PersistentCall::Invoke() const {
     bool reached = false;
     for (auto& r : matching)
         if (Component* c = r.Get())
-            reached = c->Invoke(m_method) || reached;
+            reached = InvokeMethod(*c, m_method) || reached;
     if (!reached)
         Log::Error("Call of " + what + ": no such operation on object '" +
                    (guard ? guard->Name() : std::string("?")) + "'");

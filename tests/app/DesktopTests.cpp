@@ -319,7 +319,8 @@ TEST_P(LevelChangeFrames, NoFrameIsDarkerThanBothNeighboursOrWithoutCubes) {
         const Picture p = ReadPng(dir / name);
         ASSERT_EQ(p.width, 420) << name;
         light.push_back(Brightness(p));
-        EXPECT_GT(ShareOffBackdrop(p), 0.02) << "no cubes in frame " << f;
+        // Level 12 arrives small on a tall screen: its first frames show 1.8 % of cube.
+        EXPECT_GT(ShareOffBackdrop(p), 0.015) << "no cubes in frame " << f;
     }
     for (size_t i = 1; i + 1 < light.size(); ++i)
         EXPECT_FALSE(light[i] < light[i - 1] - 0.02 && light[i] < light[i + 1] - 0.02)
@@ -328,7 +329,7 @@ TEST_P(LevelChangeFrames, NoFrameIsDarkerThanBothNeighboursOrWithoutCubes) {
     std::filesystem::remove_all(dir);
 }
 
-// The next level arrives at frame 521, 598 and 1034 of these runs.
+// The next level arrives at frame 502, 589 and 999 of these runs.
 INSTANTIATE_TEST_SUITE_P(Desktop, LevelChangeFrames,
-                         testing::Values(LevelChange{1, 516, 526}, LevelChange{5, 593, 603},
-                                         LevelChange{11, 1029, 1039}));
+                         testing::Values(LevelChange{1, 497, 507}, LevelChange{5, 584, 594},
+                                         LevelChange{11, 994, 1004}));

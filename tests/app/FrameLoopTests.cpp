@@ -5,12 +5,17 @@
 #include "engine/input/Input.h"
 #include "engine/platform/Random.h"
 #include "engine/scene/World.h"
+#include "game/SystemStatics.h"
+#include "ui/GameScreen.h"
+#include "ui/GameScreenManager.h"
+#include "ui/PauseScreen.h"
 #include "tests/support/GameRun.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -124,6 +129,48 @@ TEST_F(FrameLoopTest, AClosedWindowEndsTheRunBeforeTheNextStep) {
     EXPECT_NEAR(loop.World().Time(), 1.0 / 60, 1e-9);
     const std::vector<std::string> expected = {"attach", "poll", "present", "poll", "saved", "finished 0"};
     EXPECT_EQ(platform.calls, expected);
+}
+
+// The window losing the focus (the page hidden) in the middle of a level opens the pause screen, which
+// stays when the player comes back: game time goes on only once they resume. The bot's runs are left
+// alone.
+TEST_F(FrameLoopTest, LosingTheFocusInALevelOpensThePauseScreen) {
+    for (const bool autoplay : {false, true}) {
+        SCOPED_TRACE(autoplay ? "the bot plays" : "a player");
+        Vantage::ResetSystemStaticsForTests();
+        std::filesystem::remove_all(m_dir / "prefs.sqlite3");
+        Options options = RunOptions(2000);
+        options.assetsDir = Game::DefaultAssetsDir().string();
+        options.openScreen = autoplay ? "" : "play";
+        options.autoplay = autoplay;
+        RecordingPlatform platform;
+        FrameLoop loop(platform, options);
+        for (int i = 0; i < 400 && !dynamic_cast<GameScreen*>(GameScreenManager::CurrentScreen()); ++i)
+            ASSERT_TRUE(loop.Frame());
+        for (int i = 0; i < 200; ++i)
+            ASSERT_TRUE(loop.Frame());
+        ASSERT_NE(dynamic_cast<GameScreen*>(GameScreenManager::CurrentScreen()), nullptr);
+        loop.Input().SetKey(Engine::Key::Right, true);
+        loop.SetPaused(true);
+        ASSERT_TRUE(loop.Frame());
+        loop.SetPaused(false);
+        ASSERT_TRUE(loop.Frame());
+        // The key held when the focus went is let go.
+        EXPECT_FALSE(loop.Input().GetKey(Engine::Key::Right));
+        if (autoplay) {
+            EXPECT_EQ(PauseScreen::Current(), nullptr);
+            continue;
+        }
+        PauseScreen* pause = dynamic_cast<PauseScreen*>(GameScreenManager::CurrentScreen());
+        ASSERT_NE(pause, nullptr);
+        const double time = loop.World().Time();
+        for (int i = 0; i < 30; ++i)
+            ASSERT_TRUE(loop.Frame());
+        EXPECT_EQ(loop.World().Time(), time);
+        pause->Resume();
+        ASSERT_TRUE(loop.Frame());
+        EXPECT_GT(loop.World().Time(), time);
+    }
 }
 
 // Fingers are touches 1 and up whatever the device's id (SDL's are signed: a negative one once mapped

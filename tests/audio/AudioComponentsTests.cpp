@@ -141,7 +141,7 @@ TEST_F(SoundToggleWidgetTest, OnePressSetsBothSwitchesToTheOppositeOfMusic) {
     EXPECT_TRUE(on->ActiveSelf());
     EXPECT_FALSE(off->ActiveSelf());
 
-    ASSERT_TRUE(widget->Invoke("OnMusicTooglePressed"));
+    ASSERT_TRUE(Engine::InvokeMethod(*widget, "OnMusicTooglePressed"));
     EXPECT_FALSE(manager.MusicEnabled());
     EXPECT_FALSE(manager.SFXEnabled());
     EXPECT_FALSE(on->ActiveSelf());

@@ -6,7 +6,6 @@
 #include "audio/AudioManager.h"
 #include "audio/AudioSoundList.h"
 #include "audio/ProjectAudioChannels.h"
-#include "audio/SoundToggleWidget.h"
 #include "base/GameplayEvents.h"
 #include "core/Umbrella.h"
 #include "engine/anim/Animator.h"
@@ -29,13 +28,16 @@
 #include "puzzle/ProjectPaletteManager.h"
 #include "startup/Bootstrap.h"
 #include "tests/support/Files.h"
+#include "ui/AboutScreen.h"
 #include "ui/GameOverScreen.h"
 #include "ui/GameScreen.h"
 #include "ui/GameScreenManager.h"
 #include "ui/LevelCompleteScreen.h"
 #include "ui/LevelSelectScreen.h"
 #include "ui/Localization.h"
+#include "ui/PauseScreen.h"
 #include "ui/ScreenManager.h"
+#include "ui/SettingsScreen.h"
 #include "ui/StartScreen.h"
 #include "ui/UIAnimator.h"
 
@@ -238,31 +240,34 @@ TEST_F(BootedGame, ATapOnTheStartScreenStartsTheTutorialLevel) {
     EXPECT_EQ(Errors(m_log), "");
 }
 
-TEST_F(BootedGame, TheStartScreenSoundToggleSwitchesMusicAndEffectsTogether) {
+TEST_F(BootedGame, TheStartScreenSettingsSwitchMusicAndEffectsApart) {
     Step(10);
     auto* start = dynamic_cast<StartScreen*>(TopScreen());
     ASSERT_NE(start, nullptr);
-    auto* toggle = start->Owner().GetComponentInChildren<GVGameplay::SoundToggleWidget>(true);
-    ASSERT_NE(toggle, nullptr);
-    auto* button = toggle->Owner().GetComponent<Engine::Button>();
-    ASSERT_NE(button, nullptr);
+    Engine::GameObject* open = start->Owner().FindChild("Settings");
+    ASSERT_NE(open, nullptr);
+    open->GetComponent<Engine::Button>()->Press();
+    // Opening the settings does not start the game; the start screen stays under them.
+    EXPECT_FALSE(start->m_started);
+    EXPECT_TRUE(start->Owner().ActiveInHierarchy());
+    auto* settings = dynamic_cast<SettingsScreen*>(TopScreen());
+    ASSERT_NE(settings, nullptr);
     GVCore::Umbrella::AudioAccess* audio = GVCore::Umbrella::Instance()->Audio();
     ASSERT_NE(audio, nullptr);
-    EXPECT_TRUE(toggle->m_on->ActiveSelf());
-    EXPECT_FALSE(toggle->m_off->ActiveSelf());
+    auto press = [&](const char* row) {
+        settings->Owner().FindChild(row)->GetComponent<Engine::Button>()->Press();
+    };
 
-    button->Press();
+    press("Music");
     EXPECT_FALSE(audio->MusicEnabled());
-    EXPECT_FALSE(audio->SFXEnabled());
-    EXPECT_FALSE(toggle->m_on->ActiveSelf());
-    EXPECT_TRUE(toggle->m_off->ActiveSelf());
-    // Pressing the toggle does not start the game.
-    EXPECT_FALSE(start->m_started);
-
-    button->Press();
-    EXPECT_TRUE(audio->MusicEnabled());
     EXPECT_TRUE(audio->SFXEnabled());
-    EXPECT_TRUE(toggle->m_on->ActiveSelf());
+    press("Effects");
+    EXPECT_FALSE(audio->SFXEnabled());
+    press("Music");
+    EXPECT_TRUE(audio->MusicEnabled());
+    EXPECT_FALSE(audio->SFXEnabled());
+    EXPECT_EQ(settings->m_musicValue->GetText(), "On");
+    EXPECT_EQ(settings->m_effectsValue->GetText(), "Off");
     EXPECT_EQ(Errors(m_log), "");
 }
 
@@ -320,15 +325,12 @@ TEST_F(GameSceneWorld, GameSceneRunsOnItsOwnAndShowsTheStoredLevel) {
 TEST_F(GameSceneWorld, GameSceneSettings) {
     LoadGame();
     GVGameplay::ScenarioManager* generator = GVGameplay::ScenarioManager::Instance();
-    EXPECT_EQ(generator->GetLoader(), GVGameplay::Loader::LOAD_SIMPLE);
-    // Past the thirtieth level play goes on through most of the list, never back to the tutorials.
-    std::set<int> replayed;
-    for (int n = 30; n < 120; ++n) {
-        const int k = generator->GetLoopedLevel(n);
-        EXPECT_GE(k, 2) << "level " << n;
-        replayed.insert(k);
-    }
-    EXPECT_GE(replayed.size(), 20u);
+    EXPECT_EQ(generator->GetLoader(), GVGameplay::Loader::LOAD_SHIPPED);
+    // Every scene the game can play is in the asset index: the shipped list and the top-difficulty chunks.
+    for (int n = 0; n < Chunks::SHIPPED_LEVEL_COUNT; ++n)
+        EXPECT_TRUE(m_world->CanLoadScene(Chunks::ShippedLevel(n))) << "level " << n;
+    for (const std::string& name : Chunks::TopDifficultyChunks)
+        EXPECT_TRUE(m_world->CanLoadScene(name)) << name;
     // The designer's table is there for the difficulty-override mode.
     const std::shared_ptr<ScenarioDifficulty>& table = generator->GetScenarioDifficulty();
     ASSERT_NE(table, nullptr);
@@ -389,6 +391,9 @@ TEST_F(GameSceneWorld, ScreenTemplatesInstantiateWithTheirStates) {
         {ScreenId::LEVEL_SELECT,
          [](UI::Screen* s) { return dynamic_cast<LevelSelectScreen*>(s) != nullptr; },
          {}},
+        {ScreenId::PAUSE, [](UI::Screen* s) { return dynamic_cast<PauseScreen*>(s) != nullptr; }, {}},
+        {ScreenId::SETTINGS, [](UI::Screen* s) { return dynamic_cast<SettingsScreen*>(s) != nullptr; }, {}},
+        {ScreenId::ABOUT, [](UI::Screen* s) { return dynamic_cast<AboutScreen*>(s) != nullptr; }, {}},
     };
     LoadGame();
     for (const Case& c : cases) {

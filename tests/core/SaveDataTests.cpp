@@ -187,8 +187,21 @@ TEST_F(SaveDataTest, TextThatIsNotUtf8IsRefused) {
             EXPECT_NE(std::string(e.what()).find("vendor_id"), std::string::npos) << e.what();
         }
         EXPECT_THROW(store->SetList<std::string>("vendor_id", "l", {bad}), std::invalid_argument);
+        EXPECT_THROW(store->SetString("vendor_id", bad, "a name that is not UTF-8"), std::invalid_argument);
     }
     EXPECT_EQ(Reload(store)->GetString("vendor_id"), "kept \xC3\xA9");
+}
+
+// A float that is not finite has no JSON form: it is refused, as lists holding it are (below), and a good
+// value beside it in the same bucket is saved.
+TEST_F(SaveDataTest, FloatsThatAreNotFiniteAreRefused) {
+    auto store = NewStore();
+    store->SetFloat("SFX_ENABLED", {}, 0.5f);
+    for (const float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                            -std::numeric_limits<float>::infinity()}) {
+        EXPECT_THROW(store->SetFloat("MUSIC_ENABLED", {}, bad), std::invalid_argument);
+    }
+    EXPECT_FLOAT_EQ(Reload(store)->GetFloat("SFX_ENABLED"), 0.5f);
 }
 
 TEST_F(SaveDataTest, NumbersKeepTheirKindsAcrossAReload) {
@@ -378,7 +391,9 @@ TEST_F(SaveDataTest, AValueThatCannotBeWrittenLeavesTheRecordAsItWas) {
     store->SetFloat("MUSIC_ENABLED", {}, 1.0f);
     store->Save();
     const std::string before = m_prefs->GetString("Audio");
-    store->SetFloat("MUSIC_ENABLED", {}, std::numeric_limits<float>::quiet_NaN());
+    // The store refuses such a value (below); a bucket given one all the same keeps its record.
+    store->GetBucketByStorageKey("Audio")->SetValue("MUSIC_ENABLED",
+                                                    GVCore::Value(std::numeric_limits<float>::quiet_NaN()));
     Engine::LogCapture log;
     store->Save();
     EXPECT_TRUE(log.Contains(Engine::LogType::Error, "\"Audio\""));

@@ -105,9 +105,8 @@ protected:
         const Engine::Camera& camera = LevelCamera(rotator.Owner().Parent()->Name());
         const Vec3 anchor3 = camera.WorldToScreenPoint(rotator.Owner().Position());
         const Vec2 anchor{anchor3.x, anchor3.y};
-        // Angular speed gained per pixel of finger movement in one frame.
-        const float perPixel = rotator.m_rotTorque * static_cast<float>(FRAME) * Engine::FIXED_TIMESTEP /
-                               (static_cast<float>(Engine::Screen::Width()) * body.InertiaTensor().y);
+        // The content follows the finger: degrees of yaw per pixel of horizontal movement.
+        const float perPixel = PlayerRotator::DRAG_SIGN_YAW * rotator.DegreesPerPixel();
         bool down = false;
         Vec2 finger = anchor;
         for (int frame = 0; frame < 1800; ++frame) {
@@ -126,8 +125,9 @@ protected:
                     Input().EndTouch(FINGER);
                 down = false;
             } else {
-                const float wanted = Engine::Clamp(2.0f * error * Engine::DEG2RAD, -2.5f, 2.5f);
-                const float move = Engine::Clamp(0.3f * (wanted - spin) / perPixel, -60.0f, 60.0f);
+                const float wanted = Engine::Clamp(2.0f * error, -140.0f, 140.0f); // degrees per second
+                const float move =
+                    Engine::Clamp(wanted * static_cast<float>(FRAME) / perPixel, -60.0f, 60.0f);
                 if (!down || finger.x + move < 20 || finger.x + move > Engine::Screen::Width() - 20) {
                     // Lift and put the finger down again at the content (a new touch does not move).
                     if (down) {
@@ -212,7 +212,7 @@ TEST_F(LevelLifeTest, OneLevelFromTheFirstFrameToTheNextLevel) {
     EXPECT_LE(dropFrames, 61);
     ExpectNear(player.Owner().Position(), landing, 1e-5f, "landed");
 
-    // ---- Stage 0: a drag through the input layer turns the content by torque ----
+    // ---- Stage 0: the content follows a drag through the input layer ----
     StepUntil([&] { return first.m_ready; });
     ExpectNear(first.Owner().EulerAngles(), Vec3{0, 315, 0}, 0.01f, "start orientation");
     const float yawBefore = PlayerRotator::Wrap(first.Owner().EulerAngles().y);
@@ -220,11 +220,12 @@ TEST_F(LevelLifeTest, OneLevelFromTheFirstFrameToTheNextLevel) {
     Input().BeginTouch(FINGER, {anchor.x, anchor.y});
     Step();
     for (int i = 1; i <= 8; ++i) {
-        Input().MoveTouch(FINGER, {anchor.x + 4.0f * i, anchor.y});
+        Input().MoveTouch(FINGER, {anchor.x - 4.0f * i, anchor.y});
         Step();
     }
     Input().EndTouch(FINGER);
     Step();
+    // Leftwards: the near side follows to the left, a positive yaw.
     EXPECT_GT(first.m_rotatingParentRB->AngularVelocity().y, 0.1f) << "the drag gave the content no spin";
     EXPECT_GT(PlayerRotator::Wrap(first.Owner().EulerAngles().y), yawBefore + 0.5f);
     EXPECT_EQ(m_events.Count("CameraAligned"), 0);

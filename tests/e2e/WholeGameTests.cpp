@@ -244,12 +244,10 @@ TEST(WholeGame, TheShippedGameThirtyLevelsAndOnPastTheEnd) {
 
     InProcessGame game(dir, SHIPPED_ASSETS);
     std::vector<std::string> scenes;
-    int buffer = 0;
     game.Events().onEvent = [&](const std::string& event) {
         if (event != "GameStarted")
             return;
         const GVGameplay::ScenarioManager* generator = GVGameplay::ScenarioManager::Registered();
-        buffer = generator->LoopedLevelBuffer();
         const int level = game.World().FindComponent<GameManager>()->m_LoadedLevel();
         const auto& names = generator->LoadedChunkNames();
         EXPECT_EQ(names.size(), 1u) << "level " << level;
@@ -257,11 +255,10 @@ TEST(WholeGame, TheShippedGameThirtyLevelsAndOnPastTheEnd) {
     };
     ASSERT_TRUE(game.PlayLevels(3));
     game.Quit();
-    ASSERT_GE(buffer, 1);
-    ASSERT_LE(buffer, 30);
+    // Past the thirtieth level the game goes on with the next levels of the list, never back to easier ones.
     std::vector<std::string> expected;
     for (int level = 30; level < 30 + static_cast<int>(scenes.size()); ++level)
-        expected.push_back(Chunks::SimpleLevels.at(static_cast<size_t>((level - 30) % buffer + 30 - buffer)));
+        expected.push_back(Chunks::ShippedLevel(level));
     EXPECT_EQ(scenes, expected);
 }
 

@@ -8,6 +8,7 @@
 #include "engine/audio/AudioTypes.h"
 #include "engine/platform/Log.h"
 #include "engine/scene/World.h"
+#include "tests/support/Files.h"
 #include "tests/support/Sound.h"
 
 #include <gtest/gtest.h>
@@ -71,9 +72,9 @@ TEST_F(AudioEngineTest, ClipAssetsDecodeTheirWavFilesFromTheAssetsFolder) {
     EXPECT_FLOAT_EQ(stereo->Samples()[1], -0.25f);
 }
 
-// Clip files are looked up inside the assets folder only; anything else is a data error of the asset.
-// A sound file that is there to be looked at but cannot be played costs only that sound: the clip loads
-// without data and the error names the sound and the asset.
+// Clip paths name files inside the assets folder only; anything else is a data error of the asset.
+// A sound file that cannot be played (missing, damaged, a link that leads outside) costs only that sound: the
+// clip loads without data and the error names the sound and the asset.
 TEST(AudioClipFiles, PathsOutsideTheAssetsFolderAreRefusedAndBadFilesLeftOut) {
     RegisterAudioTypes();
     const fs::path root = fs::temp_directory_path() / ("vantage-audio-" + std::to_string(::getpid()));
@@ -105,7 +106,7 @@ TEST(AudioClipFiles, PathsOutsideTheAssetsFolderAreRefusedAndBadFilesLeftOut) {
         {"Up", "../outside.wav", "not a path inside the assets folder", true},
         {"Sneaky", "sounds/../../outside.wav", "not a path inside the assets folder", true},
         {"Absolute", "/etc/passwd", "not a path inside the assets folder", true},
-        {"Link", "sounds/link.wav", "no file \"sounds/link.wav\" inside the assets folder", true},
+        {"Link", "sounds/link.wav", "a link to a file outside the assets folder", false},
         {"Missing", "sounds/none.wav", "no such file", false},
         {"Folder", "sounds", "is not a file", false},
         {"Junk", "sounds/junk.wav", "not a RIFF/WAVE file", false},
@@ -686,3 +687,31 @@ TEST_F(AudioEngineTest, DisablingOrDestroyingASourceSilencesIt) {
 }
 
 } // namespace
+
+// The decoded sounds have one budget: a clip that would pass it is left out with an error naming it and
+// the budget, and there is room again once clips are let go.
+TEST(AudioClipFiles, TheDecodedSoundsStayWithinTheirBudget) {
+    RegisterAudioTypes();
+    const TestSupport::TempDir root("sound-budget");
+    fs::create_directories(root.Path() / "sounds");
+    const auto wav = EncodeWav(PcmData{1, 44100, std::vector<float>(100000, 0.25f)}); // 400 kB decoded
+    TestSupport::WriteBytes(root.Path() / "sounds" / "big.wav", std::string(wav.begin(), wav.end()));
+    for (const char* name : {"A", "B", "C"})
+        TestSupport::WriteBytes(root.Path() / "sounds" / (std::string(name) + ".asset.json"),
+                                R"({"type": "AudioClip", "fields": {"m_file": "sounds/big.wav"}})");
+    Engine::SetSoundBudget(1 << 20);
+    const std::uint64_t before = Engine::DecodedSoundBytes();
+    {
+        AssetDatabase db(root.Path());
+        LogCapture log;
+        EXPECT_EQ(db.Load<AudioClip>("sounds/A")->Frames(), 100000u);
+        EXPECT_EQ(db.Load<AudioClip>("sounds/B")->Frames(), 100000u);
+        EXPECT_EQ(db.Load<AudioClip>("sounds/C")->Frames(), 0u);
+        EXPECT_TRUE(log.Contains(LogType::Error, "sound \"sounds/big.wav\" of '"))
+            << log.Entries().at(0).text;
+        EXPECT_TRUE(log.Contains(LogType::Error, "the sounds may take 1 MB decoded"));
+        EXPECT_EQ(Engine::DecodedSoundBytes(), before + 800000);
+    }
+    EXPECT_EQ(Engine::DecodedSoundBytes(), before);
+    Engine::SetSoundBudget(Engine::DEFAULT_SOUND_BUDGET_BYTES);
+}

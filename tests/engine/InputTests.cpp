@@ -130,11 +130,12 @@ TEST_F(InputTest, BadRequestsThrowNamingTheInput) {
     world.Step(FRAME);
     EXPECT_THROW(Input::GetTouch(0), std::out_of_range);
     try {
-        Input::GetAxis("Horizontal");
+        Input::GetAxis("Jump");
         FAIL() << "no exception";
     } catch (const std::invalid_argument& e) {
-        EXPECT_NE(std::string(e.what()).find("Horizontal"), std::string::npos);
+        EXPECT_NE(std::string(e.what()).find("Jump"), std::string::npos);
     }
+    EXPECT_THROW(In().SetKey(static_cast<Key>(99), true), std::out_of_range);
     EXPECT_THROW(Input::GetMouseButton(3), std::out_of_range);
     EXPECT_THROW(In().MoveTouch(9, {}), std::invalid_argument);
     EXPECT_THROW(In().EndTouch(9), std::invalid_argument);
@@ -169,4 +170,34 @@ TEST_F(InputTest, ScriptFeedsActionsJustBeforeTheirFrame) {
     EXPECT_EQ(reader->frames[4].touches, 0);
     EXPECT_TRUE(reader->frames[5].down); // frame 6: the click's press
     EXPECT_TRUE(reader->frames[6].up);
+}
+
+// Keys latch as buttons do: held from the frame after they went down, "down" for exactly one frame (a
+// tap between two frames too); the arrows make the two axes; losing the focus lets every key go.
+TEST_F(InputTest, KeysLatchAndTheArrowsMakeTheAxes) {
+    In().SetKey(Key::Right, true);
+    EXPECT_FALSE(Input::GetKey(Key::Right));
+    world.Step(FRAME);
+    EXPECT_TRUE(Input::GetKey(Key::Right));
+    EXPECT_TRUE(Input::GetKeyDown(Key::Right));
+    EXPECT_EQ(Input::GetAxis("Horizontal"), 1);
+    EXPECT_EQ(Input::GetAxis("Vertical"), 0);
+    world.Step(FRAME);
+    EXPECT_FALSE(Input::GetKeyDown(Key::Right));
+    In().SetKey(Key::Left, true);
+    In().SetKey(Key::Down, true);
+    world.Step(FRAME);
+    EXPECT_EQ(Input::GetAxis("Horizontal"), 0);
+    EXPECT_EQ(Input::GetAxis("Vertical"), -1);
+    // A tap between two frames: never held, but down once.
+    In().SetKey(Key::Enter, true);
+    In().SetKey(Key::Enter, false);
+    world.Step(FRAME);
+    EXPECT_TRUE(Input::GetKeyDown(Key::Enter));
+    EXPECT_FALSE(Input::GetKey(Key::Enter));
+    In().ReleaseKeys();
+    world.Step(FRAME);
+    EXPECT_FALSE(Input::GetKey(Key::Right));
+    EXPECT_FALSE(Input::GetKey(Key::Down));
+    EXPECT_EQ(Input::GetAxis("Horizontal"), 0);
 }

@@ -390,8 +390,8 @@ TEST_F(SceneTest, InvokeCallsRegisteredOperationsByName) {
     World world;
     auto* r = world.CreateObject("A")->AddComponent<Recorder>();
     Take();
-    EXPECT_TRUE(r->Invoke("Ping"));
-    EXPECT_FALSE(r->Invoke("Pong"));
+    EXPECT_TRUE(Engine::InvokeMethod(*r, "Ping"));
+    EXPECT_FALSE(Engine::InvokeMethod(*r, "Pong"));
     EXPECT_EQ(Take(), (Trace{"r:ping"}));
 }
 

@@ -32,7 +32,7 @@ play_from() {
   grep -qxF "data files: $root/share/vantage" "$data.err" ||
     fail "$root/bin/vantage did not load the installed data files: $(grep 'data files' "$data.err")"
   grep -q '"event":"LevelComplete"' "$data.events" || fail "no level was completed from $root"
-  "$root/bin/vantage-levels" check >/dev/null || fail "$root/bin/vantage-levels check failed"
+  "$root/bin/vantage-levels" check --scenes-only >/dev/null || fail "$root/bin/vantage-levels check failed"
 }
 
 # readme: cmake --install build --prefix ~/.local

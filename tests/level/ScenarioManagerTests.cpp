@@ -5,6 +5,8 @@
 #include "engine/platform/Random.h"
 
 #include <functional>
+#include <limits>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -75,6 +77,42 @@ TEST_F(ScenarioManagerTest, LoadSimpleMapsEveryLevelOfTheListToItsScene) {
         EXPECT_EQ(generator.GetScenarioSize(level), 0);
     }
     // The random generator is not touched in this mode.
+    EXPECT_EQ(NextDraw(), DrawAfter(7, {}));
+}
+
+// The game's mode: the sixty shipped levels, then the top difficulty without end, never looping back.
+TEST_F(ScenarioManagerTest, LoadShippedPlaysTheListThenTheTopDifficultyRoundAfterRound) {
+    auto& generator = Generator(Loader::LOAD_SHIPPED);
+    Engine::Random::InitState(7);
+    for (int level = 0; level < Chunks::SHIPPED_LEVEL_COUNT; ++level) {
+        generator.GenerateScenario(level, nullptr, false);
+        EXPECT_EQ(generator.LoadedChunkNames().at(level), Names{Chunks::ShippedLevel(level)});
+    }
+    EXPECT_EQ(Chunks::ShippedLevel(29), "B18");
+    EXPECT_EQ(Chunks::ShippedLevel(30), "L31");
+    EXPECT_EQ(Chunks::ShippedLevel(59), "L60");
+    EXPECT_THROW(Chunks::ShippedLevel(60), std::out_of_range);
+    // Past the list: each round plays every top chunk once, and no chunk twice in a row.
+    const int pool = static_cast<int>(Chunks::TopDifficultyChunks.size());
+    std::string previous;
+    for (int round = 0; round < 20; ++round) {
+        std::set<std::string> seen;
+        for (int i = 0; i < pool; ++i) {
+            const int level = Chunks::SHIPPED_LEVEL_COUNT + round * pool + i;
+            const std::string& name = ScenarioManager::TopDifficultyChunk(level);
+            EXPECT_NE(name, previous) << "level " << level;
+            seen.insert(name);
+            previous = name;
+        }
+        EXPECT_EQ(seen.size(), static_cast<size_t>(pool)) << "round " << round;
+    }
+    generator.GenerateScenario(Chunks::SHIPPED_LEVEL_COUNT + 5, nullptr, false);
+    EXPECT_EQ(generator.LoadedChunkNames().at(Chunks::SHIPPED_LEVEL_COUNT + 5),
+              Names{ScenarioManager::TopDifficultyChunk(Chunks::SHIPPED_LEVEL_COUNT + 5)});
+    EXPECT_THROW(ScenarioManager::TopDifficultyChunk(Chunks::SHIPPED_LEVEL_COUNT - 1), std::out_of_range);
+    // The biggest level number is served too.
+    EXPECT_FALSE(ScenarioManager::TopDifficultyChunk(std::numeric_limits<int>::max()).empty());
+    // The shared random generator is not touched in this mode.
     EXPECT_EQ(NextDraw(), DrawAfter(7, {}));
 }
 
@@ -394,4 +432,17 @@ TEST_F(ScenarioManagerTest, CalculateProgressIsTheFractionOfTheLevelsHeight) {
     // The level runs from y 0 to y 8.
     EXPECT_FLOAT_EQ(generator.CalculateProgress(2), 0.25f);
     EXPECT_FLOAT_EQ(generator.CalculateProgress(8), 1.0f);
+}
+
+// A long run records the chunk counts of the levels near the one being played only: the record stays
+// the same size however many levels are generated (the count of the level just generated is there).
+TEST_F(ScenarioManagerTest, TheCountsOfALongRunStayBounded) {
+    auto& generator = Generator(Loader::LOAD_SIMPLE);
+    for (int level = 0; level < 2000; ++level) {
+        generator.GenerateScenario(level, nullptr, true);
+        generator.CleanScenario(level, nullptr);
+        ASSERT_LE(generator.LevelSizes().size(), GVGameplay::ScenarioManager::MAX_RECORDED_SIZES);
+        ASSERT_EQ(generator.GetScenarioSize(level), 0);
+    }
+    EXPECT_EQ(generator.LevelSizes().begin()->first, 2000 - 16);
 }

@@ -72,12 +72,20 @@ std::vector<std::string> Lines(const std::string& text) {
 
 class CheckerTest : public LevelsFixture {
 protected:
-    // One copy of the shipped assets for the whole suite; each test restores what it changes.
+    // One copy of the shipped assets for the whole suite; each test restores what it changes. The copy
+    // keeps the scenes of the first list and the template: the faults are made in those, and every run of
+    // the checker over the copy stays short.
     static void SetUpTestSuite() {
         s_copy = fs::temp_directory_path() / ("vantage-levels-" + std::to_string(std::random_device{}()));
         fs::remove_all(s_copy);
         fs::copy(AssetsDir(), s_copy, fs::copy_options::recursive);
+        for (const std::string& name : Chunks::FurtherLevels)
+            fs::remove(SceneFile(name));
+        for (const std::string& name : Chunks::TopDifficultyChunks)
+            fs::remove(SceneFile(name));
     }
+    // The chunk scenes of the copy.
+    static size_t CopiedScenes() { return Chunks::SimpleLevels.size() + 1; }
     static void TearDownTestSuite() { fs::remove_all(s_copy); }
     static fs::path SceneFile(const std::string& name) {
         return s_copy / "scenes" / "levels" / (name + ".scene.json");
@@ -96,7 +104,7 @@ protected:
 };
 
 TEST_F(CheckerTest, TheShippedAssetsPass) {
-    const CliResult r = RunChecker({"check", "--assets", AssetsDir()});
+    const CliResult r = RunChecker({"check", "--assets", AssetsDir(), "--scenes-only"});
     EXPECT_EQ(r.code, 0) << r.out;
     EXPECT_EQ(r.err, "");
     const std::vector<std::string> lines = Lines(r.out);
@@ -109,7 +117,8 @@ TEST_F(CheckerTest, TheShippedAssetsPass) {
         });
         EXPECT_TRUE(listed) << name << "\n" << r.out;
     }
-    EXPECT_EQ(lines.back(), "31 chunk scenes checked: 31 ok, 0 failed");
+    EXPECT_EQ(lines.back(), std::to_string(names.size()) +
+                                " chunk scenes checked: " + std::to_string(names.size()) + " ok, 0 failed");
 }
 
 TEST_F(CheckerTest, TheReportLineCountsStagesAndCubes) {
@@ -153,7 +162,8 @@ TEST_P(MovedTargetTest, FailsNamingTheSceneAndTheReason) {
                                    [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
     ASSERT_NE(line, lines.end()) << r.out;
     EXPECT_NE(line->find(c.reason), std::string::npos) << *line;
-    EXPECT_EQ(lines.back(), "31 chunk scenes checked: 30 ok, 1 failed");
+    EXPECT_EQ(lines.back(), std::to_string(CopiedScenes()) + " chunk scenes checked: " +
+                                std::to_string(CopiedScenes() - 1) + " ok, 1 failed");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -272,7 +282,9 @@ TEST_F(CheckerTest, BadCommandLinesExitWithTwoAndTheUsage) {
              {}, {"verify"}, {"check", "--assets"}, {"check", "extra"}, {"check", "--assets", ""}}) {
         const CliResult r = RunChecker(args);
         EXPECT_EQ(r.code, 2) << ::testing::PrintToString(args);
-        EXPECT_NE(r.err.find("usage: vantage-levels check [--assets DIR]"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("usage: vantage-levels check [--assets DIR] [--figures] [--scenes-only] | snap [--assets DIR]"),
+                  std::string::npos)
+            << r.err;
         EXPECT_EQ(r.out, "");
     }
 }

@@ -1,9 +1,11 @@
-// The feel of the turn, through the engine's input layer on the shipped tutorial levels: a drag over half
-// the screen width (270 of 540 pixels) turns the content about 90 degrees, a released spin settles below
-// the snap speed within a second or two, and the drags the tutorials ask for solve them.
+// The feel of the turn, through the engine's input layer on the shipped tutorial levels: the content
+// follows the finger (a drag turns it one radian per the cluster's mean radius on the screen while the
+// finger moves), a released spin settles below the snap speed within a second or two, and the drags
+// the tutorials ask for solve them.
 #include "tests/support/LevelsFixture.h"
 
 #include "engine/input/Input.h"
+#include "engine/math/MathUtil.h"
 #include "engine/math/Quat.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/platform/Log.h"
@@ -38,14 +40,16 @@ protected:
     }
     Engine::InputState& In() { return Engine::Input::State(); }
 
-    // A finger drag from `from` by `by` pixels over DRAG_FRAMES frames, then lifted.
-    void TouchDrag(Engine::Vec2 from, Engine::Vec2 by) {
+    // A finger drag from `from` by `by` pixels over DRAG_FRAMES frames, held still for `hold` frames
+    // (as a player does who drags onto the target), then lifted.
+    void TouchDrag(Engine::Vec2 from, Engine::Vec2 by, int hold = 0) {
         In().BeginTouch(0, from);
         Steps(1);
         for (int f = 1; f <= DRAG_FRAMES; ++f) {
             In().MoveTouch(0, from + by * (static_cast<float>(f) / DRAG_FRAMES));
             Steps(1);
         }
+        Steps(hold);
         In().EndTouch(0);
         Steps(1);
     }
@@ -70,38 +74,60 @@ protected:
         }
         return -1;
     }
-    // The total turn of a drag made by `drag`, measured once the spin has died away.
-    void ExpectAboutAQuarterTurn(PlayerRotator& rotator, const std::function<void()>& drag) {
+    // The total turn of a drag of `pixels` made by `drag`, measured once the spin has died away: the
+    // drag's own turn and the coast of a half-second swipe, which goes on by less than as far again.
+    void ExpectTheDragsTurnAndACoast(PlayerRotator& rotator, float pixels,
+                                     const std::function<void()>& drag) {
         Engine::GameObject& content = rotator.Owner();
         const Engine::Rigidbody& body = *rotator.m_rotatingParentRB;
         const Engine::Quat before = content.Rotation();
+        const float fingerTurn = pixels * rotator.DegreesPerPixel();
         drag();
         // Released: below the snap speed within a second or two...
         const int settle = FramesUntilSlowerThan(body, rotator.m_minSpeedBeforeSnap, 120);
         EXPECT_GE(settle, 0) << "still spinning at " << body.AngularVelocity().Magnitude()
                              << " rad/s after 2 s";
         EXPECT_LE(settle, 90);
-        // ...and to rest soon after, a quarter turn from where it was, about the vertical only.
+        // ...and to rest soon after, about the vertical only.
         EXPECT_GE(FramesUntilSlowerThan(body, 0.01f, 240), 0);
         const float turned = Engine::Quat::Angle(before, content.Rotation());
-        EXPECT_NEAR(turned, 90.0f, 12.0f);
+        EXPECT_GT(turned, fingerTurn);
+        EXPECT_LT(turned, 2 * fingerTurn);
         RecordProperty("turn_degrees", std::to_string(turned));
         RecordProperty("settle_frames", std::to_string(settle));
         EXPECT_NEAR(PlayerRotator::Wrap(content.EulerAngles().x), 0.0f, 1e-3f);
     }
 };
 
-TEST_F(DragTest, AHalfScreenTouchDragTurnsLevelZeroAboutAQuarter) {
+TEST_F(DragTest, AHalfScreenTouchDragTurnsLevelZeroAsFarAsTheFingerWentAndCoastsOn) {
     PlayerRotator& rotator = Start("J01");
     EventCounter aligned(GameplayEvents::CameraAligned);
     ASSERT_EQ(Engine::Screen::Width(), 540);
-    // Leftwards, away from the target (yaw -90 turns on towards -180): nothing snaps on the way.
-    ExpectAboutAQuarterTurn(rotator, [&] { TouchDrag({405, 480}, {-270, 0}); });
+    // Rightwards, away from the target (yaw -90 turns on towards -180): nothing snaps on the way.
+    ExpectTheDragsTurnAndACoast(rotator, 270, [&] { TouchDrag({135, 480}, {270, 0}); });
     EXPECT_EQ(aligned.Count(), 0);
-    EXPECT_NEAR(std::abs(PlayerRotator::Wrap(rotator.Owner().EulerAngles().y)), 180.0f, 12.0f);
 }
 
-// The same drag (270 pixels leftwards over half a second) turns the content as far at 30, 60, 90 and
+TEST_F(DragTest, DuringADragWhatIsUnderTheFingerStaysNearIt) {
+    PlayerRotator& rotator = Start("J01");
+    // The drag's turn while the finger is down is the finger's distance times the drag's degrees per
+    // pixel (the cluster's size on the screen: it changes as the camera frames the stage), within a
+    // degree or two of lag.
+    In().BeginTouch(0, {135, 480});
+    Steps(1);
+    float expected = 0;
+    for (int f = 1; f <= DRAG_FRAMES; ++f) {
+        In().MoveTouch(0,
+                       Engine::Vec2{135, 480} + Engine::Vec2{150, 0} * (static_cast<float>(f) / DRAG_FRAMES));
+        expected += PlayerRotator::DRAG_SIGN_YAW * (150.0f / DRAG_FRAMES) * rotator.DegreesPerPixel();
+        Steps(1);
+    }
+    const float turned = Engine::DeltaAngle(-90.0f, PlayerRotator::Wrap(rotator.Owner().EulerAngles().y));
+    EXPECT_NEAR(turned, expected, 3.0f);
+    In().EndTouch(0);
+}
+
+// The same drag (270 pixels rightwards over half a second) turns the content as far at 30, 60, 90 and
 // 120 frames a second, by a finger or by the pointer alone at the input layer's default sensitivity:
 // within 5% of the finger's turn at 60.
 TEST_F(DragTest, TheSameDragTurnsAsFarAtEveryRefreshRateByTouchAndByPointer) {
@@ -117,7 +143,7 @@ TEST_F(DragTest, TheSameDragTurnsAsFarAtEveryRefreshRateByTouchAndByPointer) {
             ASSERT_FLOAT_EQ(In().MouseSensitivity(), Engine::InputState::DEFAULT_MOUSE_SENSITIVITY);
             const double dt = 1.0 / fps;
             const int frames = fps / 2;
-            const Engine::Vec2 from{405, 480}, by{-270, 0};
+            const Engine::Vec2 from{135, 480}, by{270, 0};
             const Engine::Quat before = rotator.Owner().Rotation();
             if (touch)
                 In().BeginTouch(0, from);
@@ -159,20 +185,22 @@ TEST_F(DragTest, TheSameDragTurnsAsFarAtEveryRefreshRateByTouchAndByPointer) {
 
 TEST_F(DragTest, TheTutorialDragsSolveTheTutorialLevels) {
     {
-        // Level 0: start a quarter turn off; a half-screen drag to the right lines it up.
+        // Level 0: start a quarter turn off; a drag to the left of a quarter turn lines it up.
         PlayerRotator& rotator = Start("J01");
         EventCounter aligned(GameplayEvents::CameraAligned);
-        TouchDrag({135, 480}, {270, 0});
+        const float pixels = 90 / rotator.DegreesPerPixel();
+        TouchDrag({500, 480}, {-pixels, 0}, 10);
         for (int f = 0; f < 180 && aligned.Count() == 0; ++f)
             Steps(1);
         EXPECT_EQ(aligned.Count(), 1);
         EXPECT_LT(Engine::Quat::Angle(rotator.Owner().Rotation(), Engine::Quat::Identity()), 0.01f);
     }
     {
-        // Level 1: pitched 50 degrees; an upward drag over half the screen width pitches it back.
+        // Level 1: pitched 50 degrees; a downward drag of 50 degrees pitches it back.
         PlayerRotator& rotator = Start("J02");
         EventCounter aligned(GameplayEvents::CameraAligned);
-        TouchDrag({270, 300}, {0, 270});
+        const float pixels = 50 / rotator.DegreesPerPixel();
+        TouchDrag({270, 800}, {0, -pixels}, 10);
         for (int f = 0; f < 180 && aligned.Count() == 0; ++f)
             Steps(1);
         EXPECT_EQ(aligned.Count(), 1);

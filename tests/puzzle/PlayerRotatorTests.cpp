@@ -4,6 +4,7 @@
 #include "tests/support/PuzzleFixture.h"
 
 #include "engine/input/Input.h"
+#include "engine/math/MathUtil.h"
 #include "engine/math/Quat.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/platform/Log.h"
@@ -23,7 +24,7 @@ using Engine::Vec3;
 
 class RotatorTest : public PuzzleFixture {
 protected:
-    // One physics step per frame, so a frame's torque is exactly what the body has accumulated after it.
+    // One physics step per frame.
     static constexpr double DRAG_FRAME = 0.02;
 
     // A level root carrying the rigid body and the controller, with one stage at `target`.
@@ -262,47 +263,67 @@ TEST_F(RotatorTest, TheSnapEasesOntoTheTargetIn0_3sAndThenAnnouncesCameraAligned
 
 // ---- The drag ----
 
-TEST_F(RotatorTest, AHorizontalTouchDragYawsTheContentThroughTorque) {
+// The screen is 540 x 960: a pixel of drag turns the view by 240 / 540 degrees.
+constexpr float PER_PIXEL = 240.0f / 540.0f;
+
+TEST_F(RotatorTest, TheContentFollowsAHorizontalTouchDragAndStopsWhereASlowDragIsLetGo) {
     PlayerRotator* r = MakeRotator({50, 50, 0});
     PlayFrom(r, {0, 0, 0});
     Engine::InputState& in = Engine::Input::State();
     in.BeginTouch(0, {100, 480});
     Step(DRAG_FRAME);
-    in.MoveTouch(0, {160, 480});
-    Step(DRAG_FRAME);
-    // 60 px this frame: h = 60 × 1/60 (the fixed frame time of the torque), torque = up × 20000 × h / 540.
-    const float expected = 20000.0f * (60.0f * PlayerRotator::TORQUE_FRAME_TIME) / 540.0f;
-    EXPECT_NEAR(m_body->AccumulatedTorque().y, expected, expected * 1e-4f);
-    EXPECT_NEAR(m_body->AccumulatedTorque().x, 0, 1e-4f);
-    for (int i = 0; i < 5; ++i) {
-        in.MoveTouch(0, {160.0f + 60.0f * static_cast<float>(i + 1), 480});
+    for (int i = 1; i <= 6; ++i) {
+        in.MoveTouch(0, {100.0f + 10.0f * static_cast<float>(i), 480});
         Step(DRAG_FRAME);
     }
+    // Held still a moment: the content has caught up with the finger (the near side moves right,
+    // which is a negative yaw).
+    Steps(10, DRAG_FRAME);
     const float yaw = PlayerRotator::Wrap(m_root->EulerAngles().y);
-    EXPECT_GT(yaw, 0.5f) << "a drag to the right turns the content to positive yaw";
-
-    // Released: no more torque, but the content coasts on.
+    EXPECT_NEAR(yaw, -60 * PER_PIXEL, 0.5f);
+    EXPECT_NEAR(PlayerRotator::Wrap(m_root->EulerAngles().x), 0, 1e-3f);
     in.EndTouch(0);
-    Steps(2, DRAG_FRAME);
-    EXPECT_EQ(m_body->AccumulatedTorque(), Vec3::Zero());
-    EXPECT_GT(m_body->AngularVelocity().Magnitude(), 0);
-    Step(DRAG_FRAME);
-    EXPECT_GT(PlayerRotator::Wrap(m_root->EulerAngles().y), yaw);
+    Steps(60, DRAG_FRAME);
+    EXPECT_NEAR(PlayerRotator::Wrap(m_root->EulerAngles().y), yaw, 0.5f) << "no coast after a pause";
 }
 
-TEST_F(RotatorTest, AVerticalDragPitchesWithTheSignReversedAndOnlyTheFirstTouchCounts) {
+TEST_F(RotatorTest, AFlickCoastsOnAndASlowDragHardlyAtAll) {
+    // Released while the finger still moves: at 25 px a frame (a flick) and at 1 px a frame (slow).
+    auto coastAfter = [&](float pixelsPerFrame) {
+        PlayerRotator* r = MakeRotator({50, 50, 0});
+        m_body->m_angularDrag = 2.5f; // as the shipped levels have it
+        PlayFrom(r, {0, 0, 0});
+        Engine::InputState& in = Engine::Input::State();
+        in.BeginTouch(0, {100, 480});
+        Step(DRAG_FRAME);
+        for (int i = 1; i <= 10; ++i) {
+            in.MoveTouch(0, {100.0f + pixelsPerFrame * static_cast<float>(i), 480});
+            Step(DRAG_FRAME);
+        }
+        in.EndTouch(0);
+        const float released = PlayerRotator::Wrap(m_root->EulerAngles().y);
+        Steps(300, DRAG_FRAME);
+        const float coast = std::fabs(Engine::DeltaAngle(released, m_root->EulerAngles().y));
+        World().Destroy(m_root);
+        Step(DRAG_FRAME);
+        return coast;
+    };
+    EXPECT_GT(coastAfter(25), 30.0f);
+    EXPECT_LT(coastAfter(1), 2.0f);
+}
+
+TEST_F(RotatorTest, AVerticalDragPitchesAndOnlyTheFirstTouchCounts) {
     PlayerRotator* r = MakeRotator({50, 50, 0});
     PlayFrom(r, {0, 0, 0});
     Engine::InputState& in = Engine::Input::State();
     in.BeginTouch(0, {270, 300});
     in.BeginTouch(1, {400, 300});
     Step(DRAG_FRAME);
-    in.MoveTouch(0, {270, 396}); // up by 96 px
+    in.MoveTouch(0, {270, 354}); // up by 54 px: the near side lifts
     in.MoveTouch(1, {100, 100}); // the second finger does not count
-    Step(DRAG_FRAME);
-    const float expected = -20000.0f * (96.0f * PlayerRotator::TORQUE_FRAME_TIME) / 960.0f;
-    EXPECT_NEAR(m_body->AccumulatedTorque().x, expected, std::fabs(expected) * 1e-4f);
-    EXPECT_NEAR(m_body->AccumulatedTorque().y, 0, 1e-4f);
+    Steps(20, DRAG_FRAME);
+    EXPECT_NEAR(PlayerRotator::Wrap(m_root->EulerAngles().x), 54 * PER_PIXEL, 0.5f);
+    EXPECT_NEAR(PlayerRotator::Wrap(m_root->EulerAngles().y), 0, 0.1f);
 }
 
 TEST_F(RotatorTest, TheMouseDragsByItsMovementInPixels) {
@@ -313,15 +334,26 @@ TEST_F(RotatorTest, TheMouseDragsByItsMovementInPixels) {
     in.SetButton(true);
     Step(DRAG_FRAME);
     in.SetPointer({200, 100});
-    Step(DRAG_FRAME);
+    Steps(20, DRAG_FRAME);
     // 100 px, as a finger's 100 px: the mouse axes' sensitivity does not scale the turn.
-    const float expected = 20000.0f * (100.0f * PlayerRotator::TORQUE_FRAME_TIME) / 540.0f;
-    EXPECT_NEAR(m_body->AccumulatedTorque().y, expected, expected * 1e-4f);
+    const float yaw = PlayerRotator::Wrap(m_root->EulerAngles().y);
+    EXPECT_NEAR(yaw, -100 * PER_PIXEL, 0.5f);
     in.SetButton(false);
+    Steps(2, DRAG_FRAME);
     in.SetPointer({300, 100});
-    Step(DRAG_FRAME);
-    Step(DRAG_FRAME);
-    EXPECT_EQ(m_body->AccumulatedTorque(), Vec3::Zero()) << "no torque without the button";
+    Steps(20, DRAG_FRAME);
+    EXPECT_NEAR(PlayerRotator::Wrap(m_root->EulerAngles().y), yaw, 0.5f) << "no turn without the button";
+}
+
+TEST_F(RotatorTest, AClampStopsTheSpinThatPushesAgainstIt) {
+    PlayerRotator* r = MakeRotator({50, 50, 0});
+    r->m_cameraYClamp = 30;
+    PlayFrom(r, {0, 25, 0});
+    m_body->m_angularDrag = 0;
+    m_body->SetAngularVelocity({0, 2.0f, 0}); // towards the clamp at +30
+    Steps(20, DRAG_FRAME);
+    EXPECT_NEAR(PlayerRotator::Wrap(m_root->EulerAngles().y), 30, 1e-3f);
+    EXPECT_LT(m_body->AngularVelocity().Magnitude(), 1e-4f) << "stopped by the clamp, not pressing on";
 }
 
 // ---- Idle spin, spin to start, stages ----
@@ -353,7 +385,7 @@ TEST_F(RotatorTest, GameStartedEasesOntoTheStartAngleIn0_5sIgnoringInputMeanwhil
         in.MoveTouch(0, {x, 100});
         Step(dt);
         ++frames;
-        EXPECT_EQ(m_body->AccumulatedTorque(), Vec3::Zero()) << "no input while spinning to start";
+        EXPECT_EQ(m_body->AngularVelocity(), Vec3::Zero()) << "no input while spinning to start";
     }
     EXPECT_TRUE(r->m_ready);
     EXPECT_FALSE(r->m_aligned);
@@ -485,7 +517,7 @@ TEST_F(RotatorTest, ObjectAlignedAnnouncesAtOnceAndTheTutorialFlagIsReadable) {
     PlayerRotator* r = MakeRotator();
     r->m_tutorialLevel = true;
     EventCounter aligned(GameplayEvents::CameraAligned);
-    EXPECT_TRUE(r->Invoke("ObjectAligned"));
+    EXPECT_TRUE(Engine::InvokeMethod(*r, "ObjectAligned"));
     EXPECT_EQ(aligned.Count(), 1);
     EXPECT_TRUE(r->m_TutorialLevel());
 }

@@ -31,9 +31,9 @@ else
   env -u DISPLAY -u WAYLAND_DISPLAY "$B/app/vantage" --data-dir "$scratch/window" >/dev/null 2>&1
 fi
 
-# readme: build/app/vantage-levels check [--assets DIR]
+# readme: build/app/vantage-levels check [--assets DIR] [--scenes-only]
 "$B/app/vantage-levels" check >/dev/null
-"$B/app/vantage-levels" check --assets assets >/dev/null
+"$B/app/vantage-levels" check --assets assets --scenes-only >/dev/null
 
 # readme: build/tools/levelgen/vantage-levelgen all --out assets/scenes/levels
 "$B/tools/levelgen/vantage-levelgen" all --out "$scratch/levels" >/dev/null

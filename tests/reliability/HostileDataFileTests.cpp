@@ -6,6 +6,7 @@
 #include "engine/assets/AssetDatabase.h"
 #include "engine/assets/DataError.h"
 #include "engine/assets/SceneBuilder.h"
+#include "engine/platform/QuitSignals.h"
 #include "engine/scene/World.h"
 #include "game/SystemTypes.h"
 
@@ -342,4 +343,29 @@ TEST_F(HostileDataFiles, GameWithADamagedBootSceneExitsWithAnErrorNotACrash) {
         ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
         EXPECT_EQ(WEXITSTATUS(status), 1);
     }
+}
+
+// A big data file (here 8 MB of objects) is read in one pass, and a quit signal that comes while it is
+// read ends the reading within a megabyte of text, as a data error naming the file.
+TEST(BigDataFiles, AQuitSignalCutsTheReadingShort) {
+    const TempDir dir("big");
+    const fs::path file = dir.Path() / "Big.scene.json";
+    std::string text = "{\"objects\": [";
+    for (int id = 1; id <= 100000; ++id)
+        text += (id > 1 ? ",{\"id\": " : "{\"id\": ") + std::to_string(id) +
+                ", \"name\": \"Object\", \"components\": []}";
+    text += "]}";
+    WriteBytes(file, text);
+    EXPECT_EQ(Engine::AssetDatabase::ReadJsonFile(file, "Big")["objects"].size(), 100000u);
+
+    Engine::QuitSignals::Install();
+    raise(SIGTERM); // the first signal is only recorded
+    try {
+        Engine::AssetDatabase::ReadJsonFile(file, "Big");
+        ADD_FAILURE() << "read to its end";
+    } catch (const Engine::DataError& e) {
+        EXPECT_NE(std::string(e.what()).find("Big"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("the game is quitting"), std::string::npos) << e.what();
+    }
+    Engine::QuitSignals::ResetForTests();
 }

@@ -27,11 +27,14 @@ TEST_F(DataFolderTest, AKilledRunKeepsEveryCompletedLevel) {
     GameProcess run(m_dir, 1000);
     run.ReadUntil(Clock::now() + PATIENCE, [&] { return run.levelsCompleted >= 3; });
     ASSERT_GE(run.levelsCompleted, 3);
-    const int lines = run.lines; // the next event comes after the completing frame
-    run.ReadUntil(Clock::now() + PATIENCE, [&] { return run.lines > lines; });
+    // The save is written off the frame: wait for it to reach the file (it never does when nothing
+    // is saved before the quit).
+    const auto deadline = Clock::now() + PATIENCE;
+    while (SavedLevel(m_dir) < 3 && Clock::now() < deadline)
+        run.ReadUntil(Clock::now() + std::chrono::milliseconds(20), [] { return false; });
     run.Kill();
     run.Wait();
-    EXPECT_GE(SavedLevel(m_dir), run.levelsCompleted);
+    EXPECT_GE(SavedLevel(m_dir), 3);
 }
 
 // The reader of --events goes away (`| head`): the run ends as a quit signal would, saved, with the

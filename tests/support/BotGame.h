@@ -18,12 +18,15 @@ namespace TestSupport {
 
 class BotGame {
 public:
-    explicit BotGame(const TempDir& dir, const std::string& assets) {
+    // `startLevel`: the level (as the game shows it) stored before the game starts, as --level does.
+    explicit BotGame(const TempDir& dir, const std::string& assets,
+                     std::optional<long long> startLevel = {}) {
         Vantage::ResetSystemStaticsForTests();
         Vantage::Options options;
         options.headless = true;
         options.dataDir = dir.Str();
         options.assetsDir = assets;
+        options.startLevel = startLevel;
         m_game.emplace(options);
         m_events.emplace(m_game->World(), nullptr);
         m_bot.emplace(m_game->World());

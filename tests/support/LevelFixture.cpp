@@ -14,9 +14,12 @@ Engine::Json ChunkScene(const std::string& name, float endX) {
 void LevelFixture::SetUp() {
     WorldFixture::SetUp();
     CreateWorld(FixtureRoot("level"));
-    // The thirty simple levels, each a plain chunk one unit long (in place of the game-flow fixtures of
-    // the same names).
-    for (const std::string& name : Chunks::SimpleLevels)
+    // The shipped levels and the top-difficulty chunks, each a plain chunk one unit long (in place of the
+    // game-flow fixtures of the same names).
+    for (const auto* list : {&Chunks::SimpleLevels, &Chunks::FurtherLevels})
+        for (const std::string& name : *list)
+            m_world->Assets().AddSceneDocument(name, ChunkScene(name, 1));
+    for (const std::string& name : Chunks::TopDifficultyChunks)
         m_world->Assets().AddSceneDocument(name, ChunkScene(name, 1));
 }
 

@@ -5,6 +5,8 @@ namespace TestSupport {
 std::vector<std::string> ChunkSceneNames() {
     std::vector<std::string> names(Chunks::SimpleLevels.begin(), Chunks::SimpleLevels.end());
     names.push_back("Template");
+    names.insert(names.end(), Chunks::FurtherLevels.begin(), Chunks::FurtherLevels.end());
+    names.insert(names.end(), Chunks::TopDifficultyChunks.begin(), Chunks::TopDifficultyChunks.end());
     return names;
 }
 

@@ -19,7 +19,8 @@
 
 namespace TestSupport {
 
-// The thirty level scenes and the template chunk.
+// The chunk scenes in the order the generator makes them: the thirty of the first list, the template
+// chunk, levels 31 to 60 and the chunks of the top difficulty.
 std::vector<std::string> ChunkSceneNames();
 
 class LevelsFixture : public WorldFixture {

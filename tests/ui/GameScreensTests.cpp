@@ -201,7 +201,7 @@ TEST_F(GameFlowTest, TheStartScreenShowsTheStoredLevelCountedFromOne) {
 TEST_F(GameFlowTest, TheTapPlaysTheExitOnceThenTheInGameScreenReplacesItBeforePlayStarts) {
     StartScreen& start = Boot(0, false);
     Engine::Ref<StartScreen> startRef(&start);
-    EXPECT_TRUE(start.Invoke("StartGame"));
+    EXPECT_TRUE(Engine::InvokeMethod(start, "StartGame"));
     Step(10);
     const float halfway = AnimatorOf(start).GetCurrentAnimatorStateInfo(0).normalizedTime;
     start.StartGame(); // a second tap during the exit animation
@@ -250,7 +250,7 @@ TEST_F(GameFlowTest, TheLevelCompleteButtonPlaysItsExitOnceAndItsEndBringsTheNex
         GameScreenManager::ReplaceScreen(GameScreenManager::ScreenID::LEVEL_COMPLETE, false));
     ASSERT_NE(complete, nullptr);
     Step();
-    EXPECT_TRUE(complete->Invoke("ResetGame"));
+    EXPECT_TRUE(Engine::InvokeMethod(*complete, "ResetGame"));
     EXPECT_TRUE(complete->m_clicked);
     Step(10);
     const float halfway = AnimatorOf(*complete).GetCurrentAnimatorStateInfo(0).normalizedTime;

@@ -116,7 +116,7 @@ TEST_F(LocalizationTest, TextsFollowAChangeOfLanguageWithTheirPlacesFilled) {
     EXPECT_EQ(title.GetText(), "Level complete!");
     Localization::SetLanguage("es");
     EXPECT_EQ(label.GetText(), "Nivel 12");
-    EXPECT_EQ(title.GetText(), "¡Nivel completado!");
+    EXPECT_EQ(title.GetText(), "¡Nivel superado!");
     EXPECT_EQ(LevelLabel(0), "Nivel 1");
     EXPECT_EQ(Localization::TextIn("fr", LEVEL_LABEL_KEY, {"3"}), "Niveau 3");
 }

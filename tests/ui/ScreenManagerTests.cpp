@@ -129,10 +129,10 @@ TEST_F(ScreenStackTest, PopDestroysTheTopAndLeavesTheUncoveredScreenHidden) {
 TEST_F(ScreenStackTest, BackAndBackgroundActionsPopTheTopScreen) {
     Screens().PushScreen(A, false);
     UI::Screen* b = Screens().PushScreen(B, false);
-    EXPECT_TRUE(b->Invoke("OnBackPressed"));
+    EXPECT_TRUE(Engine::InvokeMethod(*b, "OnBackPressed"));
     EXPECT_EQ(Screens().GetScreenStackCount(), 1);
     UI::Screen* c = Screens().PushScreen(C, false);
-    EXPECT_TRUE(c->Invoke("OnBlackClicked"));
+    EXPECT_TRUE(Engine::InvokeMethod(*c, "OnBlackClicked"));
     EXPECT_EQ(Screens().GetScreenStackCount(), 1);
 }
 
@@ -198,10 +198,13 @@ TEST_F(ScreenStackTest, TheGameTableNamesEveryScreenTemplateExactly) {
         {Id::LEVEL_COMPLETE, "Prefabs/Screens/LevelCompleteScreen"},
         {Id::GAME_OVER, "Prefabs/Screens/GameOverScreenn"},
         {Id::LEVEL_SELECT, "Prefabs/Screens/LevelSelectScreen"},
+        {Id::PAUSE, "Prefabs/Screens/PauseScreen"},
+        {Id::SETTINGS, "Prefabs/Screens/SettingsScreen"},
+        {Id::ABOUT, "Prefabs/Screens/AboutScreen"},
     };
     for (const auto& [id, path] : table)
         EXPECT_EQ(GameScreenManager::GetScreenName(id), path);
-    EXPECT_THROW(GameScreenManager::GetScreenName(static_cast<Id>(6)), std::out_of_range);
+    EXPECT_THROW(GameScreenManager::GetScreenName(static_cast<Id>(9)), std::out_of_range);
     EXPECT_THROW(GameScreenManager::GetScreenName(static_cast<Id>(-1)), std::out_of_range);
 }
 
@@ -209,7 +212,7 @@ TEST_F(ScreenStackTest, TheGameOverScreenGoesBackToTheStartScreen) {
     Screens();
     UI::Screen* over = GameScreenManager::PushScreen(GameScreenManager::ScreenID::GAME_OVER, false);
     ASSERT_NE(dynamic_cast<GameOverScreen*>(over), nullptr);
-    EXPECT_TRUE(over->Invoke("ResetGame"));
+    EXPECT_TRUE(Engine::InvokeMethod(*over, "ResetGame"));
     auto* start = dynamic_cast<StartScreen*>(Screens().GetCurrentScreen());
     ASSERT_NE(start, nullptr);
     EXPECT_EQ(start->GetScreenID(), UI::ScreenID::START_SCREEN);

@@ -206,7 +206,7 @@ TEST_F(UIAnimatorTest, ABlendedStateStartsWhereTheObjectStoodAndEndsOnTheAnimati
 TEST_F(UIAnimatorTest, AnAnimationEventCallsThePendingCallbackOnce) {
     int calls = 0;
     m_driver->PlayAnimation("long", Counter(calls), 0, false);
-    EXPECT_TRUE(m_object->GetComponent<UIAnimator>()->Invoke("AnimationFinished"));
+    EXPECT_TRUE(Engine::InvokeMethod(*m_object->GetComponent<UIAnimator>(), "AnimationFinished"));
     m_driver->AnimationFinished();
     EXPECT_EQ(calls, 1);
     Step(200);

@@ -220,9 +220,11 @@ async function readScreenshot(page, read, ...args) {
 async function readTextByPixels(page, state, candidates) {
   return readScreenshot(page, function (g, ratio, texts, candidates) {
     let best = { text: null, score: 0 };
+    // The game's sizes are in the canvas's pixels, which may be fewer than the screenshot's.
+    const scale = ratio / (document.getElementById('canvas').width / window.innerWidth);
     for (const t of texts) {
       for (const c of candidates) {
-        const ref = window.VantagePage.renderText(c, t.px);
+        const ref = window.VantagePage.renderText(c, Math.round(t.px * scale));
         const x0 = Math.round(t.x * ratio + (t.w * ratio - ref.width) / 2);
         const y0 = Math.round(t.y * ratio + (t.h * ratio - ref.height) / 2);
         if (x0 < 2 || y0 < 2 || x0 + ref.width + 2 > g.canvas.width || y0 + ref.height + 2 > g.canvas.height) continue;

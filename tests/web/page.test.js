@@ -19,7 +19,8 @@ const w = require('./browser');
     let state = await w.waitForScreen(page, 'start', 60);
     const size = await page.evaluate(() => [document.getElementById('canvas').width,
                                             document.getElementById('canvas').height]);
-    t.check(size[0] === 1170 && size[1] === 2532, 'the canvas has the phone\'s device pixels', size.join(' x '));
+    t.check(size[0] === 780 && size[1] === 1688, 'the canvas draws at 2 pixels per CSS pixel on a phone of 3',
+            size.join(' x '));
     // A phone with a notch and a home bar: the game's safe area leaves out the page's insets.
     const cdp = await page.createCDPSession();
     const insets = await cdp.send('Emulation.setSafeAreaInsetsOverride', { insets: { top: 47, bottom: 34 } })

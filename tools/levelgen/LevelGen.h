@@ -114,7 +114,8 @@ Engine::Json SceneDocument(const LevelSpec& params, const Layout& layout);
 // The scene document as file text: one object per line.
 std::string FormatScene(const Engine::Json& document);
 
-// The shipped levels: the thirty of the level list, then "Template".
+// The shipped levels: the thirty of the first list, "Template", levels 31 to 60 ("L31" to "L60"), then the
+// chunks of the top difficulty ("T01" to "T12").
 std::vector<LevelSpec> ShippedLevels();
 
 // Writes `<dir>/<name>.scene.json` for every params; returns the file names written. Throws

@@ -254,11 +254,50 @@ def example_tone():
     return fade_edges(normalise(buf, 0.6), SFX_RATE)
 
 
+# ---- Sounds of play ----
+
+
+def snap():
+    """The puzzle catching its target: a wooden knock with a bright two-note chime over it."""
+    buf = [0.0] * int(0.45 * SFX_RATE)
+    add_tone(buf, SFX_RATE, 0, 0.08, 190, 0.9, "sine", 0.001, 0.025, glide=0.7)
+    add_noise(buf, SFX_RATE, 0, 0.03, 0.4, 0.005, seed=41, lowpass=0.35)
+    add_tone(buf, SFX_RATE, 0.015, 0.43, note_hz("G5"), 0.35, "sine", 0.002, 0.09)
+    add_tone(buf, SFX_RATE, 0.07, 0.38, note_hz("D6"), 0.4, "sine", 0.002, 0.12)
+    add_tone(buf, SFX_RATE, 0.07, 0.38, note_hz("D7"), 0.08, "sine", 0.002, 0.05)
+    return fade_edges(normalise(buf, 0.8), SFX_RATE)
+
+
+def step():
+    """A soft footstep: a muffled thump, short enough to repeat at every waypoint."""
+    buf = [0.0] * int(0.07 * SFX_RATE)
+    add_tone(buf, SFX_RATE, 0, 0.07, 140, 0.7, "sine", 0.002, 0.018, glide=0.75)
+    add_noise(buf, SFX_RATE, 0, 0.04, 0.3, 0.008, seed=53, lowpass=0.15)
+    return fade_edges(normalise(buf, 0.45), SFX_RATE)
+
+
+def level_complete():
+    """A short rising phrase that lands on a ringing chord."""
+    notes = [("G4", 0.00), ("C5", 0.09), ("E5", 0.18), ("G5", 0.27), ("E5", 0.40), ("C6", 0.50)]
+    buf = [0.0] * int(1.6 * SFX_RATE)
+    for name, start in notes:
+        hz = note_hz(name)
+        add_tone(buf, SFX_RATE, start, 0.5, hz, 0.45, "triangle", 0.003, 0.12)
+        add_tone(buf, SFX_RATE, start, 0.5, hz * 2, 0.12, "sine", 0.003, 0.07)
+    for name in ("C5", "E5", "G5", "C6"):
+        add_tone(buf, SFX_RATE, 0.5, 1.1, note_hz(name), 0.16, "sine", 0.01, 0.4)
+    add_noise(buf, SFX_RATE, 0.5, 0.6, 0.04, 0.2, seed=67, lowpass=0.9)
+    return fade_edges(normalise(buf, 0.8), SFX_RATE)
+
+
 # ---- Music loops ----
 
 
 def music_loop(bpm, bars, beats_per_bar, chords, arp_pattern, seed, pad_amp, arp_amp, kick, hat):
-    """Chords (lists of note names, one per bar) as soft pads, an arpeggio over them, and light drums."""
+    """Chords (lists of note names, one per bar) as soft pads, an arpeggio over them, and light drums.
+
+    `arp_pattern` is one pattern for every bar, or a list of them, one per bar.
+    """
     beat = 60.0 / bpm
     length = beats_per_bar * bars * beat
     buf = [0.0] * int(round(length * MUSIC_RATE))
@@ -276,8 +315,9 @@ def music_loop(bpm, bars, beats_per_bar, chords, arp_pattern, seed, pad_amp, arp
                  attack=0.01, decay=beat * 1.5, wrap=True)
         # Arpeggio in eighths.
         steps = beats_per_bar * 2
+        pattern = arp_pattern[bar % len(arp_pattern)] if isinstance(arp_pattern[0], list) else arp_pattern
         for s in range(steps):
-            idx = arp_pattern[s % len(arp_pattern)]
+            idx = pattern[s % len(pattern)]
             if idx is None:
                 continue
             name = chord[idx % len(chord)]
@@ -294,16 +334,31 @@ def music_loop(bpm, bars, beats_per_bar, chords, arp_pattern, seed, pad_amp, arp
     return normalise(buf, 0.7)
 
 
+def music_piece(sections, bpm, seed, pad_amp, arp_amp, kick, hat):
+    """Sections (chords, arpeggio pattern) played one after another as one loop, every note's tail
+    ringing on into the next bar (and the last bar's round to the first)."""
+    chords = [c for section, _ in sections for c in section]
+    patterns = [p for section, p in sections for _ in section]
+    return music_loop(bpm, len(chords), 4, chords, patterns, seed=seed, pad_amp=pad_amp, arp_amp=arp_amp,
+                      kick=kick, hat=hat)
+
+
 def music_main():
-    chords = [["C4", "E4", "G4"], ["A3", "C4", "E4"], ["F3", "A3", "C4"], ["G3", "B3", "D4"]]
-    return music_loop(120, 4, 4, chords, [0, 1, 2, 3, 2, 1, 0, 2], seed=101, pad_amp=0.12, arp_amp=0.22,
-                      kick=True, hat=True)
+    """The play piece: about 24 s, a verse, a lift and the verse again with a busier arpeggio."""
+    verse = [["C4", "E4", "G4"], ["A3", "C4", "E4"], ["F3", "A3", "C4"], ["G3", "B3", "D4"]]
+    lift = [["F3", "A3", "C4"], ["G3", "B3", "D4"], ["E3", "G3", "B3"], ["A3", "C4", "E4"]]
+    return music_piece([(verse, [0, 1, 2, 3, 2, 1, 0, 2]), (lift, [0, 2, 1, 3, 0, 2, 4, 2]),
+                        (verse, [0, 1, 2, 4, 3, 2, 1, 2])], 120, seed=101, pad_amp=0.12, arp_amp=0.22,
+                       kick=True, hat=True)
 
 
 def music_menu():
-    chords = [["D4", "F4", "A4"], ["Bb3", "D4", "F4"], ["C4", "E4", "G4"]]
-    return music_loop(90, 3, 4, chords, [0, None, 2, 1, 3, None, 2, None], seed=202, pad_amp=0.14,
-                      arp_amp=0.18, kick=False, hat=False)
+    """The menu piece: about 24 s, slow and open."""
+    first = [["D4", "F4", "A4"], ["Bb3", "D4", "F4"], ["C4", "E4", "G4"]]
+    second = [["G3", "Bb3", "D4"], ["A3", "C4", "E4"], ["D4", "F4", "A4"]]
+    return music_piece([(first, [0, None, 2, 1, 3, None, 2, None]), (second, [0, None, 1, 2, None, 3, 2, None]),
+                        (first, [0, 2, None, 1, 3, None, 4, None])], 90, seed=202, pad_amp=0.14, arp_amp=0.18,
+                       kick=False, hat=False)
 
 
 SOUNDS = [
@@ -313,6 +368,9 @@ SOUNDS = [
     ("talk_blip.wav", SFX_RATE, talk_blip),
     ("new_record.wav", SFX_RATE, new_record),
     ("example_tone.wav", SFX_RATE, example_tone),
+    ("snap.wav", SFX_RATE, snap),
+    ("step.wav", SFX_RATE, step),
+    ("level_complete.wav", SFX_RATE, level_complete),
     ("music_main.wav", MUSIC_RATE, music_main),
     ("music_menu.wav", MUSIC_RATE, music_menu),
 ]

@@ -64,6 +64,13 @@ void TextWriter::ClearMessage() {
     Target().SetText("");
 }
 
+// Typing a message, one step at a time:
+//   1. the next character is taken;
+//   2. past the last one the callback runs and typing ends;
+//   3. the character is added to the text;
+//   4. a one-letter tag "<x>...</x>" goes on in one step up to its closing tag;
+//   5. the talking sound plays on every second step;
+//   6. the letter pause.
 Engine::Routine TextWriter::Type(std::string message, Callback callback) {
     const std::vector<std::string> chars = SplitCharacters(message);
     const size_t n = chars.size();

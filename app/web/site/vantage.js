@@ -50,6 +50,8 @@
     levels: COUNT, frames: COUNT, seed: /^[0-9]{1,19}$/,
     level: function (v) { return COUNT.test(v) && +v >= 1 && +v <= 1000000; },
     fps: function (v) { return /^[0-9]{1,5}(\.[0-9]+)?$/.test(v) && +v >= 10 && +v <= 10000; },
+    language: /^(en|de|fr|es|pt)$/,
+    open: /^(play|pause|settings|about|levels|complete)$/,
   };
   const PAGE_ARGUMENTS = { dpr: function (v) { return /^[0-9](\.[0-9]+)?$/.test(v) && +v >= 0.5 ? +v : null; } };
   function readArguments() {
@@ -87,6 +89,7 @@
   const args = readArguments();
 
   let touched = false;
+  let wakeLock = null, wantAwake = false;
   const textCanvas = document.createElement('canvas');
   const text = textCanvas.getContext('2d', { willReadFrequently: true });
 
@@ -128,6 +131,40 @@
       nextTime += count / RATE;
       ++page.soundBuffers;
     },
+    // The browser's reduced-motion preference: the game's reduce-motion setting starts from it.
+    reducedMotion: function () {
+      return !!(window.matchMedia && window.matchMedia('(prefers-reduced-motion: reduce)').matches);
+    },
+    // Fullscreen where the browser allows it (not on every phone). The game asks from its frame, a few
+    // milliseconds after the tap: within the tap's user activation.
+    canFullscreen: function () {
+      return !!(document.fullscreenEnabled && document.documentElement.requestFullscreen);
+    },
+    isFullscreen: function () { return !!document.fullscreenElement; },
+    setFullscreen: function (on) {
+      if (on && !document.fullscreenElement && document.documentElement.requestFullscreen)
+        document.documentElement.requestFullscreen().catch(function () {});
+      else if (!on && document.fullscreenElement && document.exitFullscreen)
+        document.exitFullscreen().catch(function () {});
+    },
+    // The screen stays awake while a level is played, where the browser offers a wake lock; the lock
+    // goes when the page is hidden, so it is asked for again when the page comes back.
+    keepAwake: function (on) {
+      wantAwake = on;
+      if (!('wakeLock' in navigator)) return;
+      if (!on) {
+        if (wakeLock) wakeLock.release().catch(function () {});
+        wakeLock = null;
+        return;
+      }
+      if (wakeLock || document.visibilityState !== 'visible') return;
+      navigator.wakeLock.request('screen').then(function (lock) {
+        if (!wantAwake) { lock.release().catch(function () {}); return; }
+        wakeLock = lock;
+        lock.addEventListener('release', function () { if (wakeLock === lock) wakeLock = null; });
+      }).catch(function () {});
+    },
+    awake: function () { return !!wakeLock; },
     canVibrate: function () { return typeof navigator.vibrate === 'function'; },
     vibrate: function (ms) { if (touched && typeof navigator.vibrate === 'function') navigator.vibrate(ms); },
     // The canvas draws at the device's pixel ratio up to `dpr` (2 unless the address says otherwise): a
@@ -181,6 +218,7 @@
   });
   document.addEventListener('visibilitychange', function () {
     if (!document.hidden && audio) startAudio();
+    if (!document.hidden && wantAwake) page.keepAwake(true);
   });
 
   // The game's module: the canvas, and printing (errors stay errors, the log's warnings are warnings).

@@ -493,3 +493,33 @@ TEST_F(PrefsStoreTest, ASaveGuardCanRefuseASave) {
     EXPECT_TRUE(store->Save());
     EXPECT_EQ(Reopen()->GetInt("level"), 3);
 }
+
+// A save in the background writes what a Save would, in order with later saves, while gets and sets go
+// on; one that fails is logged when it is waited for and written again by the next save.
+TEST_F(PrefsStoreTest, ASaveInTheBackgroundWritesInOrderAndAFailureIsRetried) {
+    auto store = PrefsStore::Open(DbPath());
+    int saved = 0;
+    store->SetOnSaved([&saved] { ++saved; });
+    for (int level = 1; level <= 50; ++level) {
+        store->SetInt("CurrentLevel", level);
+        store->SaveInBackground();
+        store->SetString("note", "level " + std::to_string(level));
+    }
+    store->DeleteKey("note");
+    store->SaveInBackground();
+    EXPECT_TRUE(store->Save());
+    EXPECT_FALSE(store->Dirty());
+    EXPECT_GE(saved, 1);
+    EXPECT_EQ(Reopen()->Keys(), std::vector<std::string>{"CurrentLevel"});
+    EXPECT_EQ(Reopen()->GetInt("CurrentLevel"), 50);
+
+    fs::create_directory(fs::path(DbPath()) += "-journal"); // every write fails now
+    store->SetInt("CurrentLevel", 51);
+    store->SaveInBackground();
+    EXPECT_TRUE(store->Dirty());
+    EXPECT_FALSE(store->Save());
+    EXPECT_TRUE(m_log.Contains(LogType::Error, "saving failed"));
+    fs::remove(fs::path(DbPath()) += "-journal");
+    EXPECT_TRUE(store->Save());
+    EXPECT_EQ(Reopen()->GetInt("CurrentLevel"), 51);
+}

@@ -1,0 +1,13 @@
+// The game's buckets in the save store (the boot scene's bootstrap hands this to the store): the
+// settings bucket and the catalogue's palette bucket, which holds the colour-blind switch.
+#pragma once
+
+#include "core/interface/SaveDataInterface.h"
+#include "engine/assets/Fields.h"
+
+class GameSaveData : public GVCore::Interface::SaveDataInterface {
+public:
+    void CreateProjectBuckets(std::vector<std::unique_ptr<GVCore::SaveData::BucketBase>>& buckets) override;
+
+    static void Describe(Engine::Fields<GameSaveData>&) {}
+};
