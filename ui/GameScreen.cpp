@@ -250,8 +250,8 @@ Engine::Rect GameScreen::ClusterBox() const {
         return {};
     const int stage = std::clamp(rotator->CurrentStage(), 0, rotator->StageCount() - 1);
     StageFraming::ViewBox box = StageFraming::ViewOfStage(*rotator, *camera, stage).whole;
-    box.Add(StageFraming::Project(*camera, StageFraming::ClusterPoints(*rotator), rotator->Owner().EulerAngles(),
-                                  StageFraming::POINT_RADIUS));
+    box.Add(StageFraming::Project(*camera, StageFraming::ClusterPoints(*rotator),
+                                  rotator->Owner().EulerAngles(), StageFraming::POINT_RADIUS));
     return StageFraming::ScreenBox(box, framing->WantedShot(stage), Engine::Screen::Width(),
                                    Engine::Screen::Height());
 }
@@ -280,7 +280,8 @@ void GameScreen::Place(Engine::GameObject& hint, std::string_view prompt) {
     const Engine::Vec2 figure = FigureSize(prompt);
     const float captionWidth =
         caption ? CHAR_ADVANCE * CAPTION_FONT * static_cast<float>(CodePoints(caption->GetText())) : 0;
-    const float naturalW = std::max(figure.x, captionWidth), naturalH = figure.y + CAPTION_GAP + CAPTION_HEIGHT;
+    const float naturalW = std::max(figure.x, captionWidth),
+                naturalH = figure.y + CAPTION_GAP + CAPTION_HEIGHT;
 
     // The free parts of the framing area beside the box; the one the prompt fits best in.
     std::vector<Engine::Rect> free;

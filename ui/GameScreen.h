@@ -41,9 +41,9 @@ public:
     // A drag along an axis of at least this share of the screen's smaller side shows the player knows it.
     static constexpr float DRAG_LEARNT_SHARE = 0.05f;
     // Preference keys of what the player has shown they know (1 once shown).
-    static constexpr std::string_view KNOWS_TURN = "hints.turn";         // left-right
-    static constexpr std::string_view KNOWS_TILT = "hints.tilt";         // up-down
-    static constexpr std::string_view KNOWS_LET_GO = "hints.let_go";     // a release that lined up
+    static constexpr std::string_view KNOWS_TURN = "hints.turn";     // left-right
+    static constexpr std::string_view KNOWS_TILT = "hints.tilt";     // up-down
+    static constexpr std::string_view KNOWS_LET_GO = "hints.let_go"; // a release that lined up
 
     // The directions a level's clamps let the drag turn.
     struct Directions {

@@ -124,7 +124,8 @@ GlDevice::GlDevice() {
              glGetUniformLocation(m_litProgram, "u_viewProjection"),
              glGetUniformLocation(m_litProgram, "u_color"), glGetUniformLocation(m_litProgram, "u_emission")};
     m_batchUniforms = {glGetUniformLocation(m_batchProgram, "u_texture"),
-                       glGetUniformLocation(m_batchProgram, "u_useTexture"), glGetUniformLocation(m_batchProgram, "u_dither")};
+                       glGetUniformLocation(m_batchProgram, "u_useTexture"),
+                       glGetUniformLocation(m_batchProgram, "u_dither")};
     glUseProgram(m_batchProgram);
     glUniform1i(m_batchUniforms.texture, 0);
     glUseProgram(0);
@@ -210,14 +211,15 @@ void GlDevice::AddGradientQuad(float x, float y, float w, float h, int screenW, 
 }
 
 void GlDevice::AddBatchQuad(float x, float y, float w, float h, int screenW, int screenH,
-                            const Engine::Rgba& top, const Engine::Rgba& bottom, GLuint texture, bool dither) {
+                            const Engine::Rgba& top, const Engine::Rgba& bottom, GLuint texture,
+                            bool dither) {
     if (screenW <= 0 || screenH <= 0)
         return;
     auto cx = [&](float px) { return px / static_cast<float>(screenW) * 2 - 1; };
     auto cy = [&](float py) { return py / static_cast<float>(screenH) * 2 - 1; };
     const float x0 = cx(x), x1 = cx(x + w), y0 = cy(y), y1 = cy(y + h);
-    const float r = bottom.r, g = bottom.g, b = bottom.b, a = bottom.a;     // y0: the bottom edge
-    const float R = top.r, G = top.g, B = top.b, A = top.a;                 // y1: the top edge
+    const float r = bottom.r, g = bottom.g, b = bottom.b, a = bottom.a; // y0: the bottom edge
+    const float R = top.r, G = top.g, B = top.b, A = top.a;             // y1: the top edge
     const float data[] = {x0, y0, 0, 1, r, g, b, a, x1, y0, 1, 1, r, g, b, a, x1, y1, 1, 0, R, G, B, A,
                           x0, y0, 0, 1, r, g, b, a, x1, y1, 1, 0, R, G, B, A, x0, y1, 0, 0, R, G, B, A};
     const GLsizei first = static_cast<GLsizei>(m_batch.size() / 8);

@@ -37,8 +37,8 @@ public:
     // An untextured quad fading from `top` at its top edge to `bottom` at its bottom edge, dithered: a
     // little noise below one step of the screen's 8 bits (in colour and in alpha, so that a translucent
     // fade over any backdrop breaks up too) turns the steps of a slow fade into an even grain.
-    void AddGradientQuad(float x, float y, float w, float h, int screenW, int screenH, const Engine::Rgba& top,
-                         const Engine::Rgba& bottom);
+    void AddGradientQuad(float x, float y, float w, float h, int screenW, int screenH,
+                         const Engine::Rgba& top, const Engine::Rgba& bottom);
     void FlushQuads();
     // Fills the bound viewport with one colour, without depth or blending (a backdrop that does not
     // cover the view): corners are world points projected by `viewProjection`.
