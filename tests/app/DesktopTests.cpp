@@ -218,6 +218,39 @@ TEST(Desktop, TheShippedStartScreenShowsLevelOneAndPlayMovesTheCubes) {
     std::filesystem::remove_all(dir);
 }
 
+// The start screen's lower shade fades over a third of the screen by some 17 grey levels: drawn in steps
+// (or as one fade rounded to 8 bits) its rows change by whole levels at a few places, which the eye
+// reads as bands; dithered, the mean of a row changes by a small fraction of a level from one row to
+// the next.
+TEST(Desktop, TheShadesFadeWithoutBands) {
+    if (!HaveXvfb())
+        GTEST_SKIP() << "xvfb-run is not installed or this build has no desktop player";
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("vantage_desktop5_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const auto shot = dir / "start.png";
+    ASSERT_EQ(RunUnderXvfb("--window --frames 30 --screenshot " + shot.string() + " --data-dir " +
+                           (dir / "data").string()),
+              0);
+    const Picture p = ReadPng(shot);
+    // A strip along the left edge, below the title and beside the level text.
+    auto rowMean = [&](int y) {
+        double sum = 0;
+        for (int x = 4; x < 34; ++x)
+            for (int c : p.At(x, y))
+                sum += c;
+        return sum / (30 * 3);
+    };
+    double worstStep = 0;
+    const int top = p.height * 62 / 100;
+    for (int y = top; y + 1 < p.height; ++y)
+        worstStep = std::max(worstStep, std::abs(rowMean(y + 1) - rowMean(y)));
+    EXPECT_GT(rowMean(top) - rowMean(p.height - 1), 10) << "the shade darkens towards the bottom";
+    EXPECT_LT(worstStep, 0.5) << "a visible step between two rows";
+    std::filesystem::remove_all(dir);
+}
+
 // Level 30 while the bot plays, at frame 150, against the picture the window drew before its renderer
 // was made cheaper (backdrop folded into the clear, batched interface quads), redrawn when each stage
 // came to be framed for its own walkway, for the palettes every player can tell apart, and again when
