@@ -251,6 +251,47 @@ TEST(Desktop, TheShadesFadeWithoutBands) {
     std::filesystem::remove_all(dir);
 }
 
+// In landscape the level's backdrop reaches both side edges (no dark bars beside a backdrop sized for
+// an upright screen), and the level label keeps a margin below the top edge.
+TEST(Desktop, InLandscapeTheBackdropFillsTheScreenAndTheLabelKeepsItsMargin) {
+    if (!HaveXvfb())
+        GTEST_SKIP() << "xvfb-run is not installed or this build has no desktop player";
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("vantage_desktop6_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const auto shot = dir / "landscape.png";
+    ASSERT_EQ(RunUnderXvfb("--window --size 910x420 --level 5 --open play --frames 200 --screenshot " +
+                           shot.string() + " --data-dir " + (dir / "data").string()),
+              0);
+    const Picture p = ReadPng(shot);
+    ASSERT_EQ(p.width, 910);
+    // The backdrop: the most common colour of the lower half.
+    std::map<std::array<int, 3>, int> count;
+    for (int y = p.height / 2; y < p.height; y += 2)
+        for (int x = 0; x < p.width; x += 2)
+            ++count[p.At(x, y)];
+    const auto backdrop = std::max_element(count.begin(), count.end(), [](const auto& a, const auto& b) {
+                              return a.second < b.second;
+                          })->first;
+    int offEdge = 0;
+    for (int y = p.height * 3 / 10; y < p.height; ++y)
+        for (int x : {1, p.width - 2})
+            offEdge += Distance(p.At(x, y), backdrop) > 12 ? 1 : 0;
+    EXPECT_EQ(offEdge, 0) << "the side edges are not the backdrop";
+    // The label's topmost lit row, in the middle third of the width.
+    int top = -1;
+    for (int y = 0; y < p.height / 3 && top < 0; ++y) {
+        int lit = 0;
+        for (int x = p.width / 3; x < p.width * 2 / 3; ++x)
+            lit += Distance(p.At(x, y), {255, 255, 255}) < 120 ? 1 : 0;
+        if (lit > 3)
+            top = y;
+    }
+    EXPECT_GE(top, p.height * 4 / 100) << "the label is too close to the top";
+    std::filesystem::remove_all(dir);
+}
+
 // Level 30 while the bot plays, at frame 150, against the picture the window drew before its renderer
 // was made cheaper (backdrop folded into the clear, batched interface quads), redrawn when each stage
 // came to be framed for its own walkway, for the palettes every player can tell apart, and again when
