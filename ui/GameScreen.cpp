@@ -173,17 +173,16 @@ void GameScreen::AskForStage(bool atOnce) {
         StopRoutine(m_tutorialDelayRoutine);
     if (m_waitRoutine.IsRunning())
         StopRoutine(m_waitRoutine);
-    if (!m_dragPrompt.empty()) {
-        if (atOnce)
-            Show(m_dragPrompt);
-        else
-            m_tutorialDelayRoutine = StartRoutine(DelayTutorialDisplay());
-    }
+    // A guided level asks as soon as the cluster has turned to where the stage begins (the prompt
+    // stands clear of it there).
+    if (!m_dragPrompt.empty())
+        m_tutorialDelayRoutine = StartRoutine(
+            DelayTutorialDisplay(atOnce ? PlayerRotator::SNAP_TO_START_DURATION : TUTORIAL_DELAY));
     m_waitRoutine = StartRoutine(WaitForInput());
 }
 
-Engine::Routine GameScreen::DelayTutorialDisplay() {
-    co_await Engine::Seconds{TUTORIAL_DELAY};
+Engine::Routine GameScreen::DelayTutorialDisplay(float seconds) {
+    co_await Engine::Seconds{seconds};
     if (!m_dragPrompt.empty())
         Show(m_dragPrompt);
 }
@@ -242,16 +241,25 @@ void GameScreen::Hide() {
     PlayScreenAnimation(std::string(ANIM_IDLE), nullptr);
 }
 
-Engine::Rect GameScreen::ClusterBox() const {
+Engine::Rect GameScreen::ClusterBox(std::string_view prompt) const {
     const PlayerRotator* rotator = Rotator();
     StageCamera* framing = GetWorld().FindComponent<StageCamera>();
     const Engine::Camera* camera = framing ? framing->Owner().GetComponent<Engine::Camera>() : nullptr;
     if (!rotator || !camera || !camera->Orthographic() || rotator->StageCount() == 0)
         return {};
     const int stage = std::clamp(rotator->CurrentStage(), 0, rotator->StageCount() - 1);
-    StageFraming::ViewBox box = StageFraming::ViewOfStage(*rotator, *camera, stage).whole;
-    box.Add(StageFraming::Project(*camera, StageFraming::ClusterPoints(*rotator),
-                                  rotator->Owner().EulerAngles(), StageFraming::POINT_RADIUS));
+    const std::vector<Engine::Vec3> cluster = StageFraming::ClusterPoints(*rotator);
+    StageFraming::ViewBox box;
+    if (prompt == ANIM_STOP_TUTORIAL) {
+        // Shown while the player turns: wherever the stage may take the cluster.
+        box = StageFraming::ViewOfStage(*rotator, *camera, stage).whole;
+        box.Add(StageFraming::Project(*camera, cluster, rotator->Owner().EulerAngles(),
+                                      StageFraming::POINT_RADIUS));
+    } else {
+        // A drag prompt shows only until the first touch, while the cluster rests where the stage begins.
+        box = StageFraming::Project(*camera, cluster, rotator->StageBeginning(stage),
+                                    StageFraming::POINT_RADIUS);
+    }
     return StageFraming::ScreenBox(box, framing->WantedShot(stage), Engine::Screen::Width(),
                                    Engine::Screen::Height());
 }
@@ -265,7 +273,7 @@ void GameScreen::Place(Engine::GameObject& hint, std::string_view prompt) {
     const float cs = canvas ? std::max(0.01f, canvas->ScaleFactor()) : 1.0f;
     const int sw = Engine::Screen::Width(), sh = Engine::Screen::Height();
     const Engine::Rect area = StageFraming::FramingArea(sw, sh, Engine::Screen::SafeArea());
-    const Engine::Rect box = ClusterBox();
+    const Engine::Rect box = ClusterBox(prompt);
     const float gap = CLUSTER_GAP_SHARE * std::min(area.width, area.height);
 
     // The prompt's natural size, in canvas units: its figure over its caption.

@@ -2,15 +2,16 @@
 //
 // The prompts teach what the level's clamps allow: left-right where only the turn about the vertical
 // axis is free, up-down where only the tilt is, four ways where both are. A guided tutorial level shows
-// its prompt at once; any other level after TUTORIAL_DELAY seconds unless the player touches first. A
+// its prompt once the cluster has turned to its start; any other level after TUTORIAL_DELAY seconds,
+// unless the player touches first. A
 // drag prompt stays (looping) until the player drags; the first touch shows the stop prompt, which
 // stays until the path lines up. What the player has shown they know is kept in the preference store
 // (a turn along each axis, a release that lined the path up), and a prompt for it is not shown again;
 // each new stage asks again for what is still unknown.
 //
 // Every prompt stands in free space: the largest part of the framing area (the safe area less its
-// margin and the label's band; see StageFraming.h) beside the cluster's projected box, scaled down to
-// fit it when it must be.
+// margin and the label's band; see StageFraming.h) beside the cluster's projected box (see ClusterBox),
+// scaled down to fit it when it must be.
 #pragma once
 
 #include "engine/input/Rect.h"
@@ -60,8 +61,9 @@ public:
     void SetupScreen();
     // The pause button (wired in the template): the pause screen over this one.
     void Pause();
-    // Waits TUTORIAL_DELAY seconds of game time, then shows the drag prompt.
-    Engine::Routine DelayTutorialDisplay();
+    // Waits `seconds` of game time (TUTORIAL_DELAY; on a guided level the spin to the start), then
+    // shows the drag prompt.
+    Engine::Routine DelayTutorialDisplay(float seconds);
     // Waits for the primary pointer to be held, stops the delayed prompt, shows the stop prompt.
     Engine::Routine WaitForInput();
 
@@ -73,9 +75,11 @@ public:
     // placed in.
     const std::string& ShownPrompt() const { return m_shown; }
     Engine::Rect PromptArea() const { return m_promptArea; }
-    // The cluster's box on the screen (pixels) the prompts keep clear of: the cluster where the stage
-    // begins, at its target and now, in the shot the stage is framed with. Empty without a level.
-    Engine::Rect ClusterBox() const;
+    // The cluster's box on the screen (pixels) that `prompt` keeps clear of, in the shot the stage is
+    // framed with: for the stop prompt (shown while the player turns) the cluster where the stage
+    // begins, at its target and now; for a drag prompt (gone at the first touch) the cluster where the
+    // stage begins, where it rests until then. Empty without a level.
+    Engine::Rect ClusterBox(std::string_view prompt) const;
 
     void OnCreate() override;
     void OnStart() override;

@@ -322,11 +322,13 @@ PromptSeen PromptOf(int level, int width, int height) {
 } // namespace
 
 // Without a touch, each level asks for the drags its clamps allow (both, or the one free axis), and the
-// prompt stands inside the screen with a margin, clear of every cube of the level, upright and in
-// landscape. Levels 3 and 4 pin one axis; on 2, 4, 5 and 20 the cluster fills much of the screen.
+// prompt stands inside the screen with a margin, clear of every cube of the level, at 9:19.5, 9:16,
+// 9:21, 3:4 and in landscape. Levels 3 and 4 pin one axis; on 2, 4, 5 and 20 the cluster fills much of the
+// screen.
 TEST(PlayerView, PromptsAskForWhatTheClampsAllowAndStandClearOfTheCubes) {
     for (int level : {1, 2, 3, 4, 5, 20})
-        for (auto [w, h] : {std::pair{420, 910}, std::pair{910, 420}}) {
+        for (auto [w, h] : {std::pair{420, 910}, std::pair{540, 960}, std::pair{420, 980},
+                            std::pair{768, 1024}, std::pair{910, 420}}) {
             SCOPED_TRACE("level " + std::to_string(level) + " at " + std::to_string(w) + "x" +
                          std::to_string(h));
             const PromptSeen s = PromptOf(level, w, h);
@@ -342,9 +344,10 @@ TEST(PlayerView, PromptsAskForWhatTheClampsAllowAndStandClearOfTheCubes) {
             EXPECT_GE(s.area.yMin(), margin);
             EXPECT_LE(s.area.xMax(), static_cast<float>(w) - margin);
             EXPECT_LE(s.area.yMax(), static_cast<float>(h) - margin);
-            // Upright the space below or above the cluster is wide; in landscape a wide cluster may leave
-            // only a narrow strip, where the prompt shrinks to stay clear of it.
-            if (h > w) {
+            // On a tall phone the space below or above the cluster is wide; at 3:4 and in landscape a
+            // cluster framed large may leave only a narrow strip, where the prompt shrinks to stay
+            // clear of it.
+            if (h > w * 3 / 2) {
                 EXPECT_GT(s.area.width * s.area.height, 0.02f * static_cast<float>(w * h))
                     << "big enough to read";
             }

@@ -129,8 +129,8 @@ TEST_F(TutorialTest, TheDragPromptShowsOnlyTheDirectionsTheClampsFree) {
         std::vector<std::string> seen;
         GameplayEvents::SendGameStartedEvent();
         EXPECT_TRUE(log.Contains(Engine::LogType::Message, "-1")) << "the loaded level number is logged";
-        EXPECT_FALSE(screen.m_tutorialDelayRoutine.IsRunning()) << "a tutorial level asks at once";
-        StepRecording(0.1, AnimatorOf(screen), seen);
+        // A tutorial level asks once the cluster has turned to its start, long before the delay.
+        StepRecording(0.6, AnimatorOf(screen), seen);
         EXPECT_EQ(screen.ShownPrompt(), c.prompt);
         for (const char* other : {"tut_left_right", "tut_up_down", "tut_4_directions"}) {
             if (other != c.prompt) {
@@ -322,10 +322,10 @@ TEST_F(GameFlowTest, ATutorialLevelShowsThePromptOfItsClampsAtOnce) {
         GameScreen* game = StepUntilTop<GameScreen>(60);
         ASSERT_NE(game, nullptr);
         EXPECT_TRUE(log.Contains(Engine::LogType::Message, std::to_string(c.level)));
-        EXPECT_FALSE(game->m_tutorialDelayRoutine.IsRunning());
         std::vector<std::string> seen;
-        StepRecording(5.0, AnimatorOf(*game), seen);
-        EXPECT_TRUE(Saw(seen, c.prompt));
+        StepRecording(1.0, AnimatorOf(*game), seen);
+        EXPECT_TRUE(Saw(seen, c.prompt)) << "within a second, not after the delay";
+        StepRecording(4.0, AnimatorOf(*game), seen);
         EXPECT_FALSE(Saw(seen, "tut_4_directions"));
     }
 }
