@@ -85,6 +85,10 @@ Shot FitStage(const StageView& view, int screenWidth, int screenHeight, const En
 // Where `box` lies on a screen (pixels, origin bottom-left) when the camera has `shot`; empty for an
 // empty box.
 Engine::Rect ScreenBox(const ViewBox& box, const Shot& shot, int screenWidth, int screenHeight);
+// The shot that keeps the whole cluster inside the framing area of `safeArea` while it spins about the
+// up axis from the orientation `euler` (the spin after the goal).
+Shot FitSpin(const PlayerRotator& rotator, const Engine::Camera& camera, const Engine::Vec3& euler,
+             int screenWidth, int screenHeight, const Engine::Rect& safeArea);
 
 // The shot the camera has now, relative to the rotator's pivot.
 Shot CurrentShot(const PlayerRotator& rotator, const Engine::Camera& camera);

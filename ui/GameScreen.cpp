@@ -1,6 +1,5 @@
 #include "ui/GameScreen.h"
 
-#include "base/GameFlow.h"
 #include "base/GameplayEvents.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Log.h"
@@ -137,10 +136,6 @@ void GameScreen::GameplayEvents_GameStarted() {
             "GameScreen: the loaded level has no PlayerRotator, so no tutorial prompt is shown",
             Owner().Name());
         return;
-    }
-    if (rotator->m_TutorialLevel()) {
-        GameFlow* game = GameFlow::Current();
-        Engine::Log::Message(std::to_string(game ? game->m_LoadedLevel() : -1));
     }
     if (!Owner().ActiveInHierarchy()) {
         Engine::Log::Error("GameScreen: the screen is inactive, so no tutorial prompt is started",

@@ -71,6 +71,12 @@ State& S() {
     return s_state;
 }
 
+// Kept apart from the state: a new game resets the state, while the page that listens stays.
+std::function<void(const std::string&)>& Listener() {
+    static std::function<void(const std::string&)> s_listener;
+    return s_listener;
+}
+
 void ReportMissing(std::string_view key) {
     if (S().reported.insert(std::string(key)).second)
         Engine::Log::Error("strings: the text \"" + std::string(key) + "\" is not in the string table " +
@@ -171,11 +177,17 @@ void RetextWorld() {
 }
 } // namespace
 
+void SetLanguageListener(std::function<void(const std::string&)> listener) {
+    Listener() = std::move(listener);
+}
+
 bool UseLanguage(std::string_view code) {
     if (!IsShipped(code))
         return false;
     S().language = std::string(code);
     RetextWorld();
+    if (Listener())
+        Listener()(*S().language);
     return true;
 }
 

@@ -128,7 +128,7 @@ TEST_F(TutorialTest, TheDragPromptShowsOnlyTheDirectionsTheClampsFree) {
         Engine::LogCapture log;
         std::vector<std::string> seen;
         GameplayEvents::SendGameStartedEvent();
-        EXPECT_TRUE(log.Contains(Engine::LogType::Message, "-1")) << "the loaded level number is logged";
+        EXPECT_EQ(log.Count(Engine::LogType::Message), 0) << "nothing stray on the console";
         // A tutorial level asks once the cluster has turned to its start, long before the delay.
         StepRecording(0.6, AnimatorOf(screen), seen);
         EXPECT_EQ(screen.ShownPrompt(), c.prompt);
@@ -321,7 +321,7 @@ TEST_F(GameFlowTest, ATutorialLevelShowsThePromptOfItsClampsAtOnce) {
         start.StartGame();
         GameScreen* game = StepUntilTop<GameScreen>(60);
         ASSERT_NE(game, nullptr);
-        EXPECT_TRUE(log.Contains(Engine::LogType::Message, std::to_string(c.level)));
+        EXPECT_FALSE(log.Contains(Engine::LogType::Message, std::to_string(c.level))) << "nothing stray";
         std::vector<std::string> seen;
         StepRecording(1.0, AnimatorOf(*game), seen);
         EXPECT_TRUE(Saw(seen, c.prompt)) << "within a second, not after the delay";
