@@ -84,7 +84,8 @@ void LevelSelectScreen::ShowPage(int page) {
             face->SetColor(level == playing ? Engine::Rgba(1, 1, 1, 0.42f) : Engine::Rgba(1, 1, 1, 0.14f));
     }
     const long long first = static_cast<long long>(m_page) * CELLS_PER_PAGE + 1;
-    const long long last = std::min<long long>(first + CELLS_PER_PAGE - 1, static_cast<long long>(Reached()) + 1);
+    const long long last =
+        std::min<long long>(first + CELLS_PER_PAGE - 1, static_cast<long long>(Reached()) + 1);
     if (Engine::Text* text = m_pageText.Get())
         UI::Localization::SetLocalizedText(*text, "select.range",
                                            {std::to_string(first), std::to_string(last)});
@@ -105,7 +106,8 @@ void LevelSelectScreen::NextPage() {
 void LevelSelectScreen::Choose(int level) {
     if (level < 0 || level > Reached())
         return;
-    GameFlow* game = GameFlow::Current();
+    GameFlow* game =
+        GameFlow::Required("LevelSelectScreen: level " + std::to_string(level + 1) + " is not started");
     if (!game)
         return;
     // Chosen over the pause screen: the level starts with game time going.
