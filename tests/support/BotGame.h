@@ -5,7 +5,7 @@
 #include "app/bot/AutoplayBot.h"
 #include "app/runner/EventStream.h"
 #include "app/runner/Game.h"
-#include "game/SystemStatics.h"
+#include "engine/platform/StaticResets.h"
 #include "tests/support/Files.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +22,7 @@ public:
     // `width` x `height`: the screen in pixels (0: the runner's default).
     explicit BotGame(const TempDir& dir, const std::string& assets, std::optional<long long> startLevel = {},
                      int width = 0, int height = 0) {
-        Vantage::ResetSystemStaticsForTests();
+        Engine::StaticResets::ResetAll();
         Vantage::Options options;
         options.headless = true;
         options.dataDir = dir.Str();
@@ -40,7 +40,7 @@ public:
         m_bot.reset();
         m_events.reset();
         m_game.reset();
-        Vantage::ResetSystemStaticsForTests();
+        Engine::StaticResets::ResetAll();
     }
     BotGame(const BotGame&) = delete;
     BotGame& operator=(const BotGame&) = delete;
