@@ -8,6 +8,7 @@
 // it by throwing; VANTAGE_FUZZ_ALL_TYPES=1 registers them too, to look for exactly that.
 #include "engine/EngineTypes.h"
 #include "engine/assets/DataError.h"
+#include "engine/assets/Json.h"
 #include "engine/assets/SceneBuilder.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Log.h"

@@ -11,8 +11,10 @@ BUILD_DIR="${VANTAGE_ASAN_BUILD_DIR:-build-asan}"
 jobs="${VANTAGE_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 
 # Tests are listed when ctest runs rather than right after each link, so that a slow sanitized
-# listing cannot break the build.
+# listing cannot break the build. The debug information is line tables only (-g1): a report's stack
+# still names function, file and line, and the build costs about a third less than with all of it.
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTAGE_SANITIZE=ON \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
   -DVANTAGE_BENCH=OFF -DVANTAGE_DESKTOP=OFF -DCMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE=PRE_TEST
 cmake --build "$BUILD_DIR" -j "$jobs"
 

@@ -61,7 +61,6 @@ void GameScreen::GameplayEvents_GameStarted() {
     if (rotator->m_TutorialLevel()) {
         GameFlow* game = GameFlow::Current();
         const int level = game ? game->m_LoadedLevel() : -1;
-        Engine::Log::Message(std::to_string(level));
         if (level == 0)
             PlayScreenAnimation(std::string(ANIM_L_R_TUTORIAL), nullptr);
         else if (level == 1)

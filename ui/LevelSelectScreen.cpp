@@ -4,6 +4,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "gameplay/progression/LevelGrades.h"
 #include "ui/Localization.h"
 #include "ui/PauseScreen.h"
 
@@ -40,9 +41,8 @@ void LevelCell::Describe(Engine::Fields<LevelCell>& f) {
 
 // ---- The screen ----
 
-std::string LevelSelectScreen::GradeText(int /*level*/) {
-    // No level carries a grade yet.
-    return {};
+std::string LevelSelectScreen::GradeText(int level) {
+    return GVGameplay::LevelGrades::Stars(GVGameplay::LevelGrades::Best(level));
 }
 
 int LevelSelectScreen::PageCount() const {
@@ -84,7 +84,8 @@ void LevelSelectScreen::ShowPage(int page) {
             face->SetColor(level == playing ? Engine::Rgba(1, 1, 1, 0.42f) : Engine::Rgba(1, 1, 1, 0.14f));
     }
     const long long first = static_cast<long long>(m_page) * CELLS_PER_PAGE + 1;
-    const long long last = std::min<long long>(first + CELLS_PER_PAGE - 1, static_cast<long long>(Reached()) + 1);
+    const long long last =
+        std::min<long long>(first + CELLS_PER_PAGE - 1, static_cast<long long>(Reached()) + 1);
     if (Engine::Text* text = m_pageText.Get())
         UI::Localization::SetLocalizedText(*text, "select.range",
                                            {std::to_string(first), std::to_string(last)});

@@ -4,7 +4,6 @@
 #include "app/runner/Options.h"
 #include "app/runner/PlayDriver.h"
 #include "base/GameplayEvents.h"
-#include "engine/math/Quat.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/Random.h"
 #include "engine/scene/World.h"
@@ -122,12 +121,7 @@ DifficultyRow MeasureLevel(const fs::path& assetsDir, int level) {
                         row.stages = rotator->StageCount();
                         row.lockedAxes =
                             (rotator->m_lockXCompletely ? 1 : 0) + (rotator->m_lockYCompletely ? 1 : 0);
-                        Engine::Quat from = Engine::Quat::Euler(rotator->m_startAngle);
-                        for (const Engine::Vec3& target : rotator->m_alignedEulers) {
-                            const Engine::Quat to = Engine::Quat::Euler(target);
-                            row.turnDegrees += Engine::Quat::Angle(from, to);
-                            from = to;
-                        }
+                        row.turnDegrees = rotator->ShortestTurn();
                     }
                     const auto* generator = GVGameplay::ScenarioManager::Instance();
                     const auto& names = generator->LoadedChunkNames();

@@ -83,6 +83,11 @@ void Debugger::OpenFile() {
         Engine::Files::Delete(current);
     }
     InstallEngineSink();
+    // The log is never written through a link (to the lock file or the database, say): one left in
+    // its place is removed first.
+    std::error_code linkError;
+    if (std::filesystem::is_symlink(std::filesystem::symlink_status(current, linkError)))
+        std::filesystem::remove(current, linkError);
     auto stream = std::make_unique<std::ofstream>(current, std::ios::out | std::ios::app | std::ios::binary);
     const bool open = stream->is_open();
     {

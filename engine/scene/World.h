@@ -168,6 +168,9 @@ public:
     // Starts unloading the first loaded scene of that name that is not already unloading; its objects
     // are destroyed in the destruction phase of the next frame. False if no loaded scene has that name.
     bool UnloadSceneAsync(std::string_view name);
+    // The same for that very scene (one of several of the same name); false if it is not loaded, is
+    // the persistent scene, or is unloading already.
+    bool UnloadSceneAsync(Scene& scene);
     // An empty scene created now (tests, tools).
     Scene& CreateScene(std::string name);
     // Loads a scene file now, additively (tools, tests, the boot scene). Throws DataError.
@@ -257,6 +260,8 @@ public:
 
     // ---- Engine bookkeeping used by GameObject ----
     void RegisterComponent(Component* c);
+    // A hook that throws leaves the exception to the caller; the innermost component whose creation
+    // hook threw is kept for the scene builder, to name it (FailedCreateHook).
     void RunCreateHooks(Component* c);
 
 private:
@@ -286,6 +291,14 @@ private:
     void RemoveRoot(GameObject* object);
     void ReleaseDead();
     friend class SceneBuilder;
+
+    // The component whose creation hook threw last, until the scene builder takes it.
+    struct FailedHook {
+        const GameObject* object = nullptr;
+        std::string objectName;
+        std::string type;
+    };
+    std::optional<FailedHook> m_failedHook;
 
     std::unique_ptr<SceneSource> m_source; // the asset index and the builder of its scenes
     std::vector<std::unique_ptr<Scene>> m_scenes;

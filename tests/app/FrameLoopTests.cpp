@@ -6,10 +6,10 @@
 #include "engine/platform/Random.h"
 #include "engine/scene/World.h"
 #include "game/SystemStatics.h"
+#include "tests/support/GameRun.h"
 #include "ui/GameScreen.h"
 #include "ui/GameScreenManager.h"
 #include "ui/PauseScreen.h"
-#include "tests/support/GameRun.h"
 
 #include <gtest/gtest.h>
 

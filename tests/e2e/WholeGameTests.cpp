@@ -290,6 +290,14 @@ TEST(WholeGame, TheSameSeedAndFrameRateGiveTheSameEvents) {
     const Outcome slower = RunVantage(Play(d, 2, "--events --fps 30"));
     ASSERT_EQ(slower.code, 0);
     ExpectLivesOfLevels(ParseEvents(slower.out), 0, 2, 30);
+    // The bot plays at every rate the options accept, up to the fastest.
+    for (int fps : {300, 1000, 10000}) {
+        SCOPED_TRACE(std::to_string(fps) + " fps");
+        TempDir fast;
+        const Outcome run = RunVantage(Play(fast, 2, "--events --fps " + std::to_string(fps)));
+        ASSERT_EQ(run.code, 0);
+        ExpectLivesOfLevels(ParseEvents(run.out), 0, 2, fps);
+    }
 }
 
 TEST(WholeGame, TheBotGivesUpOnALevelItCannotSolveAndSaysWhy) {

@@ -282,7 +282,8 @@ TEST_F(CheckerTest, BadCommandLinesExitWithTwoAndTheUsage) {
              {}, {"verify"}, {"check", "--assets"}, {"check", "extra"}, {"check", "--assets", ""}}) {
         const CliResult r = RunChecker(args);
         EXPECT_EQ(r.code, 2) << ::testing::PrintToString(args);
-        EXPECT_NE(r.err.find("usage: vantage-levels check [--assets DIR] [--figures] [--scenes-only] | snap [--assets DIR]"),
+        EXPECT_NE(r.err.find("usage: vantage-levels check [--assets DIR] [--figures] [--scenes-only] | snap "
+                             "[--assets DIR]"),
                   std::string::npos)
             << r.err;
         EXPECT_EQ(r.out, "");
