@@ -80,11 +80,17 @@ void StageCamera::SnapToStage(int stage) {
 void StageCamera::Place() {
     StageFraming::Apply(m_shot, *m_rotator, *m_camera);
     const float ratio = m_boundSize > 0 ? m_shot.orthographicSize / m_boundSize : 1;
+    // Half the view's extent; a backdrop grows (never shrinks) to cover it at any shape of the screen,
+    // so a wide screen shows no bars beside it.
+    const float halfHeight = m_shot.orthographicSize, halfWidth = halfHeight * m_camera->Aspect();
     for (const Follower& f : m_followers)
         if (Engine::GameObject* o = f.object.Get()) {
             const Engine::Vec3 offset{f.offset.x * ratio, f.offset.y * ratio, f.offset.z};
             o->SetPosition(Owner().Position() + Owner().Rotation() * offset);
-            o->SetLocalScale(Engine::Vec3{f.scale.x * ratio, f.scale.y * ratio, f.scale.z});
+            const float coverX = COVER_SLACK * 2 * (halfWidth + std::abs(offset.x));
+            const float coverY = COVER_SLACK * 2 * (halfHeight + std::abs(offset.y));
+            o->SetLocalScale(Engine::Vec3{std::max(f.scale.x * ratio, coverX),
+                                          std::max(f.scale.y * ratio, coverY), f.scale.z});
         }
 }
 

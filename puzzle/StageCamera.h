@@ -7,7 +7,8 @@
 // The camera is the component's own object; the rotator is the one in the chunk the camera belongs to
 // (the camera's parent and its descendants), else the first in the world. The chunk's backdrops (sprites
 // beside the camera, outside the rotator) keep their place in the picture: they slide with the camera
-// and grow or shrink with its orthographic size.
+// and grow or shrink with its orthographic size, and each is at least as large as the view on both
+// axes, so that it fills a screen of any shape.
 #pragma once
 
 #include "engine/math/Vec3.h"
@@ -29,6 +30,8 @@ class StageCamera : public Engine::Component {
 public:
     // Share of the remaining way covered per second when easing to a new framing.
     static constexpr float EASE_RATE = 8.0f;
+    // A backdrop covers the view with this much to spare on each axis.
+    static constexpr float COVER_SLACK = 1.02f;
     // After the goal the spinning cluster is framed above this share of the screen's height, clear of
     // the level-complete panel (which reaches up to 0.48 of it).
     static constexpr float END_PANEL_TOP_SHARE = 0.5f;

@@ -43,7 +43,8 @@ Engine::Rect FramingArea(int screenWidth, int screenHeight, const Engine::Rect& 
     const float x0 = std::clamp(safeArea.xMin(), 0.0f, w), x1 = std::clamp(safeArea.xMax(), x0, w);
     const float y0 = std::clamp(safeArea.yMin(), 0.0f, h), y1 = std::clamp(safeArea.yMax(), y0, h);
     const float margin = MARGIN_SHARE * std::min(x1 - x0, y1 - y0);
-    const float top = TOP_RESERVE_SHARE * (y1 - y0);
+    // Of the longer side: on a wide screen the label keeps its size while the height shrinks.
+    const float top = TOP_RESERVE_SHARE * std::max(y1 - y0, x1 - x0);
     return Engine::Rect::MinMax(x0 + margin, y0 + margin, std::max(x0 + margin, x1 - margin),
                                 std::max(y0 + margin, y1 - margin - top));
 }
@@ -170,6 +171,17 @@ Shot FitStage(const StageView& view, int screenWidth, int screenHeight, const En
     shot.pivotInView =
         Engine::Vec2{(shot.pivotInView.x + cx) * ratio - cx, (shot.pivotInView.y + cy) * ratio - cy};
     return shot;
+}
+
+Engine::Rect ScreenBox(const ViewBox& box, const Shot& shot, int screenWidth, int screenHeight) {
+    if (box.empty || shot.orthographicSize <= 0)
+        return {};
+    const float w = static_cast<float>(std::max(1, screenWidth));
+    const float h = static_cast<float>(std::max(1, screenHeight));
+    const float pixelsPerUnit = h / (2 * shot.orthographicSize);
+    auto x = [&](float v) { return 0.5f * w + (v + shot.pivotInView.x) * pixelsPerUnit; };
+    auto y = [&](float v) { return 0.5f * h + (v + shot.pivotInView.y) * pixelsPerUnit; };
+    return Engine::Rect::MinMax(x(box.minX), y(box.minY), x(box.maxX), y(box.maxY));
 }
 
 Shot FitSpin(const PlayerRotator& rotator, const Engine::Camera& camera, const Engine::Vec3& euler,

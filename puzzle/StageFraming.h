@@ -34,7 +34,7 @@ namespace StageFraming {
 inline constexpr float POINT_RADIUS = 0.8660254f;
 // Kept clear inside the safe area on every side, as a share of its smaller side.
 inline constexpr float MARGIN_SHARE = 0.04f;
-// Kept clear at the top of the safe area for the level label, as a share of its height.
+// Kept clear at the top of the safe area for the level label, as a share of its longer side.
 inline constexpr float TOP_RESERVE_SHARE = 0.06f;
 // The share of the safe area's smaller side the stage's walkway at its target is framed to fill at
 // least (padded points: a little above what the level checker asks of the cubes' outlines).
@@ -82,6 +82,9 @@ Shot FitBox(const ViewBox& box, int screenWidth, int screenHeight, const Engine:
 // The shot for a stage on a screen (see the top of this file).
 Shot FitStage(const StageView& view, int screenWidth, int screenHeight, const Engine::Rect& safeArea);
 
+// Where `box` lies on a screen (pixels, origin bottom-left) when the camera has `shot`; empty for an
+// empty box.
+Engine::Rect ScreenBox(const ViewBox& box, const Shot& shot, int screenWidth, int screenHeight);
 // The shot that keeps the whole cluster inside the framing area of `safeArea` while it spins about the
 // up axis from the orientation `euler` (the spin after the goal).
 Shot FitSpin(const PlayerRotator& rotator, const Engine::Camera& camera, const Engine::Vec3& euler,

@@ -38,7 +38,7 @@ void LevelCompleteScreen::ResetGame() {
 }
 
 void LevelCompleteScreen::ReplaceScreenAndLoadNext() {
-    if (GameFlow* game = GameFlow::Current())
+    if (GameFlow* game = GameFlow::Required("LevelCompleteScreen: the next level is not loaded"))
         game->LoadNextLevel();
     GameScreenManager::ReplaceScreen(GameScreenManager::ScreenID::GAMEPLAY_SCREEN, false);
 }

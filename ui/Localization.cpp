@@ -3,6 +3,7 @@
 #include "engine/platform/Application.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/Prefs.h"
+#include "engine/platform/StaticResets.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/World.h"
 #include "engine/ui/Text.h"
@@ -68,6 +69,8 @@ struct State {
 
 State& S() {
     static State s_state;
+    [[maybe_unused]] static const bool registered =
+        (Engine::StaticResets::Register(&UI::Localization::Reset), true);
     return s_state;
 }
 

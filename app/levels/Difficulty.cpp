@@ -6,8 +6,8 @@
 #include "base/GameplayEvents.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/Random.h"
+#include "engine/platform/StaticResets.h"
 #include "engine/scene/World.h"
-#include "game/SystemStatics.h"
 #include "level/Chunks.h"
 #include "level/ScenarioManager.h"
 #include "puzzle/PlayerRotator.h"
@@ -100,7 +100,7 @@ DifficultyRow MeasureLevel(const fs::path& assetsDir, int level) {
     options.quiet = true;
 
     // Every level starts from a new process's state, as `vantage --level N` would.
-    Vantage::ResetSystemStaticsForTests();
+    Engine::StaticResets::ResetAll();
     Engine::Random::InitState(static_cast<int>(options.seed));
     Clock clock;
     {
@@ -134,7 +134,7 @@ DifficultyRow MeasureLevel(const fs::path& assetsDir, int level) {
         GameplayEvents::LevelComplete.Unsubscribe(&clock, &Clock::LevelComplete);
         game.Quit();
     }
-    Vantage::ResetSystemStaticsForTests();
+    Engine::StaticResets::ResetAll();
     if (clock.started < 0)
         row.problem = "the level never started";
     else if (clock.completed < 0)

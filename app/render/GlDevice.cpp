@@ -27,11 +27,18 @@ const char* BATCH_FS = R"(
 precision mediump float;
 uniform sampler2D u_texture;
 uniform float u_useTexture;
+uniform float u_dither;
 varying vec2 v_uv;
 varying vec4 v_color;
 void main() {
     vec4 t = mix(vec4(1.0), texture2D(u_texture, v_uv), u_useTexture);
-    gl_FragColor = v_color * t;
+    vec4 c = v_color * t;
+    // Interleaved gradient noise in [-0.5, 0.5): even, without a visible pattern, the same every frame.
+    float n = fract(52.9829189 * fract(dot(gl_FragCoord.xy, vec2(0.06711056, 0.00583715)))) - 0.5;
+    // One step of colour; six of alpha, because a translucent black over a dark backdrop moves the
+    // result by only (backdrop x alpha step).
+    c += u_dither * n * vec4(1.0, 1.0, 1.0, 6.0) / 255.0;
+    gl_FragColor = c;
 }
 )";
 
@@ -117,7 +124,8 @@ GlDevice::GlDevice() {
              glGetUniformLocation(m_litProgram, "u_viewProjection"),
              glGetUniformLocation(m_litProgram, "u_color"), glGetUniformLocation(m_litProgram, "u_emission")};
     m_batchUniforms = {glGetUniformLocation(m_batchProgram, "u_texture"),
-                       glGetUniformLocation(m_batchProgram, "u_useTexture")};
+                       glGetUniformLocation(m_batchProgram, "u_useTexture"),
+                       glGetUniformLocation(m_batchProgram, "u_dither")};
     glUseProgram(m_batchProgram);
     glUniform1i(m_batchUniforms.texture, 0);
     glUseProgram(0);
@@ -185,29 +193,34 @@ void GlDevice::DrawMesh(const MeshBuffers& mesh, const Engine::Mat4& model,
     ++m_drawCalls;
 }
 
-void GlDevice::DrawQuad(float x, float y, float w, float h, int screenW, int screenH,
-                        const Engine::Rgba& color, GLuint texture) {
-    FlushQuads();
-    AddQuad(x, y, w, h, screenW, screenH, color, texture);
-    FlushQuads();
-}
-
 void GlDevice::AddQuad(float x, float y, float w, float h, int screenW, int screenH,
                        const Engine::Rgba& color, GLuint texture) {
+    AddBatchQuad(x, y, w, h, screenW, screenH, color, color, texture, false);
+}
+
+void GlDevice::AddGradientQuad(float x, float y, float w, float h, int screenW, int screenH,
+                               const Engine::Rgba& top, const Engine::Rgba& bottom) {
+    AddBatchQuad(x, y, w, h, screenW, screenH, top, bottom, 0, true);
+}
+
+void GlDevice::AddBatchQuad(float x, float y, float w, float h, int screenW, int screenH,
+                            const Engine::Rgba& top, const Engine::Rgba& bottom, GLuint texture,
+                            bool dither) {
     if (screenW <= 0 || screenH <= 0)
         return;
     auto cx = [&](float px) { return px / static_cast<float>(screenW) * 2 - 1; };
     auto cy = [&](float py) { return py / static_cast<float>(screenH) * 2 - 1; };
     const float x0 = cx(x), x1 = cx(x + w), y0 = cy(y), y1 = cy(y + h);
-    const float r = color.r, g = color.g, b = color.b, a = color.a;
-    const float data[] = {x0, y0, 0, 1, r, g, b, a, x1, y0, 1, 1, r, g, b, a, x1, y1, 1, 0, r, g, b, a,
-                          x0, y0, 0, 1, r, g, b, a, x1, y1, 1, 0, r, g, b, a, x0, y1, 0, 0, r, g, b, a};
+    const float r = bottom.r, g = bottom.g, b = bottom.b, a = bottom.a; // y0: the bottom edge
+    const float R = top.r, G = top.g, B = top.b, A = top.a;             // y1: the top edge
+    const float data[] = {x0, y0, 0, 1, r, g, b, a, x1, y0, 1, 1, r, g, b, a, x1, y1, 1, 0, R, G, B, A,
+                          x0, y0, 0, 1, r, g, b, a, x1, y1, 1, 0, R, G, B, A, x0, y1, 0, 0, R, G, B, A};
     const GLsizei first = static_cast<GLsizei>(m_batch.size() / 8);
     m_batch.insert(m_batch.end(), std::begin(data), std::end(data));
-    if (!m_runs.empty() && m_runs.back().texture == texture)
+    if (!m_runs.empty() && m_runs.back().texture == texture && m_runs.back().dither == dither)
         m_runs.back().count += 6;
     else
-        m_runs.push_back(QuadRun{texture, first, 6});
+        m_runs.push_back(QuadRun{texture, dither, first, 6});
 }
 
 // The interface program's vertices in the bound buffer: position, uv and colour, 8 floats each.
@@ -234,6 +247,7 @@ void GlDevice::FlushQuads() {
     for (const QuadRun& run : m_runs) {
         glBindTexture(GL_TEXTURE_2D, run.texture);
         glUniform1f(m_batchUniforms.useTexture, run.texture ? 1.0f : 0.0f);
+        glUniform1f(m_batchUniforms.dither, run.dither ? 1.0f : 0.0f);
         glDrawArrays(GL_TRIANGLES, run.first, run.count);
         ++m_drawCalls;
     }
@@ -288,6 +302,7 @@ void GlDevice::DrawLines(const std::vector<Engine::Vec3>& points, const Engine::
     // The interface's program: the colour travels with each vertex, no texture.
     glUseProgram(m_batchProgram);
     glUniform1f(m_batchUniforms.useTexture, 0.0f);
+    glUniform1f(m_batchUniforms.dither, 0.0f);
     glBindBuffer(GL_ARRAY_BUFFER, m_lineBuffer);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(),
                  GL_STREAM_DRAW);

@@ -27,13 +27,16 @@ public:
     // Lit, coloured meshes.
     void DrawMesh(const MeshBuffers& mesh, const Engine::Mat4& model, const Engine::Mat4& viewProjection,
                   const Engine::Rgba& color, const Engine::Rgba& emission);
-    // Flat 2-D quads in pixel coordinates (origin bottom-left), optionally textured: drawn at once.
-    void DrawQuad(float x, float y, float w, float h, int screenW, int screenH, const Engine::Rgba& color,
-                  GLuint texture = 0);
-    // Quads gathered for one batch: AddQuad collects, FlushQuads uploads them in one buffer and draws them
-    // in order, one draw call per run of quads with the same texture.
+    // Flat 2-D quads in pixel coordinates (origin bottom-left), optionally textured, gathered for one
+    // batch: AddQuad collects, FlushQuads uploads them in one buffer and draws them in order, one draw
+    // call per run of quads with the same texture.
     void AddQuad(float x, float y, float w, float h, int screenW, int screenH, const Engine::Rgba& color,
                  GLuint texture = 0);
+    // An untextured quad fading from `top` at its top edge to `bottom` at its bottom edge, dithered: a
+    // little noise below one step of the screen's 8 bits (in colour and in alpha, so that a translucent
+    // fade over any backdrop breaks up too) turns the steps of a slow fade into an even grain.
+    void AddGradientQuad(float x, float y, float w, float h, int screenW, int screenH,
+                         const Engine::Rgba& top, const Engine::Rgba& bottom);
     void FlushQuads();
     // Fills the bound viewport with one colour, without depth or blending (a backdrop that does not
     // cover the view): corners are world points projected by `viewProjection`.
@@ -56,17 +59,20 @@ public:
 
 private:
     void BindBatchVertices();
+    void AddBatchQuad(float x, float y, float w, float h, int screenW, int screenH, const Engine::Rgba& top,
+                      const Engine::Rgba& bottom, GLuint texture, bool dither);
     struct LitUniforms {
         GLint model = -1, viewProjection = -1, color = -1, emission = -1;
     } m_lit;
     struct BatchUniforms {
-        GLint texture = -1, useTexture = -1;
+        GLint texture = -1, useTexture = -1, dither = -1;
     } m_batchUniforms;
     struct SolidUniforms {
         GLint viewProjection = -1, color = -1;
     } m_solid;
     struct QuadRun {
         GLuint texture = 0;
+        bool dither = false;
         GLsizei first = 0, count = 0;
     };
     GLuint m_litProgram = 0;

@@ -95,8 +95,14 @@ void DrawElement(const Engine::GameObject& o, GlDevice& device, TextCache& text,
             Engine::Rgba c = img->m_color;
             c.a *= alpha;
             // A filled image shows the part of its width that its fill amount says.
-            device.AddQuad(r.x, r.y, r.width * std::clamp(img->m_fillAmount, 0.0f, 1.0f), r.height, width,
-                           height, c);
+            const float shown = r.width * std::clamp(img->m_fillAmount, 0.0f, 1.0f);
+            if (img->m_verticalGradient) {
+                Engine::Rgba bottom = img->m_bottomColor;
+                bottom.a *= alpha;
+                device.AddGradientQuad(r.x, r.y, shown, r.height, width, height, c, bottom);
+            } else {
+                device.AddQuad(r.x, r.y, shown, r.height, width, height, c);
+            }
         }
         if (auto* t = o.GetComponent<Engine::Text>(); t && t->IsActiveAndEnabled()) {
             auto* canvas = rt->RootCanvas();

@@ -301,7 +301,10 @@ bool OpenGl() {
     emscripten_webgl_init_context_attributes(&attributes);
     attributes.alpha = EM_FALSE;
     attributes.depth = EM_TRUE;
-    attributes.antialias = EM_TRUE;
+    // Multisampling only where a canvas pixel is large: from two device pixels per CSS pixel up, the
+    // edges are fine enough without it (the browser's scaling to the screen softens them further), and
+    // a phone without a GPU to spare draws a frame in little more than half the time.
+    attributes.antialias = Metrics().pixelRatio < 2 ? EM_TRUE : EM_FALSE;
     attributes.majorVersion = 1;
     attributes.preserveDrawingBuffer = EM_FALSE; // the browser may swap buffers: faster on phones
     const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = emscripten_webgl_create_context(CANVAS, &attributes);

@@ -6,6 +6,7 @@
 #include "engine/platform/Application.h"
 #include "engine/platform/Files.h"
 #include "engine/platform/Log.h"
+#include "engine/platform/StaticResets.h"
 #include "engine/platform/ThreadLocal.h"
 
 #if __has_include(<execinfo.h>)
@@ -27,6 +28,9 @@ std::set<std::string> Debugger::s_ignoreDebug;
 std::unique_ptr<std::ofstream> Debugger::s_logStream;
 std::unique_ptr<AssertManager> Debugger::s_assertManager;
 std::function<std::string()> Debugger::s_stackTraceProvider;
+// The state above is made as the program starts.
+[[maybe_unused]] static const bool s_resetRegistered =
+    (Engine::StaticResets::Register(&Debugger::ResetForTests), true);
 
 namespace {
 

@@ -222,10 +222,6 @@ Scene* World::FindScene(std::string_view name) const {
     return nullptr;
 }
 
-void World::SetActiveScene(Scene& scene) {
-    m_activeScene = &scene;
-}
-
 bool World::CanLoadScene(std::string_view name) const {
     return m_source->HasScene(name);
 }

@@ -159,7 +159,6 @@ public:
     Scene& PersistentScene() const { return *m_persistentScene; }
     std::vector<Scene*> LoadedScenes() const;
     Scene* FindScene(std::string_view name) const;
-    void SetActiveScene(Scene& scene);
     // True if the asset index has a scene of that name.
     bool CanLoadScene(std::string_view name) const;
     // Requests a load; it completes at the start of the next frame. An unknown name logs an error and

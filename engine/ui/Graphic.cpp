@@ -42,7 +42,9 @@ void Image::Describe(Fields<Image>& f) {
     f.Base<Graphic>()
         .Field("m_sprite", &Image::m_sprite)
         .Field("m_fillAmount", &Image::m_fillAmount)
-        .Field("m_fillMethod", &Image::m_fillMethod);
+        .Field("m_fillMethod", &Image::m_fillMethod)
+        .Field("m_verticalGradient", &Image::m_verticalGradient)
+        .Field("m_bottomColor", &Image::m_bottomColor);
 }
 
 } // namespace Engine

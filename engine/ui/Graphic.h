@@ -68,6 +68,10 @@ public:
     std::string m_sprite; // asset path, may be empty
     float m_fillAmount = 1;
     FillMethod m_fillMethod = FillMethod::Horizontal;
+    // With m_verticalGradient the image fades from m_color at its top edge to m_bottomColor at its
+    // bottom edge (drawn dithered, so that a gentle fade shows no steps on an 8-bit screen).
+    bool m_verticalGradient = false;
+    Rgba m_bottomColor = Rgba::White();
 
     const std::string& Sprite() const { return m_sprite; }
     void SetSprite(std::string sprite) { m_sprite = std::move(sprite); }

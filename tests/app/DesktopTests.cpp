@@ -218,11 +218,86 @@ TEST(Desktop, TheShippedStartScreenShowsLevelOneAndPlayMovesTheCubes) {
     std::filesystem::remove_all(dir);
 }
 
+// The start screen's lower shade fades over a third of the screen by some 17 grey levels: drawn in steps
+// (or as one fade rounded to 8 bits) its rows change by whole levels at a few places, which the eye
+// reads as bands; dithered, the mean of a row changes by a small fraction of a level from one row to
+// the next.
+TEST(Desktop, TheShadesFadeWithoutBands) {
+    if (!HaveXvfb())
+        GTEST_SKIP() << "xvfb-run is not installed or this build has no desktop player";
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("vantage_desktop5_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const auto shot = dir / "start.png";
+    ASSERT_EQ(RunUnderXvfb("--window --frames 30 --screenshot " + shot.string() + " --data-dir " +
+                           (dir / "data").string()),
+              0);
+    const Picture p = ReadPng(shot);
+    // A strip along the left edge, below the title and beside the level text.
+    auto rowMean = [&](int y) {
+        double sum = 0;
+        for (int x = 4; x < 34; ++x)
+            for (int c : p.At(x, y))
+                sum += c;
+        return sum / (30 * 3);
+    };
+    double worstStep = 0;
+    const int top = p.height * 62 / 100;
+    for (int y = top; y + 1 < p.height; ++y)
+        worstStep = std::max(worstStep, std::abs(rowMean(y + 1) - rowMean(y)));
+    EXPECT_GT(rowMean(top) - rowMean(p.height - 1), 10) << "the shade darkens towards the bottom";
+    EXPECT_LT(worstStep, 0.5) << "a visible step between two rows";
+    std::filesystem::remove_all(dir);
+}
+
+// In landscape the level's backdrop reaches both side edges (no dark bars beside a backdrop sized for
+// an upright screen), and the level label keeps a margin below the top edge.
+TEST(Desktop, InLandscapeTheBackdropFillsTheScreenAndTheLabelKeepsItsMargin) {
+    if (!HaveXvfb())
+        GTEST_SKIP() << "xvfb-run is not installed or this build has no desktop player";
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("vantage_desktop6_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const auto shot = dir / "landscape.png";
+    ASSERT_EQ(RunUnderXvfb("--window --size 910x420 --level 5 --open play --frames 200 --screenshot " +
+                           shot.string() + " --data-dir " + (dir / "data").string()),
+              0);
+    const Picture p = ReadPng(shot);
+    ASSERT_EQ(p.width, 910);
+    // The backdrop: the most common colour of the lower half.
+    std::map<std::array<int, 3>, int> count;
+    for (int y = p.height / 2; y < p.height; y += 2)
+        for (int x = 0; x < p.width; x += 2)
+            ++count[p.At(x, y)];
+    const auto backdrop = std::max_element(count.begin(), count.end(), [](const auto& a, const auto& b) {
+                              return a.second < b.second;
+                          })->first;
+    int offEdge = 0;
+    for (int y = p.height * 3 / 10; y < p.height; ++y)
+        for (int x : {1, p.width - 2})
+            offEdge += Distance(p.At(x, y), backdrop) > 12 ? 1 : 0;
+    EXPECT_EQ(offEdge, 0) << "the side edges are not the backdrop";
+    // The label's topmost lit row, in the middle third of the width.
+    int top = -1;
+    for (int y = 0; y < p.height / 3 && top < 0; ++y) {
+        int lit = 0;
+        for (int x = p.width / 3; x < p.width * 2 / 3; ++x)
+            lit += Distance(p.At(x, y), {255, 255, 255}) < 120 ? 1 : 0;
+        if (lit > 3)
+            top = y;
+    }
+    EXPECT_GE(top, p.height * 4 / 100) << "the label is too close to the top";
+    std::filesystem::remove_all(dir);
+}
+
 // Level 30 while the bot plays, at frame 150, against the picture the window drew before its renderer
 // was made cheaper (backdrop folded into the clear, batched interface quads), redrawn when each stage
-// came to be framed for its own walkway, again for the palettes every player can tell apart and again
-// when the content came to turn about the centre of its cubes: the
-// same within a small tolerance per pixel.
+// came to be framed for its own walkway, for the palettes every player can tell apart, when the content
+// came to turn about the centre of its cubes, and again when the top shade became one dithered fade, the
+// label kept its distance from the top and a prompt the player has answered on earlier levels stopped
+// coming back: the same within a small tolerance per pixel.
 TEST(Desktop, LevelThirtyLooksAsItDidBeforeTheRendererChanges) {
     if (!HaveXvfb())
         GTEST_SKIP() << "xvfb-run is not installed or this build has no desktop player";

@@ -11,14 +11,16 @@
 #include "base/GameplayEvents.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/input/Input.h"
+#include "engine/platform/StaticResets.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/World.h"
 #include "engine/ui/Text.h"
 #include "game/GameManager.h"
 #include "game/GameMusic.h"
-#include "game/SystemStatics.h"
 #include "puzzle/Cube.h"
+#include "puzzle/PlayerRotator.h"
 #include "puzzle/ProjectPaletteManager.h"
 #include "tests/support/BotGame.h"
 #include "tests/support/Files.h"
@@ -263,3 +265,96 @@ TEST(PlayerView, TheInGameScreenShowsTheNewLevelsNumberFromItsFirstFrame) {
 }
 
 } // namespace
+
+namespace {
+
+struct PromptSeen {
+    std::string prompt;
+    Engine::Rect area;     // where the prompt stands, pixels (origin bottom-left)
+    Engine::Rect cubes;    // the cubes' projected box, pixels
+    bool sideways = false; // the clamps free the turn about the vertical axis
+    bool upDown = false;   // the clamps free the tilt
+};
+
+// The shipped game from `level` on a `width` x `height` screen: the bot taps the start screen, then
+// nobody touches for five seconds; what the in-game screen shows then, against the level's cubes as
+// the level's camera projects them.
+PromptSeen PromptOf(int level, int width, int height) {
+    TempDir dir;
+    TestSupport::BotGame game(dir, SHIPPED_ASSETS, level, width, height);
+    int started = 0;
+    struct Counter {
+        int* n;
+        void On() { ++*n; }
+    } counter{&started};
+    GameplayEvents::GameStarted.Subscribe(&counter, &Counter::On);
+    for (int i = 0; i < 600 && started == 0; ++i)
+        game.Step();
+    GameplayEvents::GameStarted.Unsubscribe(&counter, &Counter::On);
+    Engine::Input::State().SetButton(false);
+    for (int i = 0; i < 300; ++i)
+        game.Step(false);
+    PromptSeen seen;
+    const GameScreen* screen = game.World().FindComponent<GameScreen>();
+    const PlayerRotator* rotator = game.World().FindComponent<PlayerRotator>();
+    const Engine::Camera* cam = TopCamera(game.World());
+    if (!screen || !rotator || !cam || started == 0)
+        throw std::logic_error("level " + std::to_string(level) + " did not start");
+    seen.prompt = screen->ShownPrompt();
+    seen.area = screen->PromptArea();
+    seen.sideways = !rotator->m_lockYCompletely && rotator->m_cameraYClamp > 0;
+    seen.upDown = !rotator->m_lockXCompletely && rotator->m_cameraXClamp > rotator->m_cameraNegativeXClamp;
+    // A cube reaches sqrt(3)/2 of its edge from its centre in any view.
+    const float reach = 0.8660254f * static_cast<float>(height) / (2 * cam->OrthographicSize());
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+    for (const Cube* cube : game.World().FindComponents<Cube>()) {
+        if (!cube->Owner().ActiveInHierarchy())
+            continue;
+        const Engine::Vec3 v = cam->WorldToViewportPoint(cube->Owner().Position());
+        const float x = v.x * static_cast<float>(width), y = v.y * static_cast<float>(height);
+        x0 = std::min(x0, x - reach), x1 = std::max(x1, x + reach);
+        y0 = std::min(y0, y - reach), y1 = std::max(y1, y + reach);
+    }
+    seen.cubes = Engine::Rect::MinMax(x0, y0, x1, y1);
+    return seen;
+}
+
+} // namespace
+
+// Without a touch, each level asks for the drags its clamps allow (both, or the one free axis), and the
+// prompt stands inside the screen with a margin, clear of every cube of the level, at 9:19.5, 9:16,
+// 9:21, 3:4 and in landscape. Levels 3 and 4 pin one axis; on 2, 4, 5 and 20 the cluster fills much of the
+// screen.
+TEST(PlayerView, PromptsAskForWhatTheClampsAllowAndStandClearOfTheCubes) {
+    for (int level : {1, 2, 3, 4, 5, 20})
+        for (auto [w, h] : {std::pair{420, 910}, std::pair{540, 960}, std::pair{420, 980},
+                            std::pair{768, 1024}, std::pair{910, 420}}) {
+            SCOPED_TRACE("level " + std::to_string(level) + " at " + std::to_string(w) + "x" +
+                         std::to_string(h));
+            const PromptSeen s = PromptOf(level, w, h);
+            const std::string want = s.sideways && s.upDown ? "tut_4_directions"
+                                     : s.sideways           ? "tut_left_right"
+                                     : s.upDown             ? "tut_up_down"
+                                                            : "";
+            EXPECT_EQ(s.prompt, want);
+            if (s.prompt.empty())
+                continue;
+            const float margin = 0.03f * static_cast<float>(std::min(w, h));
+            EXPECT_GE(s.area.xMin(), margin);
+            EXPECT_GE(s.area.yMin(), margin);
+            EXPECT_LE(s.area.xMax(), static_cast<float>(w) - margin);
+            EXPECT_LE(s.area.yMax(), static_cast<float>(h) - margin);
+            // On a tall phone the space below or above the cluster is wide; at 3:4 and in landscape a
+            // cluster framed large may leave only a narrow strip, where the prompt shrinks to stay
+            // clear of it.
+            if (h > w * 3 / 2) {
+                EXPECT_GT(s.area.width * s.area.height, 0.02f * static_cast<float>(w * h))
+                    << "big enough to read";
+            }
+            const bool apart = s.area.xMax() <= s.cubes.xMin() || s.cubes.xMax() <= s.area.xMin() ||
+                               s.area.yMax() <= s.cubes.yMin() || s.cubes.yMax() <= s.area.yMin();
+            EXPECT_TRUE(apart) << "prompt " << s.area.xMin() << "," << s.area.yMin() << " " << s.area.width
+                               << "x" << s.area.height << " over the cubes' box " << s.cubes.xMin() << ","
+                               << s.cubes.yMin() << " " << s.cubes.width << "x" << s.cubes.height;
+        }
+}

@@ -2,6 +2,7 @@
 // and announces changes.
 #include "engine/platform/Log.h"
 #include "engine/platform/Prefs.h"
+#include "engine/platform/StaticResets.h"
 #include "engine/scene/World.h"
 #include "game/SystemTypes.h"
 #include "gameplay/progression/Experience.h"
@@ -36,14 +37,14 @@ protected:
     void SetUp() override {
         Vantage::RegisterSystemTypes();
         Engine::Prefs::Install(m_store.get());
-        ExperienceManager::ResetForTests();
+        Engine::StaticResets::ResetAll();
         ExperienceManager::XPChanged.Subscribe(&m_rec, &Recorder::OnXP);
         ExperienceManager::LevelUp.Subscribe(&m_rec, &Recorder::OnLevel);
     }
     void TearDown() override {
         ExperienceManager::XPChanged.Clear();
         ExperienceManager::LevelUp.Clear();
-        ExperienceManager::ResetForTests();
+        Engine::StaticResets::ResetAll();
         Engine::Prefs::Install(nullptr);
     }
     // The manager object as a scene would bring it: both components set up, then switched on.
@@ -61,7 +62,7 @@ protected:
     // A new run of the application: a new world, the singleton forgotten, the store kept.
     void Restart() {
         m_world.reset();
-        ExperienceManager::ResetForTests();
+        Engine::StaticResets::ResetAll();
         m_world = std::make_unique<Engine::World>();
     }
 

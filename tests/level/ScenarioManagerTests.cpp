@@ -3,6 +3,7 @@
 #include "tests/support/LevelFixture.h"
 
 #include "engine/platform/Random.h"
+#include "engine/platform/StaticResets.h"
 
 #include <functional>
 #include <limits>
@@ -286,7 +287,7 @@ TEST_F(ScenarioManagerTest, ScaleDifficultyDrawsAroundTheLevelDifficulty) {
         draws.insert(draws.end(), 4, {0, 0});
         EXPECT_EQ(NextDraw(), DrawAfter(12 + 360, draws));
         generator.CleanScenario(12, nullptr);
-        GVGameplay::ScenarioManager::ResetForTests();
+        Engine::StaticResets::ResetAll();
     }
 }
 

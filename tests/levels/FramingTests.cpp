@@ -6,9 +6,9 @@
 
 #include "engine/assets/AssetDatabase.h"
 #include "engine/input/Input.h"
+#include "engine/platform/StaticResets.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/GameObject.h"
-#include "game/SystemStatics.h"
 #include "level/ChunkCamera.h"
 #include "puzzle/PlayerRotator.h"
 #include "puzzle/StageCamera.h"

@@ -12,6 +12,7 @@
 #include "puzzle/Cube.h"
 #include "puzzle/Navigator.h"
 #include "puzzle/PlayerRotator.h"
+#include "tests/support/CaseName.h"
 
 #include <cmath>
 #include <stdexcept>
@@ -96,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
                       WindowCase{"180 fails against 0", 1, {0, 0, 0}, {0, 180, 0}, false},
                       WindowCase{"181 becomes -179", 1, {0, -179, 0}, {0, 181, 0}, true},
                       WindowCase{"z is never compared", 1, {0, 0, 0}, {0, 0, 90}, true}),
-    [](const ::testing::TestParamInfo<WindowCase>& info) { return "case" + std::to_string(info.index); });
+    TestSupport::CaseNamed());
 
 TEST_F(RotatorTest, TheTestRecordsEachAxisAndNeedsBoth) {
     PlayerRotator* r = MakeRotator({10, 20, 0});
@@ -161,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(
                           "locked x is pinned to the x clamp, not 0", true, false, {5, 10, 0}, {20, 10, 0}},
                       ClampCase{"locked y is pinned to the y clamp", false, true, {5, -10, 0}, {5, 45, 0}},
                       ClampCase{"both locked", true, true, {0, 0, 0}, {20, 45, 0}}),
-    [](const ::testing::TestParamInfo<ClampCase>& info) { return "case" + std::to_string(info.index); });
+    TestSupport::CaseNamed());
 
 TEST_F(RotatorTest, NothingIsClampedBeforePlayOrWhileAligned) {
     PlayerRotator* r = MakeRotator();

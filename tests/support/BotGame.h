@@ -5,7 +5,7 @@
 #include "app/bot/AutoplayBot.h"
 #include "app/runner/EventStream.h"
 #include "app/runner/Game.h"
-#include "game/SystemStatics.h"
+#include "engine/platform/StaticResets.h"
 #include "tests/support/Files.h"
 
 #include <gtest/gtest.h>
@@ -19,14 +19,19 @@ namespace TestSupport {
 class BotGame {
 public:
     // `startLevel`: the level (as the game shows it) stored before the game starts, as --level does.
-    explicit BotGame(const TempDir& dir, const std::string& assets,
-                     std::optional<long long> startLevel = {}) {
-        Vantage::ResetSystemStaticsForTests();
+    // `width` x `height`: the screen in pixels (0: the runner's default).
+    explicit BotGame(const TempDir& dir, const std::string& assets, std::optional<long long> startLevel = {},
+                     int width = 0, int height = 0) {
+        Engine::StaticResets::ResetAll();
         Vantage::Options options;
         options.headless = true;
         options.dataDir = dir.Str();
         options.assetsDir = assets;
         options.startLevel = startLevel;
+        if (width > 0 && height > 0) {
+            options.windowWidth = width;
+            options.windowHeight = height;
+        }
         m_game.emplace(options);
         m_events.emplace(m_game->World(), nullptr);
         m_bot.emplace(m_game->World());
@@ -35,7 +40,7 @@ public:
         m_bot.reset();
         m_events.reset();
         m_game.reset();
-        Vantage::ResetSystemStaticsForTests();
+        Engine::StaticResets::ResetAll();
     }
     BotGame(const BotGame&) = delete;
     BotGame& operator=(const BotGame&) = delete;

@@ -51,9 +51,16 @@ protected:
         World().CreateObject("Game")->AddComponent<GameManager>();
         GameManager::Instance()->SetEnabled(false); // registered, never started: level number -1
     }
-    GameScreen& Start(bool tutorialLevel) {
+    // A level whose clamps free the turn about the vertical axis (`sideways`) and the tilt (`upDown`).
+    GameScreen& Start(bool tutorialLevel, bool sideways = true, bool upDown = true) {
         auto* rotator = World().CreateObject("Level")->AddComponent<StillRotator>();
         rotator->m_tutorialLevel = tutorialLevel;
+        rotator->m_cameraYClamp = sideways ? 180.0f : 45.0f;
+        rotator->m_lockYCompletely = !sideways;
+        rotator->m_cameraNegativeXClamp = upDown ? -30.0f : 0.0f;
+        rotator->m_cameraXClamp = upDown ? 60.0f : 35.0f;
+        rotator->m_lockXCompletely = !upDown;
+        rotator->m_alignedEulers = {Engine::Vec3{0, 90, 0}};
         auto* screen = dynamic_cast<GameScreen*>(Screens().PushScreen("Prefabs/Screens/GameScreen", false));
         if (!screen)
             throw std::logic_error("the in-game screen template has no GameScreen");
@@ -105,16 +112,87 @@ TEST_F(TutorialTest, APointerAlreadyDownStopsTheDelayedPromptAtTheFirstCheck) {
     EXPECT_FALSE(Saw(seen, "tut_4_directions"));
 }
 
-TEST_F(TutorialTest, ATutorialLevelOtherThanTheFirstTwoShowsNothing) {
-    GameScreen& screen = Start(true);
-    Engine::LogCapture log;
-    std::vector<std::string> seen;
+TEST_F(TutorialTest, TheDragPromptShowsOnlyTheDirectionsTheClampsFree) {
+    struct Case {
+        bool sideways, upDown;
+        std::string prompt; // "" for none
+    };
+    for (const Case& c : std::vector<Case>{{true, false, "tut_left_right"},
+                                           {false, true, "tut_up_down"},
+                                           {true, true, "tut_4_directions"},
+                                           {false, false, ""}}) {
+        SCOPED_TRACE(c.prompt.empty() ? "locked" : c.prompt);
+        TearDown();
+        SetUp();
+        GameScreen& screen = Start(true, c.sideways, c.upDown);
+        Engine::LogCapture log;
+        std::vector<std::string> seen;
+        GameplayEvents::SendGameStartedEvent();
+        EXPECT_EQ(log.Count(Engine::LogType::Message), 0) << "nothing stray on the console";
+        // A tutorial level asks once the cluster has turned to its start, long before the delay.
+        StepRecording(0.6, AnimatorOf(screen), seen);
+        EXPECT_EQ(screen.ShownPrompt(), c.prompt);
+        for (const char* other : {"tut_left_right", "tut_up_down", "tut_4_directions"}) {
+            if (other != c.prompt) {
+                EXPECT_FALSE(Saw(seen, other)) << other;
+            }
+        }
+    }
+}
+
+TEST_F(TutorialTest, APromptStaysUntilThePlayerDoesWhatItAsks) {
+    GameScreen& screen = Start(true, true, false);
     GameplayEvents::SendGameStartedEvent();
-    EXPECT_EQ(log.Count(Engine::LogType::Message), 0) << "nothing stray on the console";
-    EXPECT_FALSE(screen.m_tutorialDelayRoutine.IsRunning());
+    std::vector<std::string> seen;
+    StepRecording(30.0, AnimatorOf(screen), seen);
+    EXPECT_EQ(AnimatorOf(screen).CurrentStateName(), "tut_left_right") << "it never fades untouched";
+    EXPECT_EQ(screen.ShownPrompt(), "tut_left_right");
+    // A touch answers the drag prompt; the stop prompt stays until the path lines up.
     Input().SetButton(true);
+    StepRecording(10.0, AnimatorOf(screen), seen);
+    EXPECT_EQ(screen.ShownPrompt(), "tut_stop");
+    Input().SetButton(false);
+    GameplayEvents::SendCameraAligned();
+    StepRecording(0.1, AnimatorOf(screen), seen);
+    EXPECT_EQ(screen.ShownPrompt(), "");
+}
+
+// What the player has shown they know is kept in the store: a long enough drag along a free axis, and
+// a release that lined the path up after their own drag. The next level asks for neither.
+TEST_F(TutorialTest, WhatThePlayerHasShownIsNotAskedAgain) {
+    {
+        GameScreen& screen = Start(true, true, false);
+        GameplayEvents::SendGameStartedEvent();
+        auto* rotator = World().FindComponent<PlayerRotator>();
+        rotator->m_ready = true; // playing: the drag turns the content
+        Input().BeginTouch(0, {100, 400});
+        Step();
+        for (int i = 1; i <= 20; ++i) {
+            Input().MoveTouch(0, {100.0f + 5.0f * static_cast<float>(i), 400});
+            Step();
+        }
+        Input().EndTouch(0);
+        Step();
+        GameplayEvents::SendCameraAligned();
+        Step();
+        EXPECT_EQ(screen.ShownPrompt(), "");
+        EXPECT_EQ(Engine::Prefs::GetInt(GameScreen::KNOWS_TURN, 0), 1);
+        EXPECT_EQ(Engine::Prefs::GetInt(GameScreen::KNOWS_LET_GO, 0), 1);
+        EXPECT_EQ(Engine::Prefs::GetInt(GameScreen::KNOWS_TILT, 0), 0) << "the tilt was locked";
+    }
+    TearDown();
+    SetUp();
+    Engine::Prefs::SetInt(GameScreen::KNOWS_TURN, 1);
+    Engine::Prefs::SetInt(GameScreen::KNOWS_LET_GO, 1);
+    GameScreen& screen = Start(false, true, true);
+    GameplayEvents::SendGameStartedEvent();
+    std::vector<std::string> seen;
     StepRecording(5.0, AnimatorOf(screen), seen);
-    EXPECT_EQ(seen, (std::vector<std::string>{"idle"}));
+    EXPECT_EQ(screen.ShownPrompt(), "tut_up_down") << "only the tilt is still unknown";
+    Input().SetButton(true);
+    StepRecording(0.5, AnimatorOf(screen), seen);
+    EXPECT_FALSE(Saw(seen, "tut_stop"));
+    EXPECT_FALSE(Saw(seen, "tut_4_directions"));
 }
 
 TEST_F(TutorialTest, ALevelWithoutARotationPuzzleLogsAndShowsNothing) {
@@ -137,7 +215,8 @@ TEST_F(TutorialTest, AReplacedInGameScreenNoLongerListens) {
 
 // ---- The screens with a booted game flow controller over a one-route fixture level ----
 
-Engine::Json LevelScene(bool tutorialLevel) {
+// `lockX` / `lockY`: the level's clamps pin the tilt / the turn about the vertical axis.
+Engine::Json LevelScene(bool tutorialLevel, bool lockX = false, bool lockY = false) {
     Engine::Json doc = Engine::Json::parse(R"({"objects": [
         {"id": 1, "name": "Chunk", "components": [{"type": "GVGameplay.Chunk", "fields": {"m_endPoint": [2, 0, 0]}}]},
         {"id": 2, "name": "Rotator", "parent": 1, "components": [{"type": "Test.StillRotator",
@@ -146,7 +225,13 @@ Engine::Json LevelScene(bool tutorialLevel) {
         {"id": 4, "name": "Route", "parent": 3, "components": [{"type": "PathRoute"}]},
         {"id": 5, "name": "Point", "parent": 4, "position": [1, 0, 0], "components": [{"type": "PathPoint"}]}
     ]})");
-    doc["objects"][1]["components"][0]["fields"]["m_tutorialLevel"] = tutorialLevel;
+    Engine::Json& fields = doc["objects"][1]["components"][0]["fields"];
+    fields["m_tutorialLevel"] = tutorialLevel;
+    fields["m_cameraYClamp"] = 180;
+    fields["m_cameraNegativeXClamp"] = -30;
+    fields["m_cameraXClamp"] = 60;
+    fields["m_lockXCompletely"] = lockX;
+    fields["m_lockYCompletely"] = lockY;
     return doc;
 }
 
@@ -162,9 +247,9 @@ protected:
     }
     // Boots the game with `storedLevel` in the preference store; the first two levels are made of the
     // fixture chunk.
-    StartScreen& Boot(int storedLevel, bool tutorialLevel) {
+    StartScreen& Boot(int storedLevel, bool tutorialLevel, bool lockX = false, bool lockY = false) {
         Engine::Prefs::SetInt(std::string(GVGameplay::GameProgressManager::LEVEL_KEY), storedLevel);
-        World().Assets().AddSceneDocument("Template", LevelScene(tutorialLevel));
+        World().Assets().AddSceneDocument("Template", LevelScene(tutorialLevel, lockX, lockY));
         auto* game = World().CreateObject("Game")->AddComponent<GameManager>();
         game->m_canvas = m_canvas;
         game->m_playerModel = World().Assets().LoadTemplate("Prefabs/Test/Player");
@@ -220,22 +305,27 @@ TEST_F(GameFlowTest, TheTapPlaysTheExitOnceThenTheInGameScreenReplacesItBeforePl
     EXPECT_EQ(LevelTextOf(*game), "Level 1");
 }
 
-TEST_F(GameFlowTest, TheFirstTwoTutorialLevelsShowTheirOwnPromptAndNoDelayedOne) {
-    for (auto [level, prompt] :
-         std::vector<std::pair<int, std::string>>{{0, "tut_left_right"}, {1, "tut_up_down"}}) {
-        SCOPED_TRACE(prompt);
+TEST_F(GameFlowTest, ATutorialLevelShowsThePromptOfItsClampsAtOnce) {
+    struct Case {
+        int level;
+        bool lockX, lockY;
+        std::string prompt;
+    };
+    for (const Case& c :
+         std::vector<Case>{{0, true, false, "tut_left_right"}, {1, false, true, "tut_up_down"}}) {
+        SCOPED_TRACE(c.prompt);
         TearDown();
         SetUp();
-        StartScreen& start = Boot(level, true);
+        StartScreen& start = Boot(c.level, true, c.lockX, c.lockY);
         Engine::LogCapture log;
         start.StartGame();
         GameScreen* game = StepUntilTop<GameScreen>(60);
         ASSERT_NE(game, nullptr);
-        EXPECT_FALSE(log.Contains(Engine::LogType::Message, std::to_string(level)));
-        EXPECT_FALSE(game->m_tutorialDelayRoutine.IsRunning());
+        EXPECT_FALSE(log.Contains(Engine::LogType::Message, std::to_string(c.level))) << "nothing stray";
         std::vector<std::string> seen;
-        StepRecording(5.0, AnimatorOf(*game), seen);
-        EXPECT_TRUE(Saw(seen, prompt));
+        StepRecording(1.0, AnimatorOf(*game), seen);
+        EXPECT_TRUE(Saw(seen, c.prompt)) << "within a second, not after the delay";
+        StepRecording(4.0, AnimatorOf(*game), seen);
         EXPECT_FALSE(Saw(seen, "tut_4_directions"));
     }
 }
