@@ -474,6 +474,7 @@ void PlayerRotator::GameplayEvents_GameStarted() {
     StartRoutine(SpinToStart());
     m_currentStageNum = 0;
     m_levelDone = false;
+    m_gameStarted = true;
     m_turnPlayed = 0;
 }
 

@@ -102,6 +102,8 @@ public:
     bool TakingInput() const;
     // From LevelComplete to the next GameStarted: the level is done and the content spins.
     bool LevelDone() const { return m_levelDone; }
+    // GameStarted has come for this level (the idle spin before it is over).
+    bool GameStartedOnce() const { return m_gameStarted; }
     // The turn the player has made in this level, degrees, summed frame by frame while a stage is
     // played (drags, coasting, keys; not the snaps or the spins), and the shortest turn that solves it:
     // from the start orientation through every stage's target, each step the angle between the two.
@@ -197,6 +199,7 @@ private:
     const Engine::Camera* LevelCamera() const;
     bool m_pivotCentred = false;
     bool m_levelDone = false;
+    bool m_gameStarted = false;
     float m_turnPlayed = 0;
     Engine::Quat m_turnFrom;    // the orientation at the last playing frame
     bool m_turnCounted = false; // m_turnFrom holds a playing frame's orientation

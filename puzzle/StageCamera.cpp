@@ -55,18 +55,17 @@ StageFraming::Shot StageCamera::WantedShot(int stage) {
                                   Engine::Screen::Height(), Engine::Screen::SafeArea());
 }
 
-StageFraming::Shot StageCamera::EndShot() {
+StageFraming::Shot StageCamera::SpinShot(float bottom, float top) {
     if (!Bind())
         return m_shot;
     const int w = Engine::Screen::Width(), h = Engine::Screen::Height();
     const Engine::Rect safe = Engine::Screen::SafeArea();
-    const float bottom = std::max(safe.yMin(), END_PANEL_TOP_SHARE * static_cast<float>(h));
-    const Engine::Rect above =
-        Engine::Rect::MinMax(safe.xMin(), bottom, safe.xMax(), std::max(bottom + 1, safe.yMax()));
-    const PlayerRotator& rotator = *m_rotator;
-    const Engine::Vec3 from =
-        rotator.HasStage(rotator.CurrentStage()) ? rotator.CurrentTarget() : rotator.m_startAngle;
-    return StageFraming::FitSpin(rotator, *m_camera, from, w, h, above);
+    const float low = std::max(safe.yMin(), bottom * static_cast<float>(h));
+    const float high = std::min(safe.yMax(), top * static_cast<float>(h));
+    const Engine::Rect band = Engine::Rect::MinMax(safe.xMin(), low, safe.xMax(), std::max(low + 1, high));
+    // The spin turns only y: the same samples of it whatever the turn now, so the shot holds still.
+    const float pitch = PlayerRotator::Wrap(m_rotator->Owner().EulerAngles().x);
+    return StageFraming::FitSpin(*m_rotator, *m_camera, Engine::Vec3{pitch, 0, 0}, w, h, band);
 }
 
 void StageCamera::SnapToStage(int stage) {
@@ -102,7 +101,12 @@ void StageCamera::OnLateUpdate() {
         return;
     }
     m_stage = stage;
-    const StageFraming::Shot want = m_rotator->LevelDone() ? EndShot() : WantedShot(stage);
+    const PlayerRotator& rotator = *m_rotator;
+    m_idleSeconds = rotator.GameStartedOnce() ? 0 : m_idleSeconds + Engine::Time::DeltaTime();
+    const StageFraming::Shot want = rotator.LevelDone() ? SpinShot(END_BAND_BOTTOM_SHARE, 1)
+                                    : m_idleSeconds > ATTRACT_AFTER
+                                        ? SpinShot(START_BAND_BOTTOM_SHARE, START_BAND_TOP_SHARE)
+                                        : WantedShot(stage);
     const float k = 1 - std::exp(-EASE_RATE * Engine::Time::DeltaTime());
     m_shot.orthographicSize += (want.orthographicSize - m_shot.orthographicSize) * k;
     m_shot.pivotInView = m_shot.pivotInView + (want.pivotInView - m_shot.pivotInView) * k;

@@ -2,7 +2,8 @@
 // camera's orthographic size and slides it across its view plane so that what the current stage needs
 // (see StageFraming.h) fits the screen's safe area. It follows the screen's shape and the stage being
 // played, easing to a new framing over about half a second; the first framing is taken at once. After the
-// goal it eases to show the whole cluster spinning above the level-complete panel.
+// goal, and while the start screen waits, it eases to show the whole cluster spinning clear of the
+// screen's texts.
 //
 // The camera is the component's own object; the rotator is the one in the chunk the camera belongs to
 // (the camera's parent and its descendants), else the first in the world. The chunk's backdrops (sprites
@@ -29,11 +30,17 @@ class StageCamera : public Engine::Component {
 public:
     // Share of the remaining way covered per second when easing to a new framing.
     static constexpr float EASE_RATE = 8.0f;
-    // After the goal the spinning cluster is framed above this share of the screen's height, clear of
-    // the level-complete panel (which reaches up to 0.48 of it).
-    static constexpr float END_PANEL_TOP_SHARE = 0.5f;
-    // The shot after the goal: the whole cluster spinning, above the panel.
-    StageFraming::Shot EndShot();
+    // While the content spins, the whole cluster is framed so that no turn of the spin leaves the band
+    // of the screen the screen over it keeps clear (shares of the screen's height from the bottom):
+    // after the goal, above the level-complete panel (which reaches up to 0.48); before the game
+    // starts, between the start screen's level line and its subtitle, once the idle spin has lasted
+    // ATTRACT_AFTER seconds (a level that starts at once is never framed for it).
+    static constexpr float END_BAND_BOTTOM_SHARE = 0.5f;
+    static constexpr float START_BAND_BOTTOM_SHARE = 0.27f;
+    static constexpr float START_BAND_TOP_SHARE = 0.72f;
+    static constexpr float ATTRACT_AFTER = 0.25f;
+    // The shot of the spinning cluster inside the band from `bottom` to `top` (shares of the height).
+    StageFraming::Shot SpinShot(float bottom, float top);
 
     // The shot for `stage` on the current screen (the stage is clamped into the rotator's stages).
     StageFraming::Shot WantedShot(int stage);
@@ -64,4 +71,5 @@ private:
     void Place();
     StageFraming::Shot m_shot;
     int m_stage = -1;
+    float m_idleSeconds = 0; // how long the content has spun before the game started
 };

@@ -83,7 +83,7 @@ Shot FitBox(const ViewBox& box, int screenWidth, int screenHeight, const Engine:
 Shot FitStage(const StageView& view, int screenWidth, int screenHeight, const Engine::Rect& safeArea);
 
 // The shot that keeps the whole cluster inside the framing area of `safeArea` while it spins about the
-// up axis from the orientation `euler` (the spin after the goal).
+// up axis at the pitch of `euler` (every eighth of a turn from its y is sampled).
 Shot FitSpin(const PlayerRotator& rotator, const Engine::Camera& camera, const Engine::Vec3& euler,
              int screenWidth, int screenHeight, const Engine::Rect& safeArea);
 

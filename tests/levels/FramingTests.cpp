@@ -4,18 +4,21 @@
 #include "engine/assets/Json.h"
 #include "tests/support/LevelsFixture.h"
 
+#include "base/GameplayEvents.h"
 #include "engine/assets/AssetDatabase.h"
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/GameObject.h"
 #include "game/SystemStatics.h"
 #include "level/ChunkCamera.h"
+#include "puzzle/Cube.h"
 #include "puzzle/PlayerRotator.h"
 #include "puzzle/StageCamera.h"
 
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <vector>
 
 namespace LevelsTest {
 
@@ -105,6 +108,7 @@ TEST_F(FramingTest, TheCameraEasesToTheNextStage) {
                            (to.pivotInView - from.pivotInView).Magnitude();
     ASSERT_GT(distance, 0.5f) << "the two stages of level 8 should be framed differently";
 
+    GameplayEvents::SendGameStartedEvent(); // no start screen's spin framing meanwhile
     level.rotator->m_currentStageNum = 1;
     float before = distance;
     for (int frame = 1; frame <= 60; ++frame) {
@@ -119,6 +123,64 @@ TEST_F(FramingTest, TheCameraEasesToTheNextStage) {
         EXPECT_LT(Engine::Quat::Angle(view, level.camera->Owner().Rotation()), 1e-3f);
     }
     EXPECT_LT(before, 0.01f * distance);
+}
+
+} // namespace
+} // namespace LevelsTest
+
+namespace LevelsTest {
+namespace {
+
+// While the content spins (the start screen waiting, and after the goal) the camera frames the whole
+// cluster inside the band the screen over it keeps clear: every cube of levels 1 and 30, through a
+// whole turn, between the start screen's level line and its subtitle, and above the level-complete
+// panel. The cluster's middle stays where it is all the while.
+TEST_F(FramingTest, TheSpinningClusterStaysInsideTheBandTheScreenLeavesClear) {
+    for (size_t index : {0u, 29u}) {
+        for (bool done : {false, true}) {
+            Engine::World& world = MakeWorld();
+            Engine::Screen::SetSize(420, 910);
+            Engine::Screen::SetSafeArea(Engine::Rect(0, 0, 420, 910));
+            const Loaded level = Load(world, Chunks::SimpleLevels[index]);
+            ASSERT_TRUE(level.rotator && level.camera);
+            level.camera->Owner().AddComponent<StageCamera>();
+            Steps(60);
+            if (done) {
+                GameplayEvents::SendGameStartedEvent();
+                Steps(60);
+                level.rotator->m_aligned = true;
+                GameplayEvents::SendLevelCompleteEvent();
+            }
+            Steps(60); // the camera eases onto the spin's framing
+            const float low =
+                910 * (done ? StageCamera::END_BAND_BOTTOM_SHARE : StageCamera::START_BAND_BOTTOM_SHARE);
+            const float high = 910 * (done ? 1.0f : StageCamera::START_BAND_TOP_SHARE);
+            const std::vector<Cube*> cubes = level.rotator->Owner().GetComponentsInChildren<Cube>(false);
+            ASSERT_FALSE(cubes.empty());
+            float lowest = 1e9f, highest = -1e9f;
+            Engine::Vec2 firstMiddle;
+            for (int frame = 0; frame < 24 * 60; frame += 10) {
+                Engine::Vec2 sum;
+                for (const Cube* cube : cubes) {
+                    const Engine::Vec3 p = level.camera->WorldToScreenPoint(cube->Owner().Position());
+                    lowest = std::min(lowest, p.y);
+                    highest = std::max(highest, p.y);
+                    EXPECT_GE(p.x, 0.0f);
+                    EXPECT_LE(p.x, 420.0f);
+                    sum = sum + Engine::Vec2{p.x, p.y};
+                }
+                const Engine::Vec2 middle = sum * (1.0f / static_cast<float>(cubes.size()));
+                if (frame == 0)
+                    firstMiddle = middle;
+                EXPECT_LT(Engine::Vec2::Distance(middle, firstMiddle), 2.0f) << "frame " << frame;
+                Steps(10);
+            }
+            EXPECT_GE(lowest, low) << "level " << index + 1
+                                   << (done ? " after the goal" : " on the start screen");
+            EXPECT_LE(highest, high) << "level " << index + 1
+                                     << (done ? " after the goal" : " on the start screen");
+        }
+    }
 }
 
 } // namespace
