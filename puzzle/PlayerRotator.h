@@ -126,11 +126,11 @@ public:
     // worked out from the level's camera when the game starts. Throws std::out_of_range when the
     // current stage number has no target.
     bool IsWithinRange(const Engine::Vec3& eulerAngles);
-    // Moves the object's origin (the point it turns about) to the centre of its cubes, leaving every
-    // child where it is in the world, so that every turn (the idle spin, a drag, the snap's swell)
-    // keeps the cluster in place on the screen. Done once (at the first call: the framing's or the
-    // first frame's); an object without cubes keeps its origin.
-    void CentrePivot();
+    // The mean of the cubes' places (inactive ones too), in the object's own space.
+    Engine::Vec3 ClusterCentre() const;
+    // Where the object's origin is when no spin has slid it (world): the spins turn the cluster about
+    // its own centre by sliding the object, and the framing keeps to this place.
+    Engine::Vec3 HomePivot() const;
     // The turn of a pixel of drag, degrees (see DRAG_SIGN_YAW).
     float DegreesPerPixel() const;
     // Bounds of DegreesPerPixel, whatever the cluster's size on the screen.
@@ -157,7 +157,8 @@ public:
     void GameplayEvents_RoutingFinished();
 
     Engine::Routine StartSpinning();
-    // The idle spin; `carryCharacter`: the character rides along where it stands (the level's end).
+    // The idle spin, about the cluster's centre (the object slides so that the centre keeps its place);
+    // `carryCharacter`: the character rides along where it stands (the level's end).
     Engine::Routine Spin(bool carryCharacter);
     Engine::Routine SpinToStart();
     Engine::Routine RotateToCorrectPos();
@@ -197,7 +198,8 @@ private:
     std::vector<Engine::Vec2> m_stageWindows; // looks-joined half-widths per stage (MeasureStageWindows)
     float m_clusterRadius = 0;                // mean distance of the cubes from the up axis through the pivot
     const Engine::Camera* LevelCamera() const;
-    bool m_pivotCentred = false;
+    Engine::Vec3 m_homePosition; // the object's own place (local), taken at start
+    bool m_homeTaken = false;
     bool m_levelDone = false;
     bool m_gameStarted = false;
     float m_turnPlayed = 0;

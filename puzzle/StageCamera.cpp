@@ -23,9 +23,6 @@ bool StageCamera::Bind() {
     m_views.clear();
     if (!m_camera || !rotator || !m_camera->Orthographic())
         return false;
-    // The views are taken about the point the content turns about: it moves to the cluster's centre
-    // first (it would otherwise move on the content's first frame, after these are taken).
-    rotator->CentrePivot();
     for (int s = 0; s < rotator->StageCount(); ++s)
         m_views.push_back(StageFraming::ViewOfStage(*rotator, *m_camera, s));
     m_followers.clear();
@@ -65,7 +62,7 @@ StageFraming::Shot StageCamera::SpinShot(float bottom, float top) {
     const Engine::Rect band = Engine::Rect::MinMax(safe.xMin(), low, safe.xMax(), std::max(low + 1, high));
     // The spin turns only y: the same samples of it whatever the turn now, so the shot holds still.
     const float pitch = PlayerRotator::Wrap(m_rotator->Owner().EulerAngles().x);
-    return StageFraming::FitSpin(*m_rotator, *m_camera, Engine::Vec3{pitch, 0, 0}, w, h, band);
+    return StageFraming::FitSpin(*m_rotator, *m_camera, pitch, w, h, band);
 }
 
 void StageCamera::SnapToStage(int stage) {

@@ -172,27 +172,42 @@ Shot FitStage(const StageView& view, int screenWidth, int screenHeight, const En
     return shot;
 }
 
-Shot FitSpin(const PlayerRotator& rotator, const Engine::Camera& camera, const Engine::Vec3& euler,
-             int screenWidth, int screenHeight, const Engine::Rect& safeArea) {
-    // Every eighth of a turn: the box of a spinning cluster, near enough (the pivot is the cubes' centre,
-    // so the boxes hardly move between the samples).
-    const std::vector<Engine::Vec3> cluster = ClusterPoints(rotator);
+Shot FitSpin(const PlayerRotator& rotator, const Engine::Camera& camera, float pitch, int screenWidth,
+             int screenHeight, const Engine::Rect& safeArea) {
+    // The spin turns the cluster about its centre (the object slides so that the centre keeps its
+    // place): the cluster about its centre, every eighth of a turn, near enough for the box.
+    std::vector<Engine::Vec3> cluster = ClusterPoints(rotator);
+    Engine::Vec3 mid;
+    for (const Engine::Vec3& p : cluster)
+        mid += p;
+    if (!cluster.empty())
+        mid = mid * (1.0f / static_cast<float>(cluster.size()));
+    for (Engine::Vec3& p : cluster)
+        p = p - mid;
     ViewBox box;
     for (int k = 0; k < 8; ++k)
-        box.Add(Project(camera, cluster, Engine::Vec3{euler.x, euler.y + 45.0f * static_cast<float>(k), 0},
-                        POINT_RADIUS));
-    return FitBox(box, screenWidth, screenHeight, safeArea);
+        box.Add(
+            Project(camera, cluster, Engine::Vec3{pitch, 45.0f * static_cast<float>(k), 0}, POINT_RADIUS));
+    Shot shot = FitBox(box, screenWidth, screenHeight, safeArea);
+    // Taken about the centre's place, given about the pivot's home.
+    const Engine::GameObject& o = rotator.Owner();
+    const Engine::Vec3 off =
+        camera.Owner().Rotation().Inverse() * (o.Position() + o.Rotation() * mid - rotator.HomePivot());
+    shot.pivotInView = shot.pivotInView - Engine::Vec2{off.x, off.y};
+    return shot;
 }
 
 Shot CurrentShot(const PlayerRotator& rotator, const Engine::Camera& camera) {
     const Engine::GameObject& cam = camera.Owner();
-    const Engine::Vec3 v = cam.Rotation().Inverse() * (rotator.Owner().Position() - cam.Position());
+    const Engine::Vec3 v = cam.Rotation().Inverse() * (rotator.HomePivot() - cam.Position());
     return Shot{camera.OrthographicSize(), Engine::Vec2{v.x, v.y}};
 }
 
 void Apply(const Shot& shot, const PlayerRotator& rotator, Engine::Camera& camera) {
     Engine::GameObject& cam = camera.Owner();
-    const Engine::Vec3 pivot = rotator.Owner().Position();
+    // The pivot's own place: the spins slide the object to turn the cluster in place, and the camera
+    // stays put for them.
+    const Engine::Vec3 pivot = rotator.HomePivot();
     const float depth = Engine::Vec3::Dot(pivot - cam.Position(), cam.Forward());
     cam.SetPosition(pivot - cam.Right() * shot.pivotInView.x - cam.Up() * shot.pivotInView.y -
                     cam.Forward() * depth);

@@ -83,11 +83,12 @@ Shot FitBox(const ViewBox& box, int screenWidth, int screenHeight, const Engine:
 Shot FitStage(const StageView& view, int screenWidth, int screenHeight, const Engine::Rect& safeArea);
 
 // The shot that keeps the whole cluster inside the framing area of `safeArea` while it spins about the
-// up axis at the pitch of `euler` (every eighth of a turn from its y is sampled).
-Shot FitSpin(const PlayerRotator& rotator, const Engine::Camera& camera, const Engine::Vec3& euler,
-             int screenWidth, int screenHeight, const Engine::Rect& safeArea);
+// up axis through its centre at the signed pitch `pitch` (the idle spins, which slide the object so that
+// the centre keeps its place); relative to the pivot's home, as every shot.
+Shot FitSpin(const PlayerRotator& rotator, const Engine::Camera& camera, float pitch, int screenWidth,
+             int screenHeight, const Engine::Rect& safeArea);
 
-// The shot the camera has now, relative to the rotator's pivot.
+// The shot the camera has now, relative to the rotator's pivot (its home: PlayerRotator::HomePivot).
 Shot CurrentShot(const PlayerRotator& rotator, const Engine::Camera& camera);
 // Sets the camera's orthographic size and slides it across its view plane (its distance along the
 // view axis and its orientation are kept).

@@ -97,7 +97,7 @@ TEST_F(FramingTest, TheCheckerReportsAWalkwayThatDoesNotFill) {
 // the view direction never changes.
 TEST_F(FramingTest, TheCameraEasesToTheNextStage) {
     Engine::World& world = MakeWorld();
-    const Loaded level = Load(world, Chunks::SimpleLevels[7]);
+    const Loaded level = Load(world, Chunks::SimpleLevels[5]);
     ASSERT_TRUE(level.rotator && level.camera);
     StageCamera* framer = level.camera->Owner().AddComponent<StageCamera>();
     const Engine::Quat view = level.camera->Owner().Rotation();
@@ -106,7 +106,7 @@ TEST_F(FramingTest, TheCameraEasesToTheNextStage) {
     const StageFraming::Shot to = framer->WantedShot(1);
     const float distance = std::abs(to.orthographicSize - from.orthographicSize) +
                            (to.pivotInView - from.pivotInView).Magnitude();
-    ASSERT_GT(distance, 0.5f) << "the two stages of level 8 should be framed differently";
+    ASSERT_GT(distance, 0.5f) << "the two stages of level 6 should be framed differently";
 
     GameplayEvents::SendGameStartedEvent(); // no start screen's spin framing meanwhile
     level.rotator->m_currentStageNum = 1;
