@@ -25,6 +25,7 @@ bool StageCamera::Bind() {
         return false;
     for (int s = 0; s < rotator->StageCount(); ++s)
         m_views.push_back(StageFraming::ViewOfStage(*rotator, *m_camera, s));
+    m_middle = StageFraming::ClusterMiddle(*rotator);
     m_followers.clear();
     m_boundSize = m_camera->OrthographicSize();
     if (Engine::GameObject* chunk = Owner().Parent()) {
@@ -65,17 +66,38 @@ StageFraming::Shot StageCamera::SpinShot(float bottom, float top) {
     return StageFraming::FitSpin(*m_rotator, *m_camera, pitch, w, h, band);
 }
 
+StageFraming::Shot StageCamera::AboutMiddle(const StageFraming::Shot& shot, int stage) const {
+    const PlayerRotator& rotator = *m_rotator;
+    if (!rotator.HasStage(stage))
+        return shot;
+    return {shot.orthographicSize,
+            shot.pivotInView + StageFraming::InView(*m_camera, m_middle, rotator.StageTarget(stage))};
+}
+
 void StageCamera::SnapToStage(int stage) {
     if (!Bind())
         return;
-    m_shot = WantedShot(stage);
+    stage = std::clamp(stage, 0, static_cast<int>(m_views.size()) - 1);
+    const StageFraming::Shot shot = WantedShot(stage);
+    m_shot = AboutMiddle(shot, stage);
     m_stage = stage;
-    Place();
+    // Exactly the stage's framing, whatever the content's turn now (the checker projects the target).
+    StageFraming::Apply(shot, *m_rotator, *m_camera);
+    PlaceFollowers(shot.orthographicSize);
 }
 
 void StageCamera::Place() {
-    StageFraming::Apply(m_shot, *m_rotator, *m_camera);
-    const float ratio = m_boundSize > 0 ? m_shot.orthographicSize / m_boundSize : 1;
+    // The pivot is shown where the middle's place puts it at the content's turn now.
+    const Engine::GameObject& content = m_rotator->Owner();
+    const Engine::Vec3 middle = content.Position() + content.Rotation() * m_middle - m_rotator->HomePivot();
+    const Engine::Vec3 v = m_camera->Owner().Rotation().Inverse() * middle;
+    StageFraming::Apply({m_shot.orthographicSize, m_shot.pivotInView - Engine::Vec2{v.x, v.y}}, *m_rotator,
+                        *m_camera);
+    PlaceFollowers(m_shot.orthographicSize);
+}
+
+void StageCamera::PlaceFollowers(float orthographicSize) {
+    const float ratio = m_boundSize > 0 ? orthographicSize / m_boundSize : 1;
     for (const Follower& f : m_followers)
         if (Engine::GameObject* o = f.object.Get()) {
             const Engine::Vec3 offset{f.offset.x * ratio, f.offset.y * ratio, f.offset.z};
@@ -103,7 +125,7 @@ void StageCamera::OnLateUpdate() {
     const StageFraming::Shot want = rotator.LevelDone() ? SpinShot(END_BAND_BOTTOM_SHARE, 1)
                                     : m_idleSeconds > ATTRACT_AFTER
                                         ? SpinShot(START_BAND_BOTTOM_SHARE, START_BAND_TOP_SHARE)
-                                        : WantedShot(stage);
+                                        : AboutMiddle(WantedShot(stage), stage);
     const float k = 1 - std::exp(-EASE_RATE * Engine::Time::DeltaTime());
     m_shot.orthographicSize += (want.orthographicSize - m_shot.orthographicSize) * k;
     m_shot.pivotInView = m_shot.pivotInView + (want.pivotInView - m_shot.pivotInView) * k;

@@ -1,7 +1,9 @@
 // Keeps a level's puzzle framed: the camera of the level's chunk carries this component, which sets the
 // camera's orthographic size and slides it across its view plane so that what the current stage needs
 // (see StageFraming.h) fits the screen's safe area. It follows the screen's shape and the stage being
-// played, easing to a new framing over about half a second; the first framing is taken at once. After the
+// played, easing to a new framing over about half a second; the first framing is taken at once. While
+// the content turns the camera slides with its middle, so the cluster turns in place on the screen (at a
+// stage's target the shot is exactly the stage's framing). After the
 // goal, and while the start screen waits, it eases to show the whole cluster spinning clear of the
 // screen's texts.
 //
@@ -39,7 +41,8 @@ public:
     static constexpr float START_BAND_BOTTOM_SHARE = 0.27f;
     static constexpr float START_BAND_TOP_SHARE = 0.72f;
     static constexpr float ATTRACT_AFTER = 0.25f;
-    // The shot of the spinning cluster inside the band from `bottom` to `top` (shares of the height).
+    // The shot of the spinning cluster inside the band from `bottom` to `top` (shares of the height),
+    // relative to the cluster's middle.
     StageFraming::Shot SpinShot(float bottom, float top);
 
     // The shot for `stage` on the current screen (the stage is clamped into the rotator's stages).
@@ -68,8 +71,16 @@ private:
     };
     std::vector<Follower> m_followers;
     float m_boundSize = 1;
+    // Places the camera for m_shot at the content's turn now, and the backdrops.
     void Place();
+    void PlaceFollowers(float orthographicSize);
+    // A stage's shot (relative to the pivot, at the stage's target) made relative to the middle.
+    StageFraming::Shot AboutMiddle(const StageFraming::Shot& shot, int stage) const;
+    // The shot eased from frame to frame, relative to the cluster's middle (StageFraming::ClusterMiddle):
+    // the camera keeps the middle in place while the content turns, so the cluster turns about it as
+    // the player sees it, whatever point the content turns about.
     StageFraming::Shot m_shot;
+    Engine::Vec3 m_middle; // rotator-local, taken when bound
     int m_stage = -1;
     float m_idleSeconds = 0; // how long the content has spun before the game started
 };

@@ -71,7 +71,9 @@ ViewBox Project(const Engine::Camera& camera, const std::vector<Engine::Vec3>& p
                 const Engine::Vec3& euler, float pad);
 
 // What stage `stage` may show (see the top of this file): the walkway at its target, the walkway where
-// the stage begins and at its target, and that with the whole cluster at both.
+// the stage begins and at its target, and that with the whole cluster at both. The camera keeps the
+// cluster's middle where it is at the target while the content turns, so what is seen where the stage
+// begins is taken with the middle there too.
 struct StageView {
     ViewBox walkway, must, whole;
 };
@@ -82,9 +84,15 @@ Shot FitBox(const ViewBox& box, int screenWidth, int screenHeight, const Engine:
 // The shot for a stage on a screen (see the top of this file).
 Shot FitStage(const StageView& view, int screenWidth, int screenHeight, const Engine::Rect& safeArea);
 
+// The mean of the cluster's points (ClusterPoints), rotator-local: the point the camera keeps in place
+// on the screen while the content turns.
+Engine::Vec3 ClusterMiddle(const PlayerRotator& rotator);
+// The view-plane place of a rotator-local point with the rotator at `euler`, relative to the pivot.
+Engine::Vec2 InView(const Engine::Camera& camera, const Engine::Vec3& local, const Engine::Vec3& euler);
+
 // The shot that keeps the whole cluster inside the framing area of `safeArea` while it spins about the
-// up axis through its centre at the signed pitch `pitch` (the idle spins, which slide the object so that
-// the centre keeps its place); relative to the pivot's home, as every shot.
+// up axis through its middle (ClusterMiddle) at the signed pitch `pitch`; unlike every other shot it is
+// relative to the middle, not to the pivot.
 Shot FitSpin(const PlayerRotator& rotator, const Engine::Camera& camera, float pitch, int screenWidth,
              int screenHeight, const Engine::Rect& safeArea);
 

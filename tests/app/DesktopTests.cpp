@@ -221,7 +221,8 @@ TEST(Desktop, TheShippedStartScreenShowsLevelOneAndPlayMovesTheCubes) {
 // Level 30 while the bot plays, at frame 150, against the picture the window drew before its renderer
 // was made cheaper (backdrop folded into the clear, batched interface quads), redrawn when each stage
 // came to be framed for its own walkway, again for the palettes every player can tell apart and again
-// when the start screen came to frame its spinning cluster (the camera eases back as play begins): the
+// when the camera came to keep the cluster's middle in place (the start screen frames its spinning
+// cluster, and the camera eases back as play begins): the
 // same within a small tolerance per pixel.
 TEST(Desktop, LevelThirtyLooksAsItDidBeforeTheRendererChanges) {
     if (!HaveXvfb())

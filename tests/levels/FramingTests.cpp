@@ -97,18 +97,24 @@ TEST_F(FramingTest, TheCheckerReportsAWalkwayThatDoesNotFill) {
 // the view direction never changes.
 TEST_F(FramingTest, TheCameraEasesToTheNextStage) {
     Engine::World& world = MakeWorld();
-    const Loaded level = Load(world, Chunks::SimpleLevels[5]);
+    const Loaded level = Load(world, Chunks::SimpleLevels[7]);
     ASSERT_TRUE(level.rotator && level.camera);
     StageCamera* framer = level.camera->Owner().AddComponent<StageCamera>();
     const Engine::Quat view = level.camera->Owner().Rotation();
     ASSERT_EQ(framer->FramedStage(), 0);
+    // Started, and held (no input, no snap) at the next stage's target, where its framing is exactly
+    // the stage's shot.
+    GameplayEvents::SendGameStartedEvent();
+    Steps(40);
+    level.rotator->m_ready = false;
+    level.rotator->Owner().SetEulerAngles(level.rotator->StageTarget(1));
+    Steps(1);
     const StageFraming::Shot from = StageFraming::CurrentShot(*level.rotator, *level.camera);
     const StageFraming::Shot to = framer->WantedShot(1);
     const float distance = std::abs(to.orthographicSize - from.orthographicSize) +
                            (to.pivotInView - from.pivotInView).Magnitude();
-    ASSERT_GT(distance, 0.5f) << "the two stages of level 6 should be framed differently";
+    ASSERT_GT(distance, 0.5f) << "the two stages of level 8 should be framed differently";
 
-    GameplayEvents::SendGameStartedEvent(); // no start screen's spin framing meanwhile
     level.rotator->m_currentStageNum = 1;
     float before = distance;
     for (int frame = 1; frame <= 60; ++frame) {
