@@ -7,6 +7,8 @@
 #include "base/GameplayEvents.h"
 #include "engine/assets/AssetDatabase.h"
 #include "engine/input/Input.h"
+#include "engine/math/MathUtil.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/GameObject.h"
 #include "game/SystemStatics.h"
@@ -136,6 +138,36 @@ TEST_F(FramingTest, TheCameraEasesToTheNextStage) {
 
 namespace LevelsTest {
 namespace {
+
+// A turn in play (here a spin of the body on level 8, whose content turns about a point well off its
+// cubes) keeps the cluster's middle where it is on the screen: the camera slides with it.
+TEST_F(FramingTest, ADragTurnsTheClusterInPlaceOnTheScreen) {
+    Engine::World& world = MakeWorld();
+    const Loaded level = Load(world, Chunks::SimpleLevels[7]);
+    ASSERT_TRUE(level.rotator && level.camera);
+    level.camera->Owner().AddComponent<StageCamera>();
+    GameplayEvents::SendGameStartedEvent();
+    Steps(40);
+    ASSERT_TRUE(level.rotator->TakingInput());
+    const std::vector<Cube*> cubes = level.rotator->Owner().GetComponentsInChildren<Cube>(false);
+    ASSERT_FALSE(cubes.empty());
+    auto middle = [&] {
+        Engine::Vec2 sum;
+        for (const Cube* cube : cubes) {
+            const Engine::Vec3 p = level.camera->WorldToScreenPoint(cube->Owner().Position());
+            sum = sum + Engine::Vec2{p.x, p.y};
+        }
+        return sum * (1.0f / static_cast<float>(cubes.size()));
+    };
+    const Engine::Vec2 before = middle();
+    const Engine::Vec3 start = level.rotator->Owner().EulerAngles();
+    for (int frame = 0; frame < 30; ++frame) {
+        level.rotator->m_rotatingParentRB.Get()->SetAngularVelocity(Engine::Vec3::Up() * 1.5f);
+        Steps(1);
+        EXPECT_LT(Engine::Vec2::Distance(middle(), before), 1.0f) << "frame " << frame;
+    }
+    EXPECT_GT(std::abs(Engine::DeltaAngle(start.y, level.rotator->Owner().EulerAngles().y)), 20.0f);
+}
 
 // While the content spins (the start screen waiting, and after the goal) the camera frames the whole
 // cluster inside the band the screen over it keeps clear: every cube of levels 1 and 30, through a
