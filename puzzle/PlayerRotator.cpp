@@ -77,8 +77,9 @@ void PlayerRotator::OnDestroy() {
 void PlayerRotator::OnStart() {
     m_angleAlignedStates[0] = false;
     m_angleAlignedStates[1] = false;
-    CentrePivot();
     Owner().SetEulerAngles(Engine::Vec3{0, 0, 0});
+    m_homePosition = Owner().LocalPosition();
+    m_homeTaken = true;
     m_spinningStartRoutine = StartRoutine(StartSpinning());
     m_rotTorque = Engine::Application::IsAndroid() ? ROT_TORQUE_ANDROID : ROT_TORQUE;
     if (auto* ps = Owner().GetComponentInChildren<Engine::ParticleSystem>(true))
@@ -129,27 +130,21 @@ const Engine::Camera* PlayerRotator::LevelCamera() const {
     return camera ? camera : Engine::Camera::Main();
 }
 
-void PlayerRotator::CentrePivot() {
-    if (m_pivotCentred)
-        return;
-    m_pivotCentred = true;
-    // The mean of the cubes' places in the object's own space (inactive cubes too, as the framing
-    // counts them).
+Engine::Vec3 PlayerRotator::ClusterCentre() const {
     Engine::Vec3 sum;
     int cubes = 0;
     for (const Cube* cube : Owner().GetComponentsInChildren<Cube>(true)) {
         sum += Owner().InverseTransformPoint(cube->Owner().Position());
         ++cubes;
     }
-    if (cubes == 0)
-        return;
-    const Engine::Vec3 centre = Owner().TransformPoint(sum * (1.0f / static_cast<float>(cubes)));
-    std::vector<std::pair<Engine::GameObject*, Engine::Vec3>> children;
-    for (Engine::GameObject* child : Owner().Children())
-        children.emplace_back(child, child->Position());
-    Owner().SetPosition(centre);
-    for (const auto& [child, place] : children)
-        child->SetPosition(place);
+    return cubes > 0 ? sum * (1.0f / static_cast<float>(cubes)) : Engine::Vec3{};
+}
+
+Engine::Vec3 PlayerRotator::HomePivot() const {
+    if (!m_homeTaken)
+        return Owner().Position();
+    const Engine::GameObject* parent = Owner().Parent();
+    return parent ? parent->TransformPoint(m_homePosition) : m_homePosition;
 }
 
 float PlayerRotator::DegreesPerPixel() const {
@@ -422,9 +417,12 @@ Engine::Routine PlayerRotator::StartSpinning() {
 }
 
 Engine::Routine PlayerRotator::Spin(bool carryCharacter) {
-    // The content turns about the centre of its cubes (CentrePivot), so it spins in place. At the
-    // level's end the character, standing on the last waypoint, turns with it: its place and its
-    // facing keep to the content's own space.
+    // The content turns about its cubes' centre, not about its origin (which may lie far to one side of
+    // them): the object slides so that the centre keeps its place. At the level's end the character,
+    // standing on the last waypoint, turns with it: its place and its facing keep to the content's
+    // own space.
+    const Engine::Vec3 centre = ClusterCentre();
+    const Engine::Vec3 centreInWorld = Owner().TransformPoint(centre);
     Engine::Ref<Navigator> rider;
     Engine::Vec3 riderLocal;
     Engine::Quat riderTurn;
@@ -440,6 +438,7 @@ Engine::Routine PlayerRotator::Spin(bool carryCharacter) {
             Engine::Vec3 e = Owner().EulerAngles();
             e.y += SPIN_SPEED * Engine::Time::DeltaTime();
             Owner().SetEulerAngles(e);
+            Owner().SetPosition(Owner().Position() + (centreInWorld - Owner().TransformPoint(centre)));
         }
         if (Navigator* character = rider.Get()) {
             character->Owner().SetPosition(Owner().TransformPoint(riderLocal));
@@ -455,12 +454,18 @@ Engine::Routine PlayerRotator::SpinToStart() {
     const float duration = GVGameplay::PlayerSettings::EaseSeconds(SNAP_TO_START_DURATION);
     const Engine::Quat from = Owner().Rotation();
     const Engine::Quat to = Engine::Quat::Euler(m_startAngle);
+    // The idle spin slid the object to keep the cluster in place: it slides home meanwhile.
+    const Engine::Vec3 fromPosition = Owner().LocalPosition();
     // The last step evaluates the curve at a normalised time of 1 or more; no exact set follows.
     while (elapsed < duration) {
         elapsed += Engine::Time::DeltaTime();
-        Owner().SetRotation(Engine::Quat::Nlerp(from, to, m_snapToStartCurve.Evaluate(elapsed / duration)));
+        const float w = m_snapToStartCurve.Evaluate(elapsed / duration);
+        Owner().SetRotation(Engine::Quat::Nlerp(from, to, w));
+        Owner().SetLocalPosition(Engine::Vec3::Lerp(fromPosition, m_homePosition, w));
         co_await Engine::NextFrame{};
     }
+    // Play turns the content about its own origin, as the levels are made.
+    Owner().SetLocalPosition(m_homePosition);
     m_ready = true;
     m_aligned = false;
 }
@@ -474,6 +479,7 @@ void PlayerRotator::GameplayEvents_GameStarted() {
     StartRoutine(SpinToStart());
     m_currentStageNum = 0;
     m_levelDone = false;
+    m_gameStarted = true;
     m_turnPlayed = 0;
 }
 

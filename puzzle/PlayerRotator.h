@@ -102,6 +102,8 @@ public:
     bool TakingInput() const;
     // From LevelComplete to the next GameStarted: the level is done and the content spins.
     bool LevelDone() const { return m_levelDone; }
+    // GameStarted has come for this level (the idle spin before it is over).
+    bool GameStartedOnce() const { return m_gameStarted; }
     // The turn the player has made in this level, degrees, summed frame by frame while a stage is
     // played (drags, coasting, keys; not the snaps or the spins), and the shortest turn that solves it:
     // from the start orientation through every stage's target, each step the angle between the two.
@@ -124,11 +126,11 @@ public:
     // worked out from the level's camera when the game starts. Throws std::out_of_range when the
     // current stage number has no target.
     bool IsWithinRange(const Engine::Vec3& eulerAngles);
-    // Moves the object's origin (the point it turns about) to the centre of its cubes, leaving every
-    // child where it is in the world, so that every turn (the idle spin, a drag, the snap's swell)
-    // keeps the cluster in place on the screen. Done once (at the first call: the framing's or the
-    // first frame's); an object without cubes keeps its origin.
-    void CentrePivot();
+    // The mean of the cubes' places (inactive ones too), in the object's own space.
+    Engine::Vec3 ClusterCentre() const;
+    // Where the object's origin is when no spin has slid it (world): the spins turn the cluster about
+    // its own centre by sliding the object, and the framing keeps to this place.
+    Engine::Vec3 HomePivot() const;
     // The turn of a pixel of drag, degrees (see DRAG_SIGN_YAW).
     float DegreesPerPixel() const;
     // Bounds of DegreesPerPixel, whatever the cluster's size on the screen.
@@ -155,7 +157,8 @@ public:
     void GameplayEvents_RoutingFinished();
 
     Engine::Routine StartSpinning();
-    // The idle spin; `carryCharacter`: the character rides along where it stands (the level's end).
+    // The idle spin, about the cluster's centre (the object slides so that the centre keeps its place);
+    // `carryCharacter`: the character rides along where it stands (the level's end).
     Engine::Routine Spin(bool carryCharacter);
     Engine::Routine SpinToStart();
     Engine::Routine RotateToCorrectPos();
@@ -195,8 +198,10 @@ private:
     std::vector<Engine::Vec2> m_stageWindows; // looks-joined half-widths per stage (MeasureStageWindows)
     float m_clusterRadius = 0;                // mean distance of the cubes from the up axis through the pivot
     const Engine::Camera* LevelCamera() const;
-    bool m_pivotCentred = false;
+    Engine::Vec3 m_homePosition; // the object's own place (local), taken at start
+    bool m_homeTaken = false;
     bool m_levelDone = false;
+    bool m_gameStarted = false;
     float m_turnPlayed = 0;
     Engine::Quat m_turnFrom;    // the orientation at the last playing frame
     bool m_turnCounted = false; // m_turnFrom holds a playing frame's orientation

@@ -23,11 +23,9 @@ bool StageCamera::Bind() {
     m_views.clear();
     if (!m_camera || !rotator || !m_camera->Orthographic())
         return false;
-    // The views are taken about the point the content turns about: it moves to the cluster's centre
-    // first (it would otherwise move on the content's first frame, after these are taken).
-    rotator->CentrePivot();
     for (int s = 0; s < rotator->StageCount(); ++s)
         m_views.push_back(StageFraming::ViewOfStage(*rotator, *m_camera, s));
+    m_middle = StageFraming::ClusterMiddle(*rotator);
     m_followers.clear();
     m_boundSize = m_camera->OrthographicSize();
     if (Engine::GameObject* chunk = Owner().Parent()) {
@@ -55,34 +53,63 @@ StageFraming::Shot StageCamera::WantedShot(int stage) {
                                   Engine::Screen::Height(), Engine::Screen::SafeArea());
 }
 
-StageFraming::Shot StageCamera::EndShot() {
+StageFraming::Shot StageCamera::SpinShot(float bottom, float top) {
     if (!Bind())
         return m_shot;
     const int w = Engine::Screen::Width(), h = Engine::Screen::Height();
     const Engine::Rect safe = Engine::Screen::SafeArea();
-    const float bottom = std::max(safe.yMin(), END_PANEL_TOP_SHARE * static_cast<float>(h));
-    const Engine::Rect above =
-        Engine::Rect::MinMax(safe.xMin(), bottom, safe.xMax(), std::max(bottom + 1, safe.yMax()));
+    const float low = std::max(safe.yMin(), bottom * static_cast<float>(h));
+    const float high = std::min(safe.yMax(), top * static_cast<float>(h));
+    const Engine::Rect band = Engine::Rect::MinMax(safe.xMin(), low, safe.xMax(), std::max(low + 1, high));
+    // The spin turns only y: the same samples of it whatever the turn now, so the shot holds still.
+    const float pitch = PlayerRotator::Wrap(m_rotator->Owner().EulerAngles().x);
+    return StageFraming::FitSpin(*m_rotator, *m_camera, pitch, w, h, band);
+}
+
+StageFraming::Shot StageCamera::AboutMiddle(const StageFraming::Shot& shot, int stage) const {
     const PlayerRotator& rotator = *m_rotator;
-    const Engine::Vec3 from =
-        rotator.HasStage(rotator.CurrentStage()) ? rotator.CurrentTarget() : rotator.m_startAngle;
-    return StageFraming::FitSpin(rotator, *m_camera, from, w, h, above);
+    if (!rotator.HasStage(stage))
+        return shot;
+    return {shot.orthographicSize,
+            shot.pivotInView + StageFraming::InView(*m_camera, m_middle, rotator.StageTarget(stage))};
+}
+
+StageFraming::Shot StageCamera::ShotAt(int stage, const Engine::Vec3& euler) {
+    const StageFraming::Shot wanted = WantedShot(stage);
+    if (!Bind())
+        return wanted;
+    const StageFraming::Shot middle =
+        AboutMiddle(wanted, std::clamp(stage, 0, static_cast<int>(m_views.size()) - 1));
+    return {middle.orthographicSize, middle.pivotInView - StageFraming::InView(*m_camera, m_middle, euler)};
 }
 
 void StageCamera::SnapToStage(int stage) {
     if (!Bind())
         return;
-    m_shot = WantedShot(stage);
+    stage = std::clamp(stage, 0, static_cast<int>(m_views.size()) - 1);
+    const StageFraming::Shot shot = WantedShot(stage);
+    m_shot = AboutMiddle(shot, stage);
     m_stage = stage;
-    Place();
+    // Exactly the stage's framing, whatever the content's turn now (the checker projects the target).
+    StageFraming::Apply(shot, *m_rotator, *m_camera);
+    PlaceFollowers(shot.orthographicSize);
 }
 
 void StageCamera::Place() {
-    StageFraming::Apply(m_shot, *m_rotator, *m_camera);
-    const float ratio = m_boundSize > 0 ? m_shot.orthographicSize / m_boundSize : 1;
+    // The pivot is shown where the middle's place puts it at the content's turn now.
+    const Engine::GameObject& content = m_rotator->Owner();
+    const Engine::Vec3 middle = content.Position() + content.Rotation() * m_middle - m_rotator->HomePivot();
+    const Engine::Vec3 v = m_camera->Owner().Rotation().Inverse() * middle;
+    StageFraming::Apply({m_shot.orthographicSize, m_shot.pivotInView - Engine::Vec2{v.x, v.y}}, *m_rotator,
+                        *m_camera);
+    PlaceFollowers(m_shot.orthographicSize);
+}
+
+void StageCamera::PlaceFollowers(float orthographicSize) {
+    const float ratio = m_boundSize > 0 ? orthographicSize / m_boundSize : 1;
     // Half the view's extent; a backdrop grows (never shrinks) to cover it at any shape of the screen,
     // so a wide screen shows no bars beside it.
-    const float halfHeight = m_shot.orthographicSize, halfWidth = halfHeight * m_camera->Aspect();
+    const float halfHeight = orthographicSize, halfWidth = halfHeight * m_camera->Aspect();
     for (const Follower& f : m_followers)
         if (Engine::GameObject* o = f.object.Get()) {
             const Engine::Vec3 offset{f.offset.x * ratio, f.offset.y * ratio, f.offset.z};
@@ -108,7 +135,12 @@ void StageCamera::OnLateUpdate() {
         return;
     }
     m_stage = stage;
-    const StageFraming::Shot want = m_rotator->LevelDone() ? EndShot() : WantedShot(stage);
+    const PlayerRotator& rotator = *m_rotator;
+    m_idleSeconds = rotator.GameStartedOnce() ? 0 : m_idleSeconds + Engine::Time::DeltaTime();
+    const StageFraming::Shot want = rotator.LevelDone() ? SpinShot(END_BAND_BOTTOM_SHARE, 1)
+                                    : m_idleSeconds > ATTRACT_AFTER
+                                        ? SpinShot(START_BAND_BOTTOM_SHARE, START_BAND_TOP_SHARE)
+                                        : AboutMiddle(WantedShot(stage), stage);
     const float k = 1 - std::exp(-EASE_RATE * Engine::Time::DeltaTime());
     m_shot.orthographicSize += (want.orthographicSize - m_shot.orthographicSize) * k;
     m_shot.pivotInView = m_shot.pivotInView + (want.pivotInView - m_shot.pivotInView) * k;

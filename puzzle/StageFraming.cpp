@@ -103,20 +103,37 @@ ViewBox Project(const Engine::Camera& camera, const std::vector<Engine::Vec3>& p
     return box;
 }
 
+namespace {
+
+ViewBox Shifted(ViewBox box, Engine::Vec2 by) {
+    if (!box.empty) {
+        box.minX += by.x;
+        box.maxX += by.x;
+        box.minY += by.y;
+        box.maxY += by.y;
+    }
+    return box;
+}
+
+} // namespace
+
 StageView ViewOfStage(const PlayerRotator& rotator, const Engine::Camera& camera, int stage) {
     StageView view;
     if (!rotator.HasStage(stage))
         return view;
     const Engine::Vec3 begin = rotator.StageBeginning(stage), target = rotator.StageTarget(stage);
+    // Where the stage begins the middle is kept where it is at the target.
+    const Engine::Vec3 mid = ClusterMiddle(rotator);
+    const Engine::Vec2 shift = InView(camera, mid, target) - InView(camera, mid, begin);
     const std::vector<Engine::Vec3> walkway = WalkwayPoints(rotator, stage);
     if (!walkway.empty()) {
         view.walkway = Project(camera, walkway, target, POINT_RADIUS);
         view.must = view.walkway;
-        view.must.Add(Project(camera, walkway, begin, POINT_RADIUS));
+        view.must.Add(Shifted(Project(camera, walkway, begin, POINT_RADIUS), shift));
     }
     const std::vector<Engine::Vec3> cluster = ClusterPoints(rotator);
     view.whole = view.must;
-    view.whole.Add(Project(camera, cluster, begin, POINT_RADIUS));
+    view.whole.Add(Shifted(Project(camera, cluster, begin, POINT_RADIUS), shift));
     view.whole.Add(Project(camera, cluster, target, POINT_RADIUS));
     if (view.must.empty)
         view.must = view.whole; // a stage without a walkway: the cluster is what is played
@@ -184,27 +201,44 @@ Engine::Rect ScreenBox(const ViewBox& box, const Shot& shot, int screenWidth, in
     return Engine::Rect::MinMax(x(box.minX), y(box.minY), x(box.maxX), y(box.maxY));
 }
 
-Shot FitSpin(const PlayerRotator& rotator, const Engine::Camera& camera, const Engine::Vec3& euler,
-             int screenWidth, int screenHeight, const Engine::Rect& safeArea) {
-    // Every eighth of a turn: the box of a spinning cluster, near enough (the pivot is the cubes' centre,
-    // so the boxes hardly move between the samples).
+Engine::Vec3 ClusterMiddle(const PlayerRotator& rotator) {
     const std::vector<Engine::Vec3> cluster = ClusterPoints(rotator);
+    Engine::Vec3 mid;
+    for (const Engine::Vec3& p : cluster)
+        mid += p;
+    return cluster.empty() ? mid : mid * (1.0f / static_cast<float>(cluster.size()));
+}
+
+Engine::Vec2 InView(const Engine::Camera& camera, const Engine::Vec3& local, const Engine::Vec3& euler) {
+    const Engine::Vec3 v = camera.Owner().Rotation().Inverse() * (Engine::Quat::Euler(euler) * local);
+    return {v.x, v.y};
+}
+
+Shot FitSpin(const PlayerRotator& rotator, const Engine::Camera& camera, float pitch, int screenWidth,
+             int screenHeight, const Engine::Rect& safeArea) {
+    // The cluster about its middle, every eighth of a turn: near enough for the box.
+    std::vector<Engine::Vec3> cluster = ClusterPoints(rotator);
+    const Engine::Vec3 mid = ClusterMiddle(rotator);
+    for (Engine::Vec3& p : cluster)
+        p = p - mid;
     ViewBox box;
     for (int k = 0; k < 8; ++k)
-        box.Add(Project(camera, cluster, Engine::Vec3{euler.x, euler.y + 45.0f * static_cast<float>(k), 0},
-                        POINT_RADIUS));
+        box.Add(
+            Project(camera, cluster, Engine::Vec3{pitch, 45.0f * static_cast<float>(k), 0}, POINT_RADIUS));
     return FitBox(box, screenWidth, screenHeight, safeArea);
 }
 
 Shot CurrentShot(const PlayerRotator& rotator, const Engine::Camera& camera) {
     const Engine::GameObject& cam = camera.Owner();
-    const Engine::Vec3 v = cam.Rotation().Inverse() * (rotator.Owner().Position() - cam.Position());
+    const Engine::Vec3 v = cam.Rotation().Inverse() * (rotator.HomePivot() - cam.Position());
     return Shot{camera.OrthographicSize(), Engine::Vec2{v.x, v.y}};
 }
 
 void Apply(const Shot& shot, const PlayerRotator& rotator, Engine::Camera& camera) {
     Engine::GameObject& cam = camera.Owner();
-    const Engine::Vec3 pivot = rotator.Owner().Position();
+    // The pivot's own place: the spins slide the object to turn the cluster in place, and the camera
+    // stays put for them.
+    const Engine::Vec3 pivot = rotator.HomePivot();
     const float depth = Engine::Vec3::Dot(pivot - cam.Position(), cam.Forward());
     cam.SetPosition(pivot - cam.Right() * shot.pivotInView.x - cam.Up() * shot.pivotInView.y -
                     cam.Forward() * depth);

@@ -71,7 +71,9 @@ ViewBox Project(const Engine::Camera& camera, const std::vector<Engine::Vec3>& p
                 const Engine::Vec3& euler, float pad);
 
 // What stage `stage` may show (see the top of this file): the walkway at its target, the walkway where
-// the stage begins and at its target, and that with the whole cluster at both.
+// the stage begins and at its target, and that with the whole cluster at both. The camera keeps the
+// cluster's middle where it is at the target while the content turns, so what is seen where the stage
+// begins is taken with the middle there too.
 struct StageView {
     ViewBox walkway, must, whole;
 };
@@ -85,12 +87,19 @@ Shot FitStage(const StageView& view, int screenWidth, int screenHeight, const En
 // Where `box` lies on a screen (pixels, origin bottom-left) when the camera has `shot`; empty for an
 // empty box.
 Engine::Rect ScreenBox(const ViewBox& box, const Shot& shot, int screenWidth, int screenHeight);
-// The shot that keeps the whole cluster inside the framing area of `safeArea` while it spins about the
-// up axis from the orientation `euler` (the spin after the goal).
-Shot FitSpin(const PlayerRotator& rotator, const Engine::Camera& camera, const Engine::Vec3& euler,
-             int screenWidth, int screenHeight, const Engine::Rect& safeArea);
+// The mean of the cluster's points (ClusterPoints), rotator-local: the point the camera keeps in place
+// on the screen while the content turns.
+Engine::Vec3 ClusterMiddle(const PlayerRotator& rotator);
+// The view-plane place of a rotator-local point with the rotator at `euler`, relative to the pivot.
+Engine::Vec2 InView(const Engine::Camera& camera, const Engine::Vec3& local, const Engine::Vec3& euler);
 
-// The shot the camera has now, relative to the rotator's pivot.
+// The shot that keeps the whole cluster inside the framing area of `safeArea` while it spins about the
+// up axis through its middle (ClusterMiddle) at the signed pitch `pitch`; unlike every other shot it is
+// relative to the middle, not to the pivot.
+Shot FitSpin(const PlayerRotator& rotator, const Engine::Camera& camera, float pitch, int screenWidth,
+             int screenHeight, const Engine::Rect& safeArea);
+
+// The shot the camera has now, relative to the rotator's pivot (its home: PlayerRotator::HomePivot).
 Shot CurrentShot(const PlayerRotator& rotator, const Engine::Camera& camera);
 // Sets the camera's orthographic size and slides it across its view plane (its distance along the
 // view axis and its orientation are kept).

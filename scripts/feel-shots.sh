@@ -23,13 +23,13 @@ run() {
 data="$(mktemp -d)"
 trap 'rm -rf "$data"' EXIT
 # The frame of the level's end, from a headless run of the same seed and size (the window steps the
-# same fixed frames), then 2.5 s more: the panel is up (it comes 1.5 s after the end), the bot has not
-# tapped on yet, and the cluster has turned with the character on it.
+# same fixed frames), then 124 frames more: the panel is in (it comes 1.5 s after the end and slides
+# in over 0.5 s), the bot has not tapped on yet, and the cluster has turned with the character on it.
 done_frame="$("$BUILD/app/vantage" --headless --autoplay --quiet --level "$LEVEL" --size "$SIZE" --levels 1 \
     --events --data-dir "$data/probe" | sed -n 's/^{"frame":\([0-9]*\),.*"event":"LevelComplete".*/\1/p' | head -1)"
 [ -n "$done_frame" ] || { echo "feel-shots: level $LEVEL never completed" >&2; exit 1; }
 run "$BUILD/app/vantage" --window --autoplay --quiet --level "$LEVEL" --size "$SIZE" \
-    --frames "$((done_frame + 150))" --data-dir "$data/complete" --screenshot "$OUT/level-complete.png"
+    --frames "$((done_frame + 124))" --data-dir "$data/complete" --screenshot "$OUT/level-complete.png"
 run "$BUILD/app/vantage" --window --quiet --size "$SIZE" --frames 60 --data-dir "$data/start0" \
     --screenshot "$OUT/start-0s.png"
 run "$BUILD/app/vantage" --window --quiet --size "$SIZE" --frames 660 --data-dir "$data/start10" \

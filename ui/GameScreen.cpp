@@ -245,17 +245,19 @@ Engine::Rect GameScreen::ClusterBox(std::string_view prompt) const {
     const int stage = std::clamp(rotator->CurrentStage(), 0, rotator->StageCount() - 1);
     const std::vector<Engine::Vec3> cluster = StageFraming::ClusterPoints(*rotator);
     StageFraming::ViewBox box;
+    // Where the cluster rests while the prompt shows; the camera frames the stage about the cluster's
+    // middle at that turn.
+    Engine::Vec3 resting = rotator->StageBeginning(stage);
     if (prompt == ANIM_STOP_TUTORIAL) {
         // Shown while the player turns: wherever the stage may take the cluster.
         box = StageFraming::ViewOfStage(*rotator, *camera, stage).whole;
-        box.Add(StageFraming::Project(*camera, cluster, rotator->Owner().EulerAngles(),
-                                      StageFraming::POINT_RADIUS));
+        resting = rotator->Owner().EulerAngles();
+        box.Add(StageFraming::Project(*camera, cluster, resting, StageFraming::POINT_RADIUS));
     } else {
         // A drag prompt shows only until the first touch, while the cluster rests where the stage begins.
-        box = StageFraming::Project(*camera, cluster, rotator->StageBeginning(stage),
-                                    StageFraming::POINT_RADIUS);
+        box = StageFraming::Project(*camera, cluster, resting, StageFraming::POINT_RADIUS);
     }
-    return StageFraming::ScreenBox(box, framing->WantedShot(stage), Engine::Screen::Width(),
+    return StageFraming::ScreenBox(box, framing->ShotAt(stage, resting), Engine::Screen::Width(),
                                    Engine::Screen::Height());
 }
 

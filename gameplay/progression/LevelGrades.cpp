@@ -30,10 +30,11 @@ int GradeFor(float turnPlayed, float shortestTurn) {
         throw std::invalid_argument(
             "LevelGrades: the turn played must be a finite number of degrees >= 0, got " +
             std::to_string(turnPlayed));
-    const float shortest =
-        std::isfinite(shortestTurn) ? std::max(shortestTurn, MIN_SHORTEST_TURN) : MIN_SHORTEST_TURN;
-    const float ratio = turnPlayed / shortest;
-    return ratio <= THREE_STAR_RATIO ? 3 : ratio <= TWO_STAR_RATIO ? 2 : 1;
+    // A shortest turn that is not a number grades as if the level asked for none.
+    const float shortest = std::isfinite(shortestTurn) ? std::max(shortestTurn, 0.0f) : 0.0f;
+    if (turnPlayed <= THREE_STAR_RATIO * shortest + THREE_STAR_SLACK)
+        return 3;
+    return turnPlayed <= TWO_STAR_RATIO * shortest + TWO_STAR_SLACK ? 2 : 1;
 }
 
 int Best(int level) {

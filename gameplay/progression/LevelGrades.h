@@ -25,12 +25,13 @@ public:
 namespace LevelGrades {
 
 constexpr int MAX_GRADE = 3;
-// Three stars up to this many times the shortest turn, two up to TWO_STAR_RATIO, else one.
+// Three stars up to THREE_STAR_RATIO times the shortest turn plus THREE_STAR_SLACK degrees (a drag
+// that runs a little past the target before the snap catches it is still a clean solve), two up to
+// TWO_STAR_RATIO times it plus TWO_STAR_SLACK, else one.
 constexpr float THREE_STAR_RATIO = 1.6f;
+constexpr float THREE_STAR_SLACK = 45.0f;
 constexpr float TWO_STAR_RATIO = 3.0f;
-// A level solved by (almost) no turn is graded against this much, degrees, so that a small detour there
-// is not a bad grade.
-constexpr float MIN_SHORTEST_TURN = 20.0f;
+constexpr float TWO_STAR_SLACK = 90.0f;
 
 // 1..3 for `turnPlayed` degrees against `shortestTurn` degrees. A negative or non-finite turn played is
 // a programming error: std::invalid_argument naming it.

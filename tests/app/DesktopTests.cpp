@@ -294,10 +294,11 @@ TEST(Desktop, InLandscapeTheBackdropFillsTheScreenAndTheLabelKeepsItsMargin) {
 
 // Level 30 while the bot plays, at frame 150, against the picture the window drew before its renderer
 // was made cheaper (backdrop folded into the clear, batched interface quads), redrawn when each stage
-// came to be framed for its own walkway, for the palettes every player can tell apart, when the content
-// came to turn about the centre of its cubes, and again when the top shade became one dithered fade, the
-// label kept its distance from the top and a prompt the player has answered on earlier levels stopped
-// coming back: the same within a small tolerance per pixel.
+// came to be framed for its own walkway, for the palettes every player can tell apart, when the top
+// shade became one dithered fade, the label kept its distance from the top and a prompt the player has
+// answered on earlier levels stopped coming back, and again when the camera came to keep the cluster's
+// middle in place (the start screen frames its spinning cluster, and the camera eases back as play
+// begins): the same within a small tolerance per pixel.
 TEST(Desktop, LevelThirtyLooksAsItDidBeforeTheRendererChanges) {
     if (!HaveXvfb())
         GTEST_SKIP() << "xvfb-run is not installed or this build has no desktop player";

@@ -16,10 +16,18 @@ TEST(LevelGrade, TheTurnPlayedAgainstTheShortestGivesOneToThreeStars) {
         float played, shortest;
         int grade;
     } const cases[] = {
-        {0, 90, 3},    {144, 90, 3}, {145, 90, 2}, {270, 90, 2}, {271, 90, 1},
-        {5000, 90, 1}, {30, 0, 3},   {33, 5, 2}, // a level solved by hardly any turn is graded against 20
-                                                 // degrees
-        {100, NAN, 1},
+        {0, 90, 3},
+        {189, 90, 3},
+        {190, 90, 2},
+        {360, 90, 2},
+        {361, 90, 1},
+        {5000, 90, 1},
+        {45, 0, 3},
+        {46, 0, 2},
+        {91, 0, 1}, // a level that asks for no turn still allows
+                    // a little
+        {40, NAN, 3},
+        {60, NAN, 2},
     };
     for (const Case& c : cases)
         EXPECT_EQ(GradeFor(c.played, c.shortest), c.grade) << c.played << " against " << c.shortest;

@@ -4,18 +4,23 @@
 #include "engine/assets/Json.h"
 #include "tests/support/LevelsFixture.h"
 
+#include "base/GameplayEvents.h"
 #include "engine/assets/AssetDatabase.h"
 #include "engine/input/Input.h"
+#include "engine/math/MathUtil.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/platform/StaticResets.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/GameObject.h"
 #include "level/ChunkCamera.h"
+#include "puzzle/Cube.h"
 #include "puzzle/PlayerRotator.h"
 #include "puzzle/StageCamera.h"
 
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <vector>
 
 namespace LevelsTest {
 
@@ -99,6 +104,13 @@ TEST_F(FramingTest, TheCameraEasesToTheNextStage) {
     StageCamera* framer = level.camera->Owner().AddComponent<StageCamera>();
     const Engine::Quat view = level.camera->Owner().Rotation();
     ASSERT_EQ(framer->FramedStage(), 0);
+    // Started, and held (no input, no snap) at the next stage's target, where its framing is exactly
+    // the stage's shot.
+    GameplayEvents::SendGameStartedEvent();
+    Steps(40);
+    level.rotator->m_ready = false;
+    level.rotator->Owner().SetEulerAngles(level.rotator->StageTarget(1));
+    Steps(1);
     const StageFraming::Shot from = StageFraming::CurrentShot(*level.rotator, *level.camera);
     const StageFraming::Shot to = framer->WantedShot(1);
     const float distance = std::abs(to.orthographicSize - from.orthographicSize) +
@@ -119,6 +131,94 @@ TEST_F(FramingTest, TheCameraEasesToTheNextStage) {
         EXPECT_LT(Engine::Quat::Angle(view, level.camera->Owner().Rotation()), 1e-3f);
     }
     EXPECT_LT(before, 0.01f * distance);
+}
+
+} // namespace
+} // namespace LevelsTest
+
+namespace LevelsTest {
+namespace {
+
+// A turn in play (here a spin of the body on level 8, whose content turns about a point well off its
+// cubes) keeps the cluster's middle where it is on the screen: the camera slides with it.
+TEST_F(FramingTest, ADragTurnsTheClusterInPlaceOnTheScreen) {
+    Engine::World& world = MakeWorld();
+    const Loaded level = Load(world, Chunks::SimpleLevels[7]);
+    ASSERT_TRUE(level.rotator && level.camera);
+    level.camera->Owner().AddComponent<StageCamera>();
+    GameplayEvents::SendGameStartedEvent();
+    Steps(40);
+    ASSERT_TRUE(level.rotator->TakingInput());
+    const std::vector<Cube*> cubes = level.rotator->Owner().GetComponentsInChildren<Cube>(false);
+    ASSERT_FALSE(cubes.empty());
+    auto middle = [&] {
+        Engine::Vec2 sum;
+        for (const Cube* cube : cubes) {
+            const Engine::Vec3 p = level.camera->WorldToScreenPoint(cube->Owner().Position());
+            sum = sum + Engine::Vec2{p.x, p.y};
+        }
+        return sum * (1.0f / static_cast<float>(cubes.size()));
+    };
+    const Engine::Vec2 before = middle();
+    const Engine::Vec3 start = level.rotator->Owner().EulerAngles();
+    for (int frame = 0; frame < 30; ++frame) {
+        level.rotator->m_rotatingParentRB.Get()->SetAngularVelocity(Engine::Vec3::Up() * 1.5f);
+        Steps(1);
+        EXPECT_LT(Engine::Vec2::Distance(middle(), before), 1.0f) << "frame " << frame;
+    }
+    EXPECT_GT(std::abs(Engine::DeltaAngle(start.y, level.rotator->Owner().EulerAngles().y)), 20.0f);
+}
+
+// While the content spins (the start screen waiting, and after the goal) the camera frames the whole
+// cluster inside the band the screen over it keeps clear: every cube of levels 1 and 30, through a
+// whole turn, between the start screen's level line and its subtitle, and above the level-complete
+// panel. The cluster's middle stays where it is all the while.
+TEST_F(FramingTest, TheSpinningClusterStaysInsideTheBandTheScreenLeavesClear) {
+    for (size_t index : {0u, 29u}) {
+        for (bool done : {false, true}) {
+            Engine::World& world = MakeWorld();
+            Engine::Screen::SetSize(420, 910);
+            Engine::Screen::SetSafeArea(Engine::Rect(0, 0, 420, 910));
+            const Loaded level = Load(world, Chunks::SimpleLevels[index]);
+            ASSERT_TRUE(level.rotator && level.camera);
+            level.camera->Owner().AddComponent<StageCamera>();
+            Steps(60);
+            if (done) {
+                GameplayEvents::SendGameStartedEvent();
+                Steps(60);
+                level.rotator->m_aligned = true;
+                GameplayEvents::SendLevelCompleteEvent();
+            }
+            Steps(60); // the camera eases onto the spin's framing
+            const float low =
+                910 * (done ? StageCamera::END_BAND_BOTTOM_SHARE : StageCamera::START_BAND_BOTTOM_SHARE);
+            const float high = 910 * (done ? 1.0f : StageCamera::START_BAND_TOP_SHARE);
+            const std::vector<Cube*> cubes = level.rotator->Owner().GetComponentsInChildren<Cube>(false);
+            ASSERT_FALSE(cubes.empty());
+            float lowest = 1e9f, highest = -1e9f;
+            Engine::Vec2 firstMiddle;
+            for (int frame = 0; frame < 24 * 60; frame += 10) {
+                Engine::Vec2 sum;
+                for (const Cube* cube : cubes) {
+                    const Engine::Vec3 p = level.camera->WorldToScreenPoint(cube->Owner().Position());
+                    lowest = std::min(lowest, p.y);
+                    highest = std::max(highest, p.y);
+                    EXPECT_GE(p.x, 0.0f);
+                    EXPECT_LE(p.x, 420.0f);
+                    sum = sum + Engine::Vec2{p.x, p.y};
+                }
+                const Engine::Vec2 middle = sum * (1.0f / static_cast<float>(cubes.size()));
+                if (frame == 0)
+                    firstMiddle = middle;
+                EXPECT_LT(Engine::Vec2::Distance(middle, firstMiddle), 2.0f) << "frame " << frame;
+                Steps(10);
+            }
+            EXPECT_GE(lowest, low) << "level " << index + 1
+                                   << (done ? " after the goal" : " on the start screen");
+            EXPECT_LE(highest, high) << "level " << index + 1
+                                     << (done ? " after the goal" : " on the start screen");
+        }
+    }
 }
 
 } // namespace

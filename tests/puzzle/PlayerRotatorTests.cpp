@@ -374,11 +374,12 @@ TEST_F(RotatorTest, TheIdleSpinTurns15DegreesPerSecondUntilTheGameStarts) {
     EXPECT_EQ(r->m_angleAlignedStates, (std::map<int, bool>{{0, false}, {1, false}}));
 }
 
-// The content turns about the centre of its cubes, however far from them its object was placed: the
-// idle spin, a spin of the body in play and the spin after the goal keep the cluster in place, and after
-// the goal the character turns with it where it stands.
-TEST_F(RotatorTest, EveryTurnKeepsTheClusterInPlaceAndTheCharacterRidesItAfterTheGoal) {
-    PlayerRotator* r = MakeRotator();
+// The spins turn the content about the centre of its cubes, however far from them its origin lies: the
+// idle spin keeps the cluster in place and the object is home again once play begins (play turns it about
+// its origin, as the levels are made); after the goal the cluster spins in place again and the character
+// turns with it where it stands.
+TEST_F(RotatorTest, TheSpinsKeepTheClusterInPlaceAndTheCharacterRidesItAfterTheGoal) {
+    PlayerRotator* r = MakeRotator({0, 90, 0});
     std::vector<Engine::GameObject*> cubes;
     for (Vec3 at : {Vec3{10, 0, 0}, Vec3{12, 1, 0}, Vec3{11, 0, 3}}) {
         Engine::GameObject* cube = World().CreateObject("Cube", m_root);
@@ -392,33 +393,26 @@ TEST_F(RotatorTest, EveryTurnKeepsTheClusterInPlaceAndTheCharacterRidesItAfterTh
             sum += c->Position();
         return sum * (1.0f / 3);
     };
-    const Vec3 home = centre();
-    r->CentrePivot();
-    EXPECT_LT(Vec3::Distance(m_root->Position(), home), 1e-4f);
-    EXPECT_LT(Vec3::Distance(cubes[0]->Position(), Vec3{10, 0, 0}), 1e-4f)
-        << "nothing moves when the pivot does";
+    const Vec3 home = m_root->Position(), middle = centre();
     Step();
     Steps(120);
     EXPECT_GT(m_root->EulerAngles().y, 20.0f);
-    EXPECT_LT(Vec3::Distance(centre(), home), 1e-3f) << "the idle spin";
+    EXPECT_LT(Vec3::Distance(centre(), middle), 1e-3f) << "the idle spin";
+    EXPECT_GT(Vec3::Distance(m_root->Position(), home), 1.0f) << "the object slid to keep it there";
 
     PlayFrom(r, {0, 0, 0});
-    r->m_alignedEulers = {{0, 120, 0}};
-    m_body->SetAngularVelocity(Vec3::Up() * 2.0f);
-    Steps(20);
-    EXPECT_GT(PlayerRotator::Wrap(m_root->EulerAngles().y), 20.0f);
-    EXPECT_LT(Vec3::Distance(centre(), home), 1e-3f) << "a spin in play";
+    EXPECT_LT(Vec3::Distance(m_root->Position(), home), 1e-4f) << "home for play";
 
     Engine::GameObject* character = World().CreateObject("Character");
     character->AddComponent<Navigator>();
     character->SetPosition(cubes[2]->Position() + Vec3{0, 1, 0});
+    const Vec3 stood = character->Position(), before = centre();
     const float gap = Vec3::Distance(character->Position(), cubes[2]->Position());
-    const Vec3 stood = character->Position();
     r->m_aligned = true;
     Engine::LogCapture log; // the bare character has no animator to cheer with
     GameplayEvents::SendLevelCompleteEvent();
     Steps(120);
-    EXPECT_LT(Vec3::Distance(centre(), home), 1e-3f) << "the spin after the goal";
+    EXPECT_LT(Vec3::Distance(centre(), before), 1e-3f) << "the spin after the goal";
     EXPECT_GT(Vec3::Distance(character->Position(), stood), 1.0f) << "the character turned with the cluster";
     EXPECT_NEAR(Vec3::Distance(character->Position(), cubes[2]->Position()), gap, 1e-3f);
 }
