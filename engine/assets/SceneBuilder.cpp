@@ -4,7 +4,9 @@
 #include "engine/scene/World.h"
 
 #include <map>
+#include <optional>
 #include <set>
+#include <utility>
 
 namespace Engine {
 
