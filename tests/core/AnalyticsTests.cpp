@@ -6,6 +6,7 @@
 #include "engine/assets/AssetDatabase.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Log.h"
+#include "engine/platform/StaticResets.h"
 #include "engine/scene/World.h"
 #include "game/SystemTypes.h"
 
@@ -35,12 +36,7 @@ protected:
         Reset();
     }
     void TearDown() override { Reset(); }
-    static void Reset() {
-        LocalSocialSdk::ResetForTests();
-        LocalAnalyticsSdk::ResetForTests();
-        Debugger::ResetForTests();
-        Engine::Application::Reset();
-    }
+    static void Reset() { Engine::StaticResets::ResetAll(); }
 
     // Settings made in code, with values distinct enough to spot in the log.
     void AddSettings(Engine::World& w) {

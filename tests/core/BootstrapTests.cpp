@@ -207,12 +207,15 @@ TEST_F(BootstrapTest, StoragePermissionIsAskedAtMostOnce) {
         EXPECT_EQ(Engine::Application::RequestCount(Bootstrap::STORAGE_PERMISSION), 1);
         world.Step(1.0 / 60);
     }
+    // The next run, on the same phone: the stored flag says it was asked.
     RestartStatics();
+    Engine::Application::SetPlatform("Android");
+    Engine::Application::SetPermissionAnswer(Bootstrap::STORAGE_PERMISSION, false);
     {
         Engine::World world;
         MakeBoot(world);
         world.Step(1.0 / 60);
-        EXPECT_EQ(Engine::Application::RequestCount(Bootstrap::STORAGE_PERMISSION), 1);
+        EXPECT_EQ(Engine::Application::RequestCount(Bootstrap::STORAGE_PERMISSION), 0);
     }
 }
 

@@ -409,7 +409,7 @@ TEST_F(ScenarioManagerTest, CleaningOneOfTwoLevelsOnTheSameSceneUnloadsOnlyItsOw
         generator.CleanScenario(kept, nullptr);
         Step(2);
         EXPECT_EQ(World().FindScene("Template"), nullptr);
-        GVGameplay::ScenarioManager::ResetForTests();
+        Engine::StaticResets::ResetAll();
     }
 }
 

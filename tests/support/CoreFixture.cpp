@@ -1,15 +1,16 @@
 #include "tests/support/CoreFixture.h"
 
+#include "engine/platform/StaticResets.h"
+
 #include <optional>
 #include <system_error>
 
 namespace TestSupport {
 
 void ResetCoreStatics() {
-    GVCore::Umbrella::ResetForTests();
-    GVCore::Bootstrap::ResetForTests();
-    GVCore::Debugging::Debugger::ResetForTests();
-    GVCore::Events::CoreEvents::ResetAllForTests();
+    const std::filesystem::path data = Engine::Application::PersistentDataPath();
+    Engine::StaticResets::ResetAll();
+    Engine::Application::SetPersistentDataPath(data);
 }
 
 void CoreFixture::SetUp() {

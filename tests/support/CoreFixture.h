@@ -23,7 +23,8 @@
 
 namespace TestSupport {
 
-// The facade, the start-up, the debug log and the core's events as a new process has them.
+// Every process-wide state (the facade, the start-up, the debug log, the core's events...) as a new
+// process has it, on the same data folder.
 void ResetCoreStatics();
 
 class CoreFixture : public ::testing::Test {
