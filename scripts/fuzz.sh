@@ -26,12 +26,25 @@ shift 2
 [ "${VANTAGE_FUZZ_BUILT:-0}" = 1 ] || VANTAGE_FUZZ=1 bash scripts/setup.sh
 BUILD_DIR="${VANTAGE_FUZZ_BUILD_DIR:-build-fuzz}"
 jobs="${VANTAGE_JOBS:-$(nproc 2>/dev/null || echo 2)}"
-if [ ! -f "$BUILD_DIR/CMakeCache.txt" ]; then
+# zlib from Debian's source package of the version the desktop links, instrumented like the game's
+# code (as the web build compiles it for WebAssembly), once into $BUILD_DIR/deps.
+SUDO=""
+[ "$(id -u)" -eq 0 ] || SUDO="sudo"
+# shellcheck source=scripts/deb-source.sh
+. scripts/deb-source.sh
+mkdir -p "$BUILD_DIR/deps"
+deps="$(cd "$BUILD_DIR/deps" && pwd)"
+if [ ! -f "$deps/lib/libz.a" ]; then
+  enable_source_lines
+  build_zlib "$deps" clang-14 llvm-ar-14 -O2 -gline-tables-only -fsanitize=fuzzer-no-link,address,undefined \
+    -fno-sanitize=function -fno-sanitize-recover=undefined -fno-omit-frame-pointer
+fi
+if ! grep -qs "^VANTAGE_FUZZ_ZLIB:PATH=$deps\$" "$BUILD_DIR/CMakeCache.txt"; then
   # Line tables only: a finding's stack names function, file and line, at a third less build time.
   CC=clang-14 CXX=clang++-14 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -gline-tables-only -DNDEBUG" \
     -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -gline-tables-only -DNDEBUG" \
-    -DVANTAGE_FUZZ=ON -DVANTAGE_BENCH=OFF -DVANTAGE_DESKTOP=OFF
+    -DVANTAGE_FUZZ=ON -DVANTAGE_BENCH=OFF -DVANTAGE_DESKTOP=OFF -DVANTAGE_FUZZ_ZLIB="$deps"
 fi
 if [ "$target" = all ]; then
   # shellcheck disable=SC2086 # one word per target
@@ -85,7 +98,11 @@ case "$target" in
       { printf '\002'; printf '%s' "$t"; } > "$seeds/raw_$i"
       i=$((i + 1))
     done ;;
-  wav) find assets/audio tests/fixtures/audio -name '*.wav' -size -8k -exec cp {} "$seeds/" \; ;;
+  wav)
+    # Each file under a name of its own (the same name in two folders is two seeds), and fuzz/seeds/wav.
+    i=0
+    while read -r f; do cp "$f" "$seeds/$((i++))_$(basename "$f")"; done \
+      < <(find assets/audio tests/fixtures/audio fuzz/seeds/wav -name '*.wav' -size -8k | sort) ;;
 esac
 
 corpus="$BUILD_DIR/corpus/$target"

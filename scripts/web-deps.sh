@@ -10,32 +10,10 @@ OUT="$(cd "$OUT" && pwd)"
 export NODE_PATH=/usr/share/nodejs # emscripten's JavaScript helpers
 OPT=(-O2)
 
-# The source package of the version the desktop build links (the -dev package's source version), else
-# the main suite's.
-fetch_source() { # SOURCE_PACKAGE DEV_PACKAGE
-  local version
-  version="$(dpkg-query -W -f='${source:Version}' "$2" 2>/dev/null || true)"
-  if [ -z "$version" ] || ! apt-get source -q --download-only "$1=$version" >/dev/null 2>&1; then
-    echo "web-deps: $1 $version is not offered as source; taking $1/bookworm" >&2
-    apt-get source -q --download-only "$1/bookworm" >/dev/null
-  fi
-  dpkg-source -x ./*.dsc tree >/dev/null
-}
+# shellcheck source=scripts/deb-source.sh
+. scripts/deb-source.sh
 
-if [ ! -f "$OUT/lib/libz.a" ]; then
-  echo "web-deps: zlib from Debian's source package"
-  rm -rf "$OUT/src/zlib" && mkdir -p "$OUT/src/zlib"
-  (cd "$OUT/src/zlib" && fetch_source zlib zlib1g-dev)
-  src="$OUT/src/zlib/tree"
-  objs=()
-  for f in adler32 compress crc32 deflate gzclose gzlib gzread gzwrite infback inffast inflate inftrees \
-    trees uncompr zutil; do
-    emcc "${OPT[@]}" -DHAVE_UNISTD_H -DHAVE_STDARG_H -c "$src/$f.c" -o "$OUT/src/zlib/$f.o"
-    objs+=("$OUT/src/zlib/$f.o")
-  done
-  emar rcs "$OUT/lib/libz.a" "${objs[@]}"
-  cp "$src/zlib.h" "$src/zconf.h" "$OUT/include/"
-fi
+build_zlib "$OUT" emcc emar "${OPT[@]}"
 
 if [ ! -f "$OUT/lib/libsqlite3.a" ]; then
   echo "web-deps: SQLite from Debian's source package (amalgamation made with tcl)"

@@ -10,14 +10,9 @@ if [ "$(id -u)" -ne 0 ]; then
   fi
 fi
 updated=0
-SRC=/etc/apt/sources.list.d/vantage-src.sources
-if ! grep -rqs "^Types:.*deb-src\|^deb-src" /etc/apt/sources.list /etc/apt/sources.list.d/; then
-  echo "web-setup: enabling Debian source packages ($SRC)"
-  printf 'Types: deb-src\nURIs: http://deb.debian.org/debian\nSuites: bookworm\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' |
-    $SUDO tee "$SRC" >/dev/null
-  $SUDO apt-get update -q >/dev/null
-  updated=1
-fi
+# shellcheck source=scripts/deb-source.sh
+. "$(dirname "$0")/deb-source.sh"
+enable_source_lines
 PACKAGES=(emscripten dpkg-dev tcl build-essential chromium nodejs npm)
 missing=()
 for p in "${PACKAGES[@]}"; do

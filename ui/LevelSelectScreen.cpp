@@ -106,7 +106,8 @@ void LevelSelectScreen::NextPage() {
 void LevelSelectScreen::Choose(int level) {
     if (level < 0 || level > Reached())
         return;
-    GameFlow* game = GameFlow::Current();
+    GameFlow* game =
+        GameFlow::Required("LevelSelectScreen: level " + std::to_string(level + 1) + " is not started");
     if (!game)
         return;
     // Chosen over the pause screen: the level starts with game time going.

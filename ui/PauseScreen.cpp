@@ -59,7 +59,7 @@ void PauseScreen::Resume() {
 }
 
 void PauseScreen::RestartLevel() {
-    GameFlow* game = GameFlow::Current();
+    GameFlow* game = GameFlow::Required("PauseScreen: the level is not restarted");
     if (!game)
         return;
     // The level on screen, or while the next one is on its way, that one.

@@ -140,6 +140,7 @@ class DesktopPlatform final : public Platform {
 public:
     explicit DesktopPlatform(const Options& options)
         : m_options(options), m_unpaced(options.unthrottled || !options.screenshot.empty()) {
+        FitToDisplay();
         // Smooth edges, where the driver offers them (else, silently, without): with OpenGL ES 3 the frame
         // is drawn into a multisampled framebuffer of our own and resolved into a plain window; an ES 2
         // context asks for a multisampled window instead.
@@ -229,6 +230,26 @@ public:
     }
 
 private:
+    // The window is no larger than the display's usable area: a size asked beyond it is scaled down to
+    // fit, keeping its shape (what no screen shows costs memory all the same, about 12 bytes a pixel).
+    void FitToDisplay() {
+        m_windowWidth = m_options.windowWidth;
+        m_windowHeight = m_options.windowHeight;
+        SDL_Rect usable{};
+        if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0)
+            return;
+        const double scale = std::min({1.0, static_cast<double>(usable.w) / m_windowWidth,
+                                       static_cast<double>(usable.h) / m_windowHeight});
+        if (scale >= 1.0)
+            return;
+        m_windowWidth = std::max(1, static_cast<int>(m_windowWidth * scale));
+        m_windowHeight = std::max(1, static_cast<int>(m_windowHeight * scale));
+        Engine::Log::Warning("--size " + std::to_string(m_options.windowWidth) + "x" +
+                             std::to_string(m_options.windowHeight) + " is larger than the display (" +
+                             std::to_string(usable.w) + "x" + std::to_string(usable.h) + "): the window is " +
+                             std::to_string(m_windowWidth) + "x" + std::to_string(m_windowHeight));
+    }
+
     bool Open(int samples) {
         SDL_GL_ResetAttributes();
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
@@ -238,8 +259,8 @@ private:
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
-        m_window = SDL_CreateWindow("Vantage", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                    m_options.windowWidth, m_options.windowHeight,
+        m_window = SDL_CreateWindow("Vantage", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, m_windowWidth,
+                                    m_windowHeight,
                                     SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         m_context = m_window ? SDL_GL_CreateContext(m_window) : nullptr;
         if (m_window && !m_context) {
@@ -364,6 +385,7 @@ private:
     std::unique_ptr<Render::WorldRenderer> m_renderer;
     std::optional<SoundOut> m_sound;
     int m_width = 0, m_height = 0, m_firstWidth = 0, m_firstHeight = 0;
+    int m_windowWidth = 0, m_windowHeight = 0; // what is asked of the window (FitToDisplay)
 };
 
 } // namespace

@@ -69,14 +69,20 @@ float GroupAlpha(const Engine::GameObject& o) {
     return a;
 }
 
-// The keyboard's focus: a ring around the focused control's rectangle.
+// The keyboard's focus: a ring around the focused control's rectangle, kept on the screen (the start
+// screen's tap-anywhere button covers all of it: its ring runs along the screen's edges).
 void DrawFocusRing(const Engine::Rect& r, GlDevice& device, int width, int height) {
     const float t = std::max(3.0f, static_cast<float>(std::min(width, height)) / 110.0f);
     const Engine::Rgba ring{1.0f, 0.87f, 0.55f, 1.0f};
-    device.AddQuad(r.x - t, r.y - t, r.width + 2 * t, t, width, height, ring);
-    device.AddQuad(r.x - t, r.y + r.height, r.width + 2 * t, t, width, height, ring);
-    device.AddQuad(r.x - t, r.y, t, r.height, width, height, ring);
-    device.AddQuad(r.x + r.width, r.y, t, r.height, width, height, ring);
+    const float x0 = std::max(r.x - t, 0.0f), y0 = std::max(r.y - t, 0.0f);
+    const float x1 = std::min(r.x + r.width + t, static_cast<float>(width));
+    const float y1 = std::min(r.y + r.height + t, static_cast<float>(height));
+    if (x1 - x0 < 2 * t || y1 - y0 < 2 * t)
+        return; // off the screen
+    device.AddQuad(x0, y0, x1 - x0, t, width, height, ring);
+    device.AddQuad(x0, y1 - t, x1 - x0, t, width, height, ring);
+    device.AddQuad(x0, y0 + t, t, y1 - y0 - 2 * t, width, height, ring);
+    device.AddQuad(x1 - t, y0 + t, t, y1 - y0 - 2 * t, width, height, ring);
 }
 
 void DrawElement(const Engine::GameObject& o, GlDevice& device, TextCache& text, int width, int height,
@@ -85,8 +91,6 @@ void DrawElement(const Engine::GameObject& o, GlDevice& device, TextCache& text,
     if (rt) {
         const Engine::Rect r = rt->ScreenRect();
         const float alpha = GroupAlpha(o);
-        if (&o == focus)
-            DrawFocusRing(r, device, width, height);
         if (auto* img = o.GetComponent<Engine::Image>(); img && img->IsActiveAndEnabled()) {
             Engine::Rgba c = img->m_color;
             c.a *= alpha;
@@ -125,6 +129,9 @@ void DrawElement(const Engine::GameObject& o, GlDevice& device, TextCache& text,
     for (const Engine::GameObject* child : o.Children())
         if (child->ActiveSelf())
             DrawElement(*child, device, text, width, height, focus);
+    // Over what the control holds (a ring inside a control that fills the screen).
+    if (rt && &o == focus)
+        DrawFocusRing(rt->ScreenRect(), device, width, height);
 }
 
 } // namespace

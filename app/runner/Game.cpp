@@ -124,7 +124,8 @@ void SayError(const std::string& line) {
 
 int DumpPrefs(const Options& options) {
     // Read only, without the folder's lock: a running game may be using the folder.
-    const std::filesystem::path dir = Engine::ResolveDataDir(options.dataDir);
+    // Nothing is created: a folder that is not there is an empty store.
+    const std::filesystem::path dir = Engine::FindDataDir(options.dataDir);
     const std::unique_ptr<Engine::PrefsStore> store = Engine::PrefsStore::Open(dir / "prefs.sqlite3", true);
     std::cout << GVCore::SaveData::DumpPreferenceStore(*store) << "\n";
     return 0;

@@ -45,7 +45,7 @@ unsigned long long ParseSeed(const std::string& flag, const std::string& value) 
     return n;
 }
 
-// "WxH", each side 16..8192 pixels.
+// "WxH", each side MIN_SCREEN_SIDE..MAX_SCREEN_SIDE pixels.
 std::pair<int, int> ParseSize(const std::string& flag, const std::string& value) {
     const size_t x = value.find('x');
     int w = 0, h = 0;
@@ -53,11 +53,12 @@ std::pair<int, int> ParseSize(const std::string& flag, const std::string& value)
     if (x != std::string::npos) {
         auto [pw, ew] = std::from_chars(value.data(), value.data() + x, w);
         auto [ph, eh] = std::from_chars(value.data() + x + 1, end, h);
-        if (ew == std::errc() && eh == std::errc() && pw == value.data() + x && ph == end && w >= 16 &&
-            h >= 16 && w <= 8192 && h <= 8192)
+        if (ew == std::errc() && eh == std::errc() && pw == value.data() + x && ph == end &&
+            w >= MIN_SCREEN_SIDE && h >= MIN_SCREEN_SIDE && w <= MAX_SCREEN_SIDE && h <= MAX_SCREEN_SIDE)
             return {w, h};
     }
-    throw UsageError(flag + " needs WIDTHxHEIGHT in pixels (16 to 8192 each), not '" + value + "'");
+    throw UsageError(flag + " needs WIDTHxHEIGHT in pixels (" + std::to_string(MIN_SCREEN_SIDE) + " to " +
+                     std::to_string(MAX_SCREEN_SIDE) + " each), not '" + value + "'");
 }
 
 } // namespace
@@ -192,7 +193,8 @@ std::string HelpText() {
            "  --level N        store level N (as the game shows it) as the current level, then play\n"
            "  --language CODE  the texts' language for this run: en, de, fr, es or pt (default: the one\n"
            "                   chosen in the game, else the system's)\n"
-           "  --size WxH       the window's size in pixels (headless: the screen's; default 540x960)\n"
+           "  --size WxH       the window's size in pixels, 240 to 8192 a side, no larger than the display\n"
+           "                   (headless: the screen's; default 540x960)\n"
            "  --dump-prefs     print the preference store as one JSON object, bucket records decoded (after "
            "the run;\n"
            "                   alone: print the store of the data folder and exit)\n"

@@ -8,6 +8,11 @@
 
 namespace Vantage {
 
+// The sides --size accepts, in pixels: below the smallest the screens' texts and buttons no longer fit
+// to be played (the smallest phones are 320 points wide); above the largest no phone goes.
+inline constexpr int MIN_SCREEN_SIDE = 240;
+inline constexpr int MAX_SCREEN_SIDE = 8192;
+
 struct Options {
     bool help = false;
     bool headless = false;

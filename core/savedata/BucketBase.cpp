@@ -64,8 +64,10 @@ std::optional<std::string> BucketBase::BuildRecordText() const {
     try {
         if (auto text = JsonSerializer::JsonEncode(BuildCompressedData()))
             return text;
-    } catch (const std::exception&) {
-        // Fall through to the plain form.
+    } catch (const std::exception& e) {
+        // The plain form is read back as well; say why this record is not packed.
+        Engine::Log::Warning("save data: the record of bucket \"" + GetBucketKey() + "\" cannot be packed (" +
+                             e.what() + "); it is written as plain JSON");
     }
     return JsonSerializer::JsonEncode(m_data);
 }

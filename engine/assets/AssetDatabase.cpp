@@ -7,8 +7,8 @@
 
 #include <fstream>
 #include <set>
-#include <sstream>
 #include <unordered_map>
+#include <vector>
 
 namespace Engine {
 
@@ -288,9 +288,13 @@ Json AssetDatabase::ReadJsonFile(const fs::path& file, const std::string& displa
     std::ifstream in(file, std::ios::binary);
     if (!in)
         throw DataError(displayName, "", 0, "", "cannot be read");
-    std::stringstream ss;
-    ss << in.rdbuf();
-    std::string text = std::move(ss).str();
+    // In blocks, not a character at a time through the stream buffer (the levels are megabytes).
+    std::string text;
+    std::vector<char> block(64 * 1024);
+    while (in.read(block.data(), static_cast<std::streamsize>(block.size())) || in.gcount() > 0)
+        text.append(block.data(), static_cast<size_t>(in.gcount()));
+    if (in.bad())
+        throw DataError(displayName, "", 0, "", "cannot be read");
     try {
         // Values deeper than MAX_NESTING are not built: a container at that depth with anything inside
         // is replaced by the cut mark before parsing. One pass over the text, so that loading stays

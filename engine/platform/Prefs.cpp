@@ -374,18 +374,44 @@ bool Rollback(sqlite3* db) {
     return false;
 }
 
+// A journal file the database cannot make because something else stands in its place (a link, which
+// SQLite does not write through, or a folder), named for the message; empty when there is none.
+std::string JournalInTheWay(const fs::path& db) {
+    for (const char* suffix : COMPANION_SUFFIXES) {
+        fs::path companion = db;
+        companion += suffix;
+        std::error_code error;
+        const fs::file_status status = fs::symlink_status(companion, error);
+        if (fs::is_symlink(status)) {
+            return "its journal '" + companion.string() + "' is a link to '" +
+                   fs::read_symlink(companion, error).string() +
+                   "': nothing is written through a link; remove it";
+        }
+        if (fs::exists(status) && !fs::is_regular_file(status)) {
+            return "its journal '" + companion.string() + "' is not a file; remove it";
+        }
+    }
+    return {};
+}
+
 } // namespace
 
 // Opens a write transaction and lays the file out (a no-op for a file laid out already, but a write all
 // the same, so that it proves the journal can be made). Rolled back on failure.
 bool PrefsStore::BeginLayout(std::string& reason) {
     sqlite3* db = m_db.get();
+    auto fail = [&] {
+        if (const std::string journal = JournalInTheWay(m_path); !journal.empty()) {
+            reason = journal + "; " + reason;
+        }
+        return Rollback(db);
+    };
     if (!Exec(db, "BEGIN IMMEDIATE", reason)) {
-        return false;
+        return fail();
     }
     const std::string setVersion = "PRAGMA user_version=" + std::to_string(SCHEMA_VERSION);
     if (!Exec(db, CREATE_TABLE, reason) || !Exec(db, setVersion.c_str(), reason)) {
-        return Rollback(db);
+        return fail();
     }
     return true;
 }

@@ -77,6 +77,8 @@ TEST(Options, RefusesBadFlagsAndValuesNamingThem) {
         {{"--headless", "--unthrottled"}, "--unthrottled"},
         {{"--size", "540"}, "540"},
         {{"--size", "540x12"}, "540x12"},
+        {{"--size", "16x16"}, "240 to 8192"},
+        {{"--size", "239x960"}, "239x960"},
         {{"--size", "540x960x2"}, "540x960x2"},
         {{"--size", "x960"}, "x960"},
         {{"--level", "0"}, "--level"},
@@ -142,10 +144,11 @@ TEST(Executable, DumpsThePreferenceStoreAsOneJsonObject) {
     EXPECT_DOUBLE_EQ(dump["volume"].get<double>(), 0.5);
     EXPECT_EQ(dump["note"], "two\nlines");
     EXPECT_EQ(RunGame("--dump-prefs --data-dir " + dir.string()), 0);
-    // An empty folder has an empty store.
+    // A folder that is not there has an empty store, and is only read: it is not made.
     std::filesystem::remove_all(dir);
     EXPECT_EQ(nlohmann::json::parse(Output("--dump-prefs --data-dir " + dir.string())),
               nlohmann::json::object());
+    EXPECT_FALSE(std::filesystem::exists(dir));
     std::filesystem::remove_all(dir);
 }
 

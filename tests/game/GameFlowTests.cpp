@@ -1,6 +1,7 @@
 // The life of a level driven through the game flow controller, over small fixture levels: J01 has two
 // routes, J02 one. The puzzle's alignment and the screens' buttons are stood in for by calling the
 // controller and raising CameraAligned, as those parts do.
+#include "base/GameFlow.h"
 #include "base/GameplayEvents.h"
 #include "engine/anim/Animator.h"
 #include "engine/platform/Log.h"
@@ -213,6 +214,17 @@ TEST_F(GameFlowTest, CameraAlignedWithEveryRouteWalkedIsAnErrorAndWalksNothing) 
     EXPECT_EQ(m_events.Count("RoutingFinished"), 2);
     EXPECT_EQ(m_events.Count("LevelComplete"), 1);
     ExpectAt(game.Player()->Owner().Position(), at, "not moved");
+}
+
+TEST_F(GameFlowTest, ACallerThatFindsNoControllerSaysWhatItSkips) {
+    Boot();
+    Step(2);
+    m_world->Quit();
+    Engine::LogCapture log;
+    EXPECT_EQ(GameFlow::Required("PauseScreen: the level is not restarted"), nullptr);
+    EXPECT_TRUE(log.Contains(Engine::LogType::Error,
+                             "PauseScreen: the level is not restarted (no game flow controller: the game is "
+                             "quitting)"));
 }
 
 TEST_F(GameFlowTest, DestroyedControllerNoLongerHearsTheEvents) {

@@ -98,4 +98,51 @@ TEST(DataDirTest, ARelativeXdgDataHomeIsSaidToBeIgnored) {
     EXPECT_TRUE(log.Contains(Engine::LogType::Warning, "XDG_DATA_HOME ('rel') is relative and ignored"));
 }
 
+// A relative HOME is not used as it is (the folder would follow the working folder): both variables
+// relative, or HOME alone, leave no folder to use, and the message says why.
+TEST(DataDirTest, ARelativeHomeIsIgnoredToo) {
+    struct Case {
+        const char* xdg;
+        const char* message;
+    } cases[] = {
+        {nullptr, "data folder: HOME ('relhome') is relative and ignored; use --data-dir"},
+        {"rel", "data folder: XDG_DATA_HOME ('rel') is relative and ignored, and HOME ('relhome') is "
+                "relative and ignored; use --data-dir"},
+    };
+    ScopedEnv homeEnv("HOME", "relhome");
+    for (const Case& c : cases) {
+        ScopedEnv xdgEnv("XDG_DATA_HOME", c.xdg);
+        try {
+            Engine::ResolveDataDir(std::nullopt);
+            ADD_FAILURE() << "no error";
+        } catch (const std::runtime_error& error) {
+            EXPECT_EQ(std::string(error.what()), c.message);
+        }
+        EXPECT_TRUE(Engine::DefaultDataDir().empty());
+    }
+    EXPECT_FALSE(fs::exists("relhome")) << "nothing is created relative to the working folder";
+}
+
+// An XDG_DATA_HOME that is a link to nothing (a drive not mounted) is refused naming the link, and
+// nothing is made where it points; finding the folder without making it makes nothing either.
+TEST(DataDirTest, ADanglingLinkIsNamedAndNothingIsCreated) {
+    TempDir dir;
+    fs::create_symlink(dir / "unmounted", dir / "xdg");
+    ScopedEnv xdgEnv("XDG_DATA_HOME", (dir / "xdg").string().c_str());
+    try {
+        Engine::ResolveDataDir(std::nullopt);
+        ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& error) {
+        EXPECT_NE(std::string(error.what())
+                      .find("'" + (dir / "xdg").string() + "' is a link to '" + (dir / "unmounted").string() +
+                            "', which does not exist"),
+                  std::string::npos)
+            << error.what();
+    }
+    EXPECT_FALSE(fs::exists(dir / "unmounted"));
+    EXPECT_EQ(Engine::FindDataDir(std::nullopt), dir / "xdg" / "vantage");
+    EXPECT_EQ(Engine::FindDataDir((dir / "new").string()), dir / "new");
+    EXPECT_FALSE(fs::exists(dir / "new"));
+}
+
 } // namespace

@@ -406,9 +406,21 @@ TEST_F(PrefsStoreTest, CheckWritableProvesASaveCanWork) {
         longest += "x";
     }
 
-    // A folder where the journal goes: the write cannot commit.
+    // A folder or a planted link where the journal goes: the write cannot commit, and the message names
+    // the journal; the link's target is not made.
     fs::create_directory(fs::path(m_dir / "other.sqlite3") += "-journal");
-    EXPECT_THROW(PrefsStore::Open(m_dir / "other.sqlite3")->CheckWritable(), Engine::PrefsStoreError);
+    fs::create_symlink(m_dir / "elsewhere", fs::path(m_dir / "linked.sqlite3") += "-journal");
+    for (const char* name : {"other.sqlite3", "linked.sqlite3"}) {
+        try {
+            PrefsStore::Open(m_dir / name)->CheckWritable();
+            ADD_FAILURE() << name << " was accepted";
+        } catch (const Engine::PrefsStoreError& e) {
+            EXPECT_NE(std::string(e.what()).find("its journal '" + (m_dir / name).string() + "-journal' is"),
+                      std::string::npos)
+                << e.what();
+        }
+    }
+    EXPECT_FALSE(fs::exists(m_dir / "elsewhere"));
 }
 
 TEST(PrefsFacadeTest, ForwardsToTheInstalledStoreOrAnInMemoryOne) {
