@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -54,6 +55,8 @@ constexpr float CAPTION_FONT = 54;
 constexpr float CHAR_ADVANCE = 0.56f;
 // Kept free between a prompt and the cluster's box, as a share of the safe area's smaller side.
 constexpr float CLUSTER_GAP_SHARE = 0.02f;
+// Below this share of its natural size a prompt is hard to read.
+constexpr float READABLE_SCALE = 0.5f;
 
 int CodePoints(const std::string& s) {
     int n = 0;
@@ -270,7 +273,6 @@ void GameScreen::Place(Engine::GameObject& hint, std::string_view prompt) {
     const float cs = canvas ? std::max(0.01f, canvas->ScaleFactor()) : 1.0f;
     const int sw = Engine::Screen::Width(), sh = Engine::Screen::Height();
     const Engine::Rect area = StageFraming::FramingArea(sw, sh, Engine::Screen::SafeArea());
-    const Engine::Rect box = ClusterBox(prompt);
     const float gap = CLUSTER_GAP_SHARE * std::min(area.width, area.height);
 
     // The prompt's natural size, in canvas units: its figure over its caption.
@@ -288,25 +290,36 @@ void GameScreen::Place(Engine::GameObject& hint, std::string_view prompt) {
     const float naturalW = std::max(figure.x, captionWidth),
                 naturalH = figure.y + CAPTION_GAP + CAPTION_HEIGHT;
 
-    // The free parts of the framing area beside the box; the one the prompt fits best in.
-    std::vector<Engine::Rect> free;
-    if (box.width <= 0 || box.height <= 0) {
-        free.push_back(area);
-    } else {
-        free.push_back(Engine::Rect::MinMax(area.xMin(), area.yMin(), area.xMax(), box.yMin() - gap));
-        free.push_back(Engine::Rect::MinMax(area.xMin(), box.yMax() + gap, area.xMax(), area.yMax()));
-        free.push_back(Engine::Rect::MinMax(area.xMin(), area.yMin(), box.xMin() - gap, area.yMax()));
-        free.push_back(Engine::Rect::MinMax(box.xMax() + gap, area.yMin(), area.xMax(), area.yMax()));
-    }
-    Engine::Rect best;
-    float bestScale = -1;
-    for (const Engine::Rect& r : free) {
-        if (r.width <= 1 || r.height <= 1)
-            continue;
-        const float s = std::min({1.0f, r.width / (naturalW * cs), r.height / (naturalH * cs)});
-        if (s > bestScale + 1e-4f) {
-            bestScale = s;
-            best = r;
+    // The free parts of the framing area beside a box; the one the prompt fits best in, and the scale
+    // it fits at there (below 0 when none is free).
+    auto fit = [&](const Engine::Rect& box) {
+        std::vector<Engine::Rect> free;
+        if (box.width <= 0 || box.height <= 0) {
+            free.push_back(area);
+        } else {
+            free.push_back(Engine::Rect::MinMax(area.xMin(), area.yMin(), area.xMax(), box.yMin() - gap));
+            free.push_back(Engine::Rect::MinMax(area.xMin(), box.yMax() + gap, area.xMax(), area.yMax()));
+            free.push_back(Engine::Rect::MinMax(area.xMin(), area.yMin(), box.xMin() - gap, area.yMax()));
+            free.push_back(Engine::Rect::MinMax(box.xMax() + gap, area.yMin(), area.xMax(), area.yMax()));
+        }
+        std::pair<Engine::Rect, float> found{{}, -1.0f};
+        for (const Engine::Rect& r : free) {
+            if (r.width <= 1 || r.height <= 1)
+                continue;
+            const float scale = std::min({1.0f, r.width / (naturalW * cs), r.height / (naturalH * cs)});
+            if (scale > found.second + 1e-4f)
+                found = {r, scale};
+        }
+        return found;
+    };
+    auto [best, bestScale] = fit(ClusterBox(prompt));
+    // Where the stage's turn sweeps the cluster over the whole screen, the stop prompt stands beside
+    // the cluster where the stage began (where the first touch found it).
+    if (prompt == ANIM_STOP_TUTORIAL && bestScale < READABLE_SCALE) {
+        const auto [restingBest, restingScale] = fit(ClusterBox(ANIM_L_R_TUTORIAL));
+        if (restingScale > bestScale) {
+            best = restingBest;
+            bestScale = restingScale;
         }
     }
     if (bestScale <= 0) { // no free space at all: the lower part of the area, smallest

@@ -11,7 +11,8 @@
 //
 // Every prompt stands in free space: the largest part of the framing area (the safe area less its
 // margin and the label's band; see StageFraming.h) beside the cluster's projected box (see ClusterBox),
-// scaled down to fit it when it must be.
+// scaled down to fit it when it must be. Where the stage's turn sweeps the cluster over the whole
+// screen, the stop prompt stands beside the cluster where the stage began instead.
 #pragma once
 
 #include "engine/input/Rect.h"

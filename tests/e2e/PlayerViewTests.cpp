@@ -277,9 +277,10 @@ struct PromptSeen {
 };
 
 // The shipped game from `level` on a `width` x `height` screen: the bot taps the start screen, then
-// nobody touches for five seconds; what the in-game screen shows then, against the level's cubes as
-// the level's camera projects them.
-PromptSeen PromptOf(int level, int width, int height) {
+// nobody touches for five seconds (with `press`, then a finger is put down and held still for a
+// moment); what the in-game screen shows then, against the level's cubes as the level's camera
+// projects them.
+PromptSeen PromptOf(int level, int width, int height, bool press = false) {
     TempDir dir;
     TestSupport::BotGame game(dir, SHIPPED_ASSETS, level, width, height);
     int started = 0;
@@ -294,6 +295,12 @@ PromptSeen PromptOf(int level, int width, int height) {
     Engine::Input::State().SetButton(false);
     for (int i = 0; i < 300; ++i)
         game.Step(false);
+    if (press) {
+        Engine::Input::State().BeginTouch(
+            0, {0.5f * static_cast<float>(width), 0.5f * static_cast<float>(height)});
+        for (int i = 0; i < 10; ++i)
+            game.Step(false);
+    }
     PromptSeen seen;
     const GameScreen* screen = game.World().FindComponent<GameScreen>();
     const PlayerRotator* rotator = game.World().FindComponent<PlayerRotator>();
@@ -321,8 +328,9 @@ PromptSeen PromptOf(int level, int width, int height) {
 
 } // namespace
 
-// Without a touch, each level asks for the drags its clamps allow (both, or the one free axis), and the
-// prompt stands inside the screen with a margin, clear of every cube of the level, at 9:19.5, 9:16,
+// Without a touch, each level asks for the drags its clamps allow (both, or the one free axis); a finger
+// put down asks to let go when the path lines up. Each prompt stands inside the screen with a margin,
+// clear of every cube of the level, at 9:19.5, 9:16,
 // 9:21, 3:4 and in landscape. Levels 3 and 4 pin one axis; on 2, 4, 5 and 20 the cluster fills much of the
 // screen.
 TEST(PlayerView, PromptsAskForWhatTheClampsAllowAndStandClearOfTheCubes) {
@@ -331,30 +339,35 @@ TEST(PlayerView, PromptsAskForWhatTheClampsAllowAndStandClearOfTheCubes) {
                             std::pair{768, 1024}, std::pair{910, 420}}) {
             SCOPED_TRACE("level " + std::to_string(level) + " at " + std::to_string(w) + "x" +
                          std::to_string(h));
-            const PromptSeen s = PromptOf(level, w, h);
-            const std::string want = s.sideways && s.upDown ? "tut_4_directions"
-                                     : s.sideways           ? "tut_left_right"
-                                     : s.upDown             ? "tut_up_down"
-                                                            : "";
-            EXPECT_EQ(s.prompt, want);
-            if (s.prompt.empty())
-                continue;
-            const float margin = 0.03f * static_cast<float>(std::min(w, h));
-            EXPECT_GE(s.area.xMin(), margin);
-            EXPECT_GE(s.area.yMin(), margin);
-            EXPECT_LE(s.area.xMax(), static_cast<float>(w) - margin);
-            EXPECT_LE(s.area.yMax(), static_cast<float>(h) - margin);
-            // On a tall phone the space below or above the cluster is wide; at 3:4 and in landscape a
-            // cluster framed large may leave only a narrow strip, where the prompt shrinks to stay
-            // clear of it.
-            if (h > w * 3 / 2) {
-                EXPECT_GT(s.area.width * s.area.height, 0.02f * static_cast<float>(w * h))
-                    << "big enough to read";
+            for (bool press : {false, true}) {
+                SCOPED_TRACE(press ? "finger down" : "untouched");
+                const PromptSeen s = PromptOf(level, w, h, press);
+                const std::string want = press                    ? "tut_stop"
+                                         : s.sideways && s.upDown ? "tut_4_directions"
+                                         : s.sideways             ? "tut_left_right"
+                                         : s.upDown               ? "tut_up_down"
+                                                                  : "";
+                EXPECT_EQ(s.prompt, want);
+                if (s.prompt.empty())
+                    continue;
+                const float margin = 0.03f * static_cast<float>(std::min(w, h));
+                EXPECT_GE(s.area.xMin(), margin);
+                EXPECT_GE(s.area.yMin(), margin);
+                EXPECT_LE(s.area.xMax(), static_cast<float>(w) - margin);
+                EXPECT_LE(s.area.yMax(), static_cast<float>(h) - margin);
+                // On a tall phone the space below or above the cluster is wide; at 3:4 and in landscape a
+                // cluster framed large may leave only a narrow strip, where the prompt shrinks to stay
+                // clear of it.
+                if (h > w * 3 / 2) {
+                    EXPECT_GT(s.area.width * s.area.height, 0.02f * static_cast<float>(w * h))
+                        << "big enough to read";
+                }
+                const bool apart = s.area.xMax() <= s.cubes.xMin() || s.cubes.xMax() <= s.area.xMin() ||
+                                   s.area.yMax() <= s.cubes.yMin() || s.cubes.yMax() <= s.area.yMin();
+                EXPECT_TRUE(apart) << "prompt " << s.area.xMin() << "," << s.area.yMin() << " "
+                                   << s.area.width << "x" << s.area.height << " over the cubes' box "
+                                   << s.cubes.xMin() << "," << s.cubes.yMin() << " " << s.cubes.width << "x"
+                                   << s.cubes.height;
             }
-            const bool apart = s.area.xMax() <= s.cubes.xMin() || s.cubes.xMax() <= s.area.xMin() ||
-                               s.area.yMax() <= s.cubes.yMin() || s.cubes.yMax() <= s.area.yMin();
-            EXPECT_TRUE(apart) << "prompt " << s.area.xMin() << "," << s.area.yMin() << " " << s.area.width
-                               << "x" << s.area.height << " over the cubes' box " << s.cubes.xMin() << ","
-                               << s.cubes.yMin() << " " << s.cubes.width << "x" << s.cubes.height;
         }
 }
