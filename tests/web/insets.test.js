@@ -103,8 +103,9 @@ async function open(browser, errors, shape, url) {
     // The screens over a level, each opened by the page's arguments a few seconds into the level.
     for (const screen of ['pause', 'settings', 'about', 'levels']) {
       const over = await open(browser, errors, PORTRAIT, server.url + '?level=12&open=' + screen);
-      await w.waitFor('the first frame', 60, () => over.evaluate(() => window.VantagePage.frames > 0));
-      await w.sleep(6000);
+      // The tour opens it some frames into the level (more seconds under a slow renderer).
+      await w.waitFor('the ' + screen + ' screen', 120, async () => ((await w.probe(over)) || {}).screen === screen);
+      await w.sleep(1500);
       state = await w.probe(over);
       textsInside(t, state, PORTRAIT, screen + ' screen');
       await checkDrawn(t, over, PORTRAIT, 'portrait ' + screen + ' screen', shots);
