@@ -1,6 +1,6 @@
 // Kills: the game is killed with SIGKILL at random moments while the bot plays, again and again on one
-// data folder. After every kill the store opens cleanly, holds only what a finished save had written
-// (the level number and the boot count move together, and only when a run reached its save), and the
+// data folder. After every kill the store opens cleanly, holds every level whose save had reached the
+// disk and nothing half-written (the boot count moves with the first saved level of a run), and the
 // next run carries on from there.
 #include "tests/support/GameProcess.h"
 #include "tests/support/GameRun.h"
@@ -57,7 +57,7 @@ TEST(Kills, FiftyKillsWhileTheBotPlaysLoseOnlyUnsavedProgress) {
     std::mt19937 rng(20261223);
     auto chance = [&](int percent) { return static_cast<int>(rng() % 100) < percent; };
     Saved saved; // nothing yet
-    int kills = 0, killsNearASave = 0, killsAfterTheSave = 0, cleanRuns = 0, runs = 0;
+    int kills = 0, killsKeepingLevels = 0, killsNearASave = 0, killsAfterTheSave = 0, cleanRuns = 0, runs = 0;
 
     while (kills < 60 && runs < 200) {
         ++runs;
@@ -97,11 +97,17 @@ TEST(Kills, FiftyKillsWhileTheBotPlaysLoseOnlyUnsavedProgress) {
             EXPECT_EQ(now, afterSave);
         } else {
             ++kills;
-            // A run writes only when it quits: either its save is complete, or nothing of it is there.
-            if (mode == Play) {
-                EXPECT_EQ(now, saved);
-            } else {
-                EXPECT_TRUE(now == saved || now == afterSave) << now;
+            // Each completed level is committed as it is made: a kill keeps every level whose save
+            // reached the disk (at most the levels the run reported) and no more, and the boot count
+            // moves with the first of them.
+            EXPECT_GE(now.level, saved.level) << now;
+            EXPECT_LE(now.level, saved.level + run.levelsCompleted) << now;
+            EXPECT_TRUE(now.boots == saved.boots || now.boots == saved.boots + 1) << now;
+            if (now.level > saved.level) {
+                EXPECT_EQ(now.boots, saved.boots + 1) << now;
+                ++killsKeepingLevels;
+            }
+            if (mode == KillAtQuit) {
                 killsNearASave += 1;
                 killsAfterTheSave += now == afterSave ? 1 : 0;
             }
@@ -111,9 +117,10 @@ TEST(Kills, FiftyKillsWhileTheBotPlaysLoseOnlyUnsavedProgress) {
         saved = now;
     }
     EXPECT_GE(kills, 50);
-    std::cout << "[ kills ] " << kills << " kills (" << killsNearASave << " as the run quit, "
-              << killsAfterTheSave << " of them after its save), " << cleanRuns
-              << " clean runs; the store holds level " << saved.level << " after " << saved.boots
+    EXPECT_GT(killsKeepingLevels, 0) << "no kill kept a level completed before it";
+    std::cout << "[ kills ] " << kills << " kills (" << killsKeepingLevels << " kept levels of their run, "
+              << killsNearASave << " as the run quit, " << killsAfterTheSave << " of them after its save), "
+              << cleanRuns << " clean runs; the store holds level " << saved.level << " after " << saved.boots
               << " saved boots\n";
 
     // And the game plays on normally afterwards.
