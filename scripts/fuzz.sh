@@ -4,13 +4,14 @@
 #   bash scripts/fuzz.sh TARGET SECONDS [libFuzzer options...]
 #
 # TARGET is one of: data_file options json bucket_record compression wav, or all: the six are built at
-# once and run side by side, each for SECONDS, with their output in build-fuzz/logs/TARGET.log (the
-# exit code is non-zero when any fails, and the failing ones are named). The build (clang 14, with
-# AddressSanitizer, UndefinedBehaviorSanitizer and leak checking) goes to build-fuzz/ (or
-# $VANTAGE_FUZZ_BUILD_DIR). The corpus grows in build-fuzz/corpus/TARGET, seeded from our own files
-# (assets/, tests/fixtures/, fuzz/seeds/). Findings are written to build-fuzz/findings/TARGET/; the
-# exit code is non-zero when the fuzzer found a crash, a hang, a leak or undefined behaviour.
-# $VANTAGE_JOBS limits the build jobs (default: the number of cores).
+# once and run side by side, each for SECONDS, with their output in build-asan/logs/TARGET.log (the
+# exit code is non-zero when any fails, and the failing ones are named). The targets live in the
+# sanitizer build (scripts/sanitizer-build.sh: clang 14, AddressSanitizer, UndefinedBehaviorSanitizer
+# and leak checking; build-asan/ or $VANTAGE_ASAN_BUILD_DIR), which the sanitized tests share. The
+# corpus grows in build-asan/corpus/TARGET, seeded from our own files (assets/, tests/fixtures/,
+# fuzz/seeds/). Findings are written to build-asan/findings/TARGET/; the exit code is non-zero when the
+# fuzzer found a crash, a hang, a leak or undefined behaviour. $VANTAGE_JOBS limits the build jobs
+# (default: the number of cores).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 TARGETS="data_file options json bucket_record compression wav"
@@ -24,18 +25,10 @@ shift 2
 
 # A run of all sets up and builds once, then starts one run per target with VANTAGE_FUZZ_BUILT=1.
 [ "${VANTAGE_FUZZ_BUILT:-0}" = 1 ] || VANTAGE_FUZZ=1 bash scripts/setup.sh
-BUILD_DIR="${VANTAGE_FUZZ_BUILD_DIR:-build-fuzz}"
-jobs="${VANTAGE_JOBS:-$(nproc 2>/dev/null || echo 2)}"
-if [ ! -f "$BUILD_DIR/CMakeCache.txt" ]; then
-  # Line tables only: a finding's stack names function, file and line, at a third less build time.
-  CC=clang-14 CXX=clang++-14 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -gline-tables-only -DNDEBUG" \
-    -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -gline-tables-only -DNDEBUG" \
-    -DVANTAGE_FUZZ=ON -DVANTAGE_BENCH=OFF -DVANTAGE_DESKTOP=OFF
-fi
+BUILD_DIR="${VANTAGE_ASAN_BUILD_DIR:-build-asan}"
 if [ "$target" = all ]; then
   # shellcheck disable=SC2086 # one word per target
-  cmake --build "$BUILD_DIR" -j "$jobs" --target $(printf 'fuzz_%s ' $TARGETS)
+  bash scripts/sanitizer-build.sh $(printf 'fuzz_%s ' $TARGETS)
   mkdir -p "$BUILD_DIR/logs"
   declare -A target_of
   for t in $TARGETS; do
@@ -47,6 +40,7 @@ if [ "$target" = all ]; then
     status=0
     wait -n -p done_pid "${!target_of[@]}" || status=$?
     t=${target_of[$done_pid]}
+    unset "target_of[$done_pid]"
     if [ "$status" -eq 0 ]; then echo "fuzz: $t: nothing found in $seconds s"; else
       echo "fuzz: $t FAILED (exit $status); the end of $BUILD_DIR/logs/$t.log:" >&2
       tail -n 40 "$BUILD_DIR/logs/$t.log" >&2
@@ -56,7 +50,7 @@ if [ "$target" = all ]; then
   [ ${#failed[@]} -eq 0 ] || { echo "fuzz: FAILED: ${failed[*]}" >&2; exit 1; }
   exit 0
 fi
-[ "${VANTAGE_FUZZ_BUILT:-0}" = 1 ] || cmake --build "$BUILD_DIR" -j "$jobs" --target "fuzz_$target"
+[ "${VANTAGE_FUZZ_BUILT:-0}" = 1 ] || bash scripts/sanitizer-build.sh "fuzz_$target"
 
 # Seeds: our own files, in the form each target reads.
 seeds="$BUILD_DIR/seeds/$target"
