@@ -2,12 +2,16 @@
 
 #include "engine/platform/Prefs.h"
 #include "engine/platform/Random.h"
+#include "engine/platform/StaticResets.h"
 
 namespace GVGameplay {
 
 namespace {
 constexpr const char* HAPTICS_KEY = "HAPTICS";
-}
+// The switch and the generators are statics, made as the program starts.
+[[maybe_unused]] const bool s_resetRegistered =
+    (Engine::StaticResets::Register(&SimpleHaptics::ResetForTests), true);
+} // namespace
 
 bool SimpleHaptics::Enabled() {
     if (!s_loadedEnabled) {

@@ -4,8 +4,11 @@
 //
 // Current() answers what the controller's own lookup answers (found in the scene or created on
 // demand, none while the game is quitting); the flow installs that lookup when its types are
-// registered. Before that, Current() answers nullptr and the callers skip the call.
+// registered. Before that, Current() answers nullptr. A caller that needs the controller asks through
+// Required, which logs what is skipped when there is none.
 #pragma once
+
+#include <string_view>
 
 class PathRoutes;
 
@@ -19,6 +22,9 @@ public:
 
     // The controller, or nullptr.
     static GameFlow* Current();
+    // The controller, or nullptr after an error naming what is skipped without it (`skipped`, in the
+    // caller's words: "PathRoutes: the level's routes are not handed over").
+    static GameFlow* Required(std::string_view skipped);
     // Installed once by the flow's type registration.
     static void SetLookup(Lookup lookup);
 

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "engine/events/Event.h"
+#include "engine/platform/StaticResets.h"
 
 class GameplayEvents {
 public:
@@ -49,8 +50,9 @@ public:
     static void SendRestartGameEvent() { RestartedGame.Raise(); }
     static void SendGameStartedEvent() { GameStarted.Raise(); }
 
-    // For tests only: empties all eight lists so that one test's subscriptions cannot leak into the next.
-    // The game itself never calls this; receivers remove their own subscriptions.
+    // Empties all eight lists so that one game's subscriptions cannot leak into the next in one process
+    // (Engine::StaticResets::ResetAll calls it). The game itself never does; receivers remove their own
+    // subscriptions.
     static void ResetAllForTests() {
         DummyEvent.Clear();
         CameraAligned.Clear();
@@ -61,4 +63,9 @@ public:
         RestartedGame.Clear();
         GameStarted.Clear();
     }
+
+private:
+    // The lists above are made as the program starts; so is their reset's registration.
+    [[maybe_unused]] static inline const bool s_resetRegistered =
+        (Engine::StaticResets::Register(&GameplayEvents::ResetAllForTests), true);
 };

@@ -8,10 +8,13 @@
 //     ScoreManager::Instance()->...
 //
 // The static state (instance, initialised flag, quitting flag) exists once per T. Once T's quit hook
-// has run, a lookup that finds no live instance returns null and creates nothing.
+// has run, a lookup that finds no live instance returns null and creates nothing. The first instance
+// of T registers T's reset with Engine::StaticResets, so that one call puts every singleton back as a
+// new process starts it (its "initialised" flag too: the next game's instance runs Init again).
 #pragma once
 
 #include "base/BaseBehaviour.h"
+#include "engine/platform/StaticResets.h"
 #include "engine/scene/TypeName.h"
 #include "engine/scene/World.h"
 
@@ -50,7 +53,6 @@ public:
         // 5. First registration: survive scene loads, initialise once.
         if (!s_isInitialized && s_instance) {
             world.DontDestroyOnLoad(&s_instance->Owner());
-            s_isInitialized = true;
             InitOnce(s_instance.Get());
         }
         return s_instance.Get();
@@ -73,10 +75,8 @@ public:
                     s_instance = created;
                 return Cast<D>();
             }
-            if (!s_isInitialized) {
-                s_isInitialized = true;
+            if (!s_isInitialized)
                 InitOnce(s_instance.Get());
-            }
         }
         return Cast<D>();
     }
@@ -100,14 +100,16 @@ public:
             s_instance = static_cast<T*>(this);
         if (!s_isInitialized) {
             GetWorld().DontDestroyOnLoad(&Owner());
-            s_isInitialized = true;
             InitOnce(s_instance.Get());
         }
     }
 
-    void OnApplicationQuit() override { QuittingFlag().quitting = true; }
+    void OnApplicationQuit() override {
+        Engine::StaticResets::Register(&MonoSingleton<T>::ResetForTests);
+        QuittingFlag().quitting = true;
+    }
 
-    // Tests only: forget the static state of T, as in a new process.
+    // Forgets the static state of T, as in a new process (Engine::StaticResets::ResetAll calls it).
     static void ResetForTests() {
         s_instance.Reset();
         s_isInitialized = false;
@@ -120,8 +122,13 @@ protected:
     virtual void Init() = 0;
 
 private:
-    // Init is protected in T; call it through this base.
-    static void InitOnce(T* instance) { static_cast<MonoSingleton<T>*>(instance)->Init(); }
+    // Marks T initialised (registering its reset, as the first instance of T is made) and runs Init,
+    // which is protected in T, through this base.
+    static void InitOnce(T* instance) {
+        Engine::StaticResets::Register(&MonoSingleton<T>::ResetForTests);
+        s_isInitialized = true;
+        static_cast<MonoSingleton<T>*>(instance)->Init();
+    }
     static ApplicationQuitting& QuittingFlag() {
         static const std::shared_ptr<ApplicationQuitting> s_isQuitting =
             std::make_shared<ApplicationQuitting>();

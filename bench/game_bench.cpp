@@ -14,8 +14,8 @@
 #include "core/savedata/SaveDataManager.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/Prefs.h"
+#include "engine/platform/StaticResets.h"
 #include "engine/render/MeshRenderer.h"
-#include "game/SystemStatics.h"
 
 #include <benchmark/benchmark.h>
 
@@ -92,7 +92,7 @@ public:
         m_dir = fs::temp_directory_path() /
                 ("vantage_game_bench_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
         fs::remove_all(m_dir);
-        Vantage::ResetSystemStaticsForTests();
+        Engine::StaticResets::ResetAll();
         Engine::Log::SetConsoleEnabled(false);
         Vantage::Options options;
         options.headless = true;
@@ -108,7 +108,7 @@ public:
         if (m_game)
             m_game->Quit();
         m_game.reset();
-        Vantage::ResetSystemStaticsForTests();
+        Engine::StaticResets::ResetAll();
         fs::remove_all(m_dir);
     }
     // One frame; `stepSeconds`, when given, gets the time of the game's own step added.

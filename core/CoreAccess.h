@@ -6,6 +6,7 @@
 // itself (unregistered keys, wrong kinds) reach the caller unchanged.
 #pragma once
 
+#include "core/CoreServices.h"
 #include "core/Umbrella.h"
 #include "core/savedata/SaveDataManager.h"
 #include "engine/scene/Object.h"
@@ -26,12 +27,7 @@ namespace GVCore {
 
 class Umbrella::CoreAccess {
 public:
-    CoreAccess(std::shared_ptr<SaveData::SaveDataManager> saveDataManager,
-               std::shared_ptr<Stats::UseStatsManager> useStatsManager,
-               Platform::DeviceSettingsManager* deviceSettingsManager,
-               std::shared_ptr<Platform::LocalPushNotification> localPushNotification,
-               std::shared_ptr<Platform::CoreUI> coreUI,
-               std::shared_ptr<Platform::NetworkSettingsManager> networkSettingsManager);
+    explicit CoreAccess(CoreServices services);
     ~CoreAccess();
 
     // ---- Storage ----
@@ -49,22 +45,22 @@ public:
 
     template <class T>
     std::vector<T> GetList(std::string_view bucketKey, std::string_view subKey = {}) const {
-        return m_saveDataManager ? m_saveDataManager->GetList<T>(bucketKey, subKey) : std::vector<T>{};
+        return m_services.saveData ? m_services.saveData->GetList<T>(bucketKey, subKey) : std::vector<T>{};
     }
     template <class T>
     void SetList(std::string_view bucketKey, const std::vector<T>& list, std::string_view subKey = {}) {
-        if (m_saveDataManager)
-            m_saveDataManager->SetList<T>(bucketKey, subKey, list);
+        if (m_services.saveData)
+            m_services.saveData->SetList<T>(bucketKey, subKey, list);
     }
     template <class K, class V>
     std::map<K, V> GetDictionary(std::string_view bucketKey, std::string_view subKey = {}) const {
-        return m_saveDataManager ? m_saveDataManager->GetDictionary<K, V>(bucketKey, subKey)
-                                 : std::map<K, V>{};
+        return m_services.saveData ? m_services.saveData->GetDictionary<K, V>(bucketKey, subKey)
+                                   : std::map<K, V>{};
     }
     template <class K, class V>
     void SetDictionary(std::string_view bucketKey, const std::map<K, V>& map, std::string_view subKey = {}) {
-        if (m_saveDataManager)
-            m_saveDataManager->SetDictionary<K, V>(bucketKey, subKey, map);
+        if (m_services.saveData)
+            m_services.saveData->SetDictionary<K, V>(bucketKey, subKey, map);
     }
 
     void DeleteKey(std::string_view bucketKey, std::string_view subKey = {});
@@ -72,8 +68,8 @@ public:
     void SaveBucketData();
 
     // ---- Platform adapters ----
-    Stats::UseStatsManager* GetUseStats() const { return m_useStatsManager.get(); }
-    SaveData::SaveDataManager* GetSaveDataManager() const { return m_saveDataManager.get(); }
+    Stats::UseStatsManager* GetUseStats() const { return m_services.useStats.get(); }
+    SaveData::SaveDataManager* GetSaveDataManager() const { return m_services.saveData.get(); }
     // Empty when there is no device-settings adapter.
     std::string DeviceGetLanguageCode() const;
     std::string DeviceGetRegion() const;
@@ -88,12 +84,7 @@ public:
     bool CheckForConnectionToPlay();
 
 private:
-    std::shared_ptr<SaveData::SaveDataManager> m_saveDataManager;
-    std::shared_ptr<Stats::UseStatsManager> m_useStatsManager;
-    Engine::Ref<Platform::DeviceSettingsManager> m_deviceSettingsManager;
-    std::shared_ptr<Platform::LocalPushNotification> m_localPushNotification;
-    std::shared_ptr<Platform::CoreUI> m_coreUI;
-    std::shared_ptr<Platform::NetworkSettingsManager> m_networkSettingsManager;
+    CoreServices m_services;
 };
 
 } // namespace GVCore

@@ -5,8 +5,8 @@
 GVCore::Umbrella::CoreAccess& Gorvan::Core() {
     GVCore::Umbrella::CoreAccess* core = GVCore::Umbrella::Instance()->Core();
     if (core == nullptr)
-        throw std::logic_error(
-            "Gorvan: the core facade does not exist yet (the bootstrap has not started the core)");
+        throw std::logic_error("Gorvan: the core facade does not exist (" +
+                               GVCore::Umbrella::Instance()->WhyNoCore() + ")");
     return *core;
 }
 

@@ -8,6 +8,8 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <utility>
 
 namespace GVAudio {
 class AudioManager;
@@ -15,18 +17,7 @@ class AudioManager;
 
 namespace GVCore {
 
-namespace SaveData {
-class SaveDataManager;
-}
-namespace Stats {
-class UseStatsManager;
-}
-namespace Platform {
-class DeviceSettingsManager;
-class LocalPushNotification;
-class CoreUI;
-class NetworkSettingsManager;
-} // namespace Platform
+struct CoreServices;
 
 class Umbrella {
 public:
@@ -39,15 +30,18 @@ public:
     CoreAccess* Core() const { return m_coreAccess.get(); }
     AudioAccess* Audio() const { return m_audioAccess.get(); }
 
-    // Creates the core half from the six services, unless one exists already (then nothing changes).
-    void InitialiseCoreUmbrella(std::shared_ptr<SaveData::SaveDataManager> saveDataManager,
-                                std::shared_ptr<Stats::UseStatsManager> useStatsManager,
-                                Platform::DeviceSettingsManager* deviceSettingsManager,
-                                std::shared_ptr<Platform::LocalPushNotification> localPushNotification,
-                                std::shared_ptr<Platform::CoreUI> coreUI,
-                                std::shared_ptr<Platform::NetworkSettingsManager> networkSettingsManager);
+    // Creates the core half from the six services (core/CoreServices.h), unless one exists already (then
+    // nothing changes).
+    void InitialiseCoreUmbrella(const CoreServices& services);
     // Creates a new audio half for the manager, replacing any earlier one (defined by the audio library).
     void InitialiseAudioUmbrella(std::shared_ptr<GVAudio::AudioManager> audioManager);
+
+    // Why start-up stopped ("start-up stopped at the save store: ..."), kept by the bootstrap for the calls
+    // that find a half missing; empty when it did not.
+    void SetStartupFailure(std::string why) { m_startupFailure = std::move(why); }
+    const std::string& StartupFailure() const { return m_startupFailure; }
+    // The reason a caller finds the core half missing, for its error message.
+    std::string WhyNoCore() const;
 
     // Tests: drops the umbrella (both halves) so that the next Instance() starts empty.
     static void ResetForTests();
@@ -66,6 +60,7 @@ private:
     // Shared so that the core can drop the audio half without knowing its type.
     std::shared_ptr<AudioAccess> m_audioAccess;
     std::unique_ptr<CoreAccess> m_coreAccess;
+    std::string m_startupFailure;
 };
 
 } // namespace GVCore

@@ -15,11 +15,13 @@
 #include "engine/ui/Canvas.h"
 #include "game/GameMusic.h"
 #include "game/GameProgressManager.h"
+#include "gameplay/progression/LevelGrades.h"
 #include "level/ScenarioManager.h"
 #include "puzzle/Navigator.h"
 #include "puzzle/PathPoint.h"
 #include "puzzle/PathRoute.h"
 #include "puzzle/PathRoutes.h"
+#include "puzzle/PlayerRotator.h"
 #include "puzzle/StageCamera.h"
 #include "ui/GameScreenManager.h"
 #include "ui/KeyboardControl.h"
@@ -225,6 +227,10 @@ void GameManager::GameplayEvents_RoutingFinished() {
         return; // the rotation puzzle sets up its next stage on the same event
     GameplayEvents::SendLevelCompleteEvent();
     GVGameplay::GameProgressManager::Instance()->LevelCompleted();
+    // The level's grade, kept with the progress it belongs to.
+    if (const PlayerRotator* rotator = GetWorld().FindComponent<PlayerRotator>())
+        if (const int grade = rotator->Grade(); grade > 0 && m_loadedLevel >= 0)
+            GVGameplay::LevelGrades::Record(m_loadedLevel, grade);
     CommitProgress();
     Engine::Application::KeepScreenAwake(false);
     m_levelCompleteRoutine = StartRoutine(ShowLevelCompleteScreen());

@@ -1,5 +1,6 @@
 // The game's buckets in the save store (the boot scene's bootstrap hands this to the store): the
-// settings bucket and the catalogue's palette bucket, which holds the colour-blind switch.
+// settings bucket, the catalogue's palette bucket, which holds the colour-blind switch, and the levels'
+// grades.
 #pragma once
 
 #include "core/interface/SaveDataInterface.h"

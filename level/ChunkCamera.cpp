@@ -6,6 +6,7 @@
 
 void ChunkCamera::OnStart() {
     m_camera = Owner().GetComponent<Engine::Camera>();
-    if (GameFlow* game = GameFlow::Current())
+    if (GameFlow* game = GameFlow::Required("ChunkCamera '" + Owner().Name() +
+                                            "': the canvas does not get the level's camera"))
         game->UpdateCanvasCamera(m_camera.Get());
 }

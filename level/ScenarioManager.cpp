@@ -369,16 +369,44 @@ void ScenarioManager::UnloadScenario(int index) {
     auto roots = m_loadedChunkRoots.find(index);
     if (roots == m_loadedChunkRoots.end() || roots->second.empty())
         return;
+    // The copies of the scenes this level loaded are those its chunks live in; another level may have
+    // loaded the same scene, and its copy (another chunk's) is not this level's to unload.
+    std::vector<Engine::Scene*> own;
+    std::set<const Engine::Scene*> others;
+    for (const auto& [level, chunks] : m_loadedChunkRoots)
+        for (const Engine::Ref<Chunk>& chunk : chunks)
+            if (Chunk* live = chunk.Get())
+                if (Engine::Scene* scene = live->Owner().GetScene()) {
+                    if (level == index)
+                        own.push_back(scene);
+                    else
+                        others.insert(scene);
+                }
     // 2. The chunk objects go first (end of this frame).
     for (const Engine::Ref<Chunk>& chunk : roots->second)
         if (Chunk* live = chunk.Get())
             GetWorld().Destroy(&live->Owner());
-    // 3, 4. Then the scenes recorded under the level's name key, asynchronously.
+    // 3, 4. Then the scenes recorded under the level's name key, asynchronously: for each name, a copy
+    // holding one of this level's chunks, else one holding no other level's.
     auto names = m_loadedChunkNames.find(NameKey(index));
     if (names == m_loadedChunkNames.end())
         return;
-    for (const std::string& name : names->second)
-        GetWorld().UnloadSceneAsync(name);
+    for (const std::string& name : names->second) {
+        Engine::Scene* pick = nullptr;
+        for (Engine::Scene* scene : own)
+            if (scene->Name() == name && !scene->IsUnloading()) {
+                pick = scene;
+                break;
+            }
+        if (!pick)
+            for (Engine::Scene* scene : GetWorld().LoadedScenes())
+                if (scene->Name() == name && !scene->IsUnloading() && !others.count(scene)) {
+                    pick = scene;
+                    break;
+                }
+        if (pick)
+            GetWorld().UnloadSceneAsync(*pick);
+    }
 }
 
 // ---- Records ----

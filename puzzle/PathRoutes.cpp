@@ -13,6 +13,7 @@ void PathRoutes::OnStart() {
     m_routes.clear();
     for (PathRoute* route : Owner().GetComponentsInChildren<PathRoute>(false))
         m_routes.emplace_back(route);
-    if (GameFlow* game = GameFlow::Current())
+    if (GameFlow* game = GameFlow::Required("PathRoutes '" + Owner().Name() +
+                                            "': the level's routes are not handed over"))
         game->SetRoutes(this);
 }

@@ -13,8 +13,11 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/World.h"
+#include "gameplay/progression/LevelGrades.h"
 #include "gameplay/settings/PlayerSettings.h"
+#include "puzzle/Cube.h"
 #include "puzzle/Feedback.h"
+#include "puzzle/Navigator.h"
 #include "puzzle/StageSnap.h"
 
 #include <algorithm>
@@ -74,6 +77,7 @@ void PlayerRotator::OnDestroy() {
 void PlayerRotator::OnStart() {
     m_angleAlignedStates[0] = false;
     m_angleAlignedStates[1] = false;
+    CentrePivot();
     Owner().SetEulerAngles(Engine::Vec3{0, 0, 0});
     m_spinningStartRoutine = StartRoutine(StartSpinning());
     m_rotTorque = Engine::Application::IsAndroid() ? ROT_TORQUE_ANDROID : ROT_TORQUE;
@@ -123,6 +127,29 @@ const Engine::Camera* PlayerRotator::LevelCamera() const {
     if (const Engine::GameObject* chunk = Owner().Parent())
         camera = chunk->GetComponentInChildren<Engine::Camera>(false);
     return camera ? camera : Engine::Camera::Main();
+}
+
+void PlayerRotator::CentrePivot() {
+    if (m_pivotCentred)
+        return;
+    m_pivotCentred = true;
+    // The mean of the cubes' places in the object's own space (inactive cubes too, as the framing
+    // counts them).
+    Engine::Vec3 sum;
+    int cubes = 0;
+    for (const Cube* cube : Owner().GetComponentsInChildren<Cube>(true)) {
+        sum += Owner().InverseTransformPoint(cube->Owner().Position());
+        ++cubes;
+    }
+    if (cubes == 0)
+        return;
+    const Engine::Vec3 centre = Owner().TransformPoint(sum * (1.0f / static_cast<float>(cubes)));
+    std::vector<std::pair<Engine::GameObject*, Engine::Vec3>> children;
+    for (Engine::GameObject* child : Owner().Children())
+        children.emplace_back(child, child->Position());
+    Owner().SetPosition(centre);
+    for (const auto& [child, place] : children)
+        child->SetPosition(place);
 }
 
 float PlayerRotator::DegreesPerPixel() const {
@@ -189,8 +216,16 @@ Engine::Rigidbody& PlayerRotator::Body() const {
 void PlayerRotator::OnUpdate() {
     if (!m_ready || m_aligned) {
         m_dragging = false;
+        m_turnCounted = false;
         return;
     }
+    // What the content turned since the last playing frame (the body, the clamp, the keys) counts
+    // towards the grade.
+    const Engine::Quat now = Owner().Rotation();
+    if (m_turnCounted)
+        m_turnPlayed += Engine::Quat::Angle(m_turnFrom, now);
+    m_turnFrom = now;
+    m_turnCounted = true;
     // While game time stands still (the pause screen) the content takes no drag and keeps its place.
     if (Engine::Time::TimeScale() <= 0)
         return;
@@ -383,12 +418,32 @@ Engine::Routine PlayerRotator::RotateToCorrectPos() {
 }
 
 Engine::Routine PlayerRotator::StartSpinning() {
+    return Spin(false);
+}
+
+Engine::Routine PlayerRotator::Spin(bool carryCharacter) {
+    // The content turns about the centre of its cubes (CentrePivot), so it spins in place. At the
+    // level's end the character, standing on the last waypoint, turns with it: its place and its
+    // facing keep to the content's own space.
+    Engine::Ref<Navigator> rider;
+    Engine::Vec3 riderLocal;
+    Engine::Quat riderTurn;
+    if (carryCharacter)
+        if (Navigator* character = GetWorld().FindComponent<Navigator>()) {
+            rider = character;
+            riderLocal = Owner().InverseTransformPoint(character->Owner().Position());
+            riderTurn = Owner().Rotation().Inverse() * character->Owner().Rotation();
+        }
     while (!m_ready) {
         // With reduce motion on, the content waits still.
         if (!GVGameplay::PlayerSettings::ReduceMotion()) {
             Engine::Vec3 e = Owner().EulerAngles();
             e.y += SPIN_SPEED * Engine::Time::DeltaTime();
             Owner().SetEulerAngles(e);
+        }
+        if (Navigator* character = rider.Get()) {
+            character->Owner().SetPosition(Owner().TransformPoint(riderLocal));
+            character->Owner().SetRotation(Owner().Rotation() * riderTurn);
         }
         co_await Engine::EndOfFrame{};
     }
@@ -418,6 +473,23 @@ void PlayerRotator::GameplayEvents_GameStarted() {
     StopRoutine(m_spinningStartRoutine);
     StartRoutine(SpinToStart());
     m_currentStageNum = 0;
+    m_levelDone = false;
+    m_turnPlayed = 0;
+}
+
+float PlayerRotator::ShortestTurn() const {
+    float turn = 0;
+    Engine::Quat from = Engine::Quat::Euler(m_startAngle);
+    for (const Engine::Vec3& target : m_alignedEulers) {
+        const Engine::Quat to = Engine::Quat::Euler(target);
+        turn += Engine::Quat::Angle(from, to);
+        from = to;
+    }
+    return turn;
+}
+
+int PlayerRotator::Grade() const {
+    return m_levelDone ? GVGameplay::LevelGrades::GradeFor(m_turnPlayed, ShortestTurn()) : 0;
 }
 
 void PlayerRotator::GameplayEvents_RoutingFinished() {
@@ -439,7 +511,8 @@ void PlayerRotator::GameplayEvents_LevelComplete() {
         goal->SetActive(true);
     else
         Engine::Log::Error(NO_GOAL_EFFECT);
-    StartRoutine(StartSpinning());
+    m_levelDone = true;
+    StartRoutine(Spin(true));
 }
 
 void PlayerRotator::ObjectAligned() {

@@ -16,6 +16,7 @@
 #pragma once
 
 #include "engine/math/Curve.h"
+#include "engine/math/Quat.h"
 #include "engine/math/Vec2.h"
 #include "engine/math/Vec3.h"
 #include "engine/routine/Routine.h"
@@ -99,6 +100,15 @@ public:
     // Playing: active and enabled, past the spin to the start, not yet aligned, and the current stage
     // has a target; the drag turns the content only then.
     bool TakingInput() const;
+    // From LevelComplete to the next GameStarted: the level is done and the content spins.
+    bool LevelDone() const { return m_levelDone; }
+    // The turn the player has made in this level, degrees, summed frame by frame while a stage is
+    // played (drags, coasting, keys; not the snaps or the spins), and the shortest turn that solves it:
+    // from the start orientation through every stage's target, each step the angle between the two.
+    float TurnPlayed() const { return m_turnPlayed; }
+    float ShortestTurn() const;
+    // The level's grade once it is done (1..3, LevelGrades::GradeFor), else 0.
+    int Grade() const;
     // The target of `stage`; throws std::out_of_range naming the rotator when it has no such stage.
     const Engine::Vec3& StageTarget(int stage) const;
     const Engine::Vec3& CurrentTarget() const { return StageTarget(m_currentStageNum); }
@@ -114,6 +124,11 @@ public:
     // worked out from the level's camera when the game starts. Throws std::out_of_range when the
     // current stage number has no target.
     bool IsWithinRange(const Engine::Vec3& eulerAngles);
+    // Moves the object's origin (the point it turns about) to the centre of its cubes, leaving every
+    // child where it is in the world, so that every turn (the idle spin, a drag, the snap's swell)
+    // keeps the cluster in place on the screen. Done once (at the first call: the framing's or the
+    // first frame's); an object without cubes keeps its origin.
+    void CentrePivot();
     // The turn of a pixel of drag, degrees (see DRAG_SIGN_YAW).
     float DegreesPerPixel() const;
     // Bounds of DegreesPerPixel, whatever the cluster's size on the screen.
@@ -140,6 +155,8 @@ public:
     void GameplayEvents_RoutingFinished();
 
     Engine::Routine StartSpinning();
+    // The idle spin; `carryCharacter`: the character rides along where it stands (the level's end).
+    Engine::Routine Spin(bool carryCharacter);
     Engine::Routine SpinToStart();
     Engine::Routine RotateToCorrectPos();
 
@@ -178,4 +195,9 @@ private:
     std::vector<Engine::Vec2> m_stageWindows; // looks-joined half-widths per stage (MeasureStageWindows)
     float m_clusterRadius = 0;                // mean distance of the cubes from the up axis through the pivot
     const Engine::Camera* LevelCamera() const;
+    bool m_pivotCentred = false;
+    bool m_levelDone = false;
+    float m_turnPlayed = 0;
+    Engine::Quat m_turnFrom;    // the orientation at the last playing frame
+    bool m_turnCounted = false; // m_turnFrom holds a playing frame's orientation
 };

@@ -30,7 +30,7 @@ int ProjectPaletteManager::PaletteNumberFor(int loadedLevel, int numPalettes) {
 }
 
 int ProjectPaletteManager::GetNewIndex() const {
-    const GameFlow* game = GameFlow::Current();
+    const GameFlow* game = GameFlow::Required("ProjectPaletteManager: the first level's palette is used");
     return PaletteNumberFor(game ? game->m_LoadedLevel() : -1, m_numPalettes);
 }
 

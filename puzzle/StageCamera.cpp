@@ -23,6 +23,9 @@ bool StageCamera::Bind() {
     m_views.clear();
     if (!m_camera || !rotator || !m_camera->Orthographic())
         return false;
+    // The views are taken about the point the content turns about: it moves to the cluster's centre
+    // first (it would otherwise move on the content's first frame, after these are taken).
+    rotator->CentrePivot();
     for (int s = 0; s < rotator->StageCount(); ++s)
         m_views.push_back(StageFraming::ViewOfStage(*rotator, *m_camera, s));
     m_followers.clear();
@@ -50,6 +53,20 @@ StageFraming::Shot StageCamera::WantedShot(int stage) {
     stage = std::clamp(stage, 0, static_cast<int>(m_views.size()) - 1);
     return StageFraming::FitStage(m_views[static_cast<size_t>(stage)], Engine::Screen::Width(),
                                   Engine::Screen::Height(), Engine::Screen::SafeArea());
+}
+
+StageFraming::Shot StageCamera::EndShot() {
+    if (!Bind())
+        return m_shot;
+    const int w = Engine::Screen::Width(), h = Engine::Screen::Height();
+    const Engine::Rect safe = Engine::Screen::SafeArea();
+    const float bottom = std::max(safe.yMin(), END_PANEL_TOP_SHARE * static_cast<float>(h));
+    const Engine::Rect above =
+        Engine::Rect::MinMax(safe.xMin(), bottom, safe.xMax(), std::max(bottom + 1, safe.yMax()));
+    const PlayerRotator& rotator = *m_rotator;
+    const Engine::Vec3 from =
+        rotator.HasStage(rotator.CurrentStage()) ? rotator.CurrentTarget() : rotator.m_startAngle;
+    return StageFraming::FitSpin(rotator, *m_camera, from, w, h, above);
 }
 
 void StageCamera::SnapToStage(int stage) {
@@ -85,7 +102,7 @@ void StageCamera::OnLateUpdate() {
         return;
     }
     m_stage = stage;
-    const StageFraming::Shot want = WantedShot(stage);
+    const StageFraming::Shot want = m_rotator->LevelDone() ? EndShot() : WantedShot(stage);
     const float k = 1 - std::exp(-EASE_RATE * Engine::Time::DeltaTime());
     m_shot.orthographicSize += (want.orthographicSize - m_shot.orthographicSize) * k;
     m_shot.pivotInView = m_shot.pivotInView + (want.pivotInView - m_shot.pivotInView) * k;

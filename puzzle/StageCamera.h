@@ -1,7 +1,8 @@
 // Keeps a level's puzzle framed: the camera of the level's chunk carries this component, which sets the
 // camera's orthographic size and slides it across its view plane so that what the current stage needs
 // (see StageFraming.h) fits the screen's safe area. It follows the screen's shape and the stage being
-// played, easing to a new framing over about half a second; the first framing is taken at once.
+// played, easing to a new framing over about half a second; the first framing is taken at once. After the
+// goal it eases to show the whole cluster spinning above the level-complete panel.
 //
 // The camera is the component's own object; the rotator is the one in the chunk the camera belongs to
 // (the camera's parent and its descendants), else the first in the world. The chunk's backdrops (sprites
@@ -28,6 +29,11 @@ class StageCamera : public Engine::Component {
 public:
     // Share of the remaining way covered per second when easing to a new framing.
     static constexpr float EASE_RATE = 8.0f;
+    // After the goal the spinning cluster is framed above this share of the screen's height, clear of
+    // the level-complete panel (which reaches up to 0.48 of it).
+    static constexpr float END_PANEL_TOP_SHARE = 0.5f;
+    // The shot after the goal: the whole cluster spinning, above the panel.
+    StageFraming::Shot EndShot();
 
     // The shot for `stage` on the current screen (the stage is clamped into the rotator's stages).
     StageFraming::Shot WantedShot(int stage);

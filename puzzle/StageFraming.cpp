@@ -172,6 +172,18 @@ Shot FitStage(const StageView& view, int screenWidth, int screenHeight, const En
     return shot;
 }
 
+Shot FitSpin(const PlayerRotator& rotator, const Engine::Camera& camera, const Engine::Vec3& euler,
+             int screenWidth, int screenHeight, const Engine::Rect& safeArea) {
+    // Every eighth of a turn: the box of a spinning cluster, near enough (the pivot is the cubes' centre,
+    // so the boxes hardly move between the samples).
+    const std::vector<Engine::Vec3> cluster = ClusterPoints(rotator);
+    ViewBox box;
+    for (int k = 0; k < 8; ++k)
+        box.Add(Project(camera, cluster, Engine::Vec3{euler.x, euler.y + 45.0f * static_cast<float>(k), 0},
+                        POINT_RADIUS));
+    return FitBox(box, screenWidth, screenHeight, safeArea);
+}
+
 Shot CurrentShot(const PlayerRotator& rotator, const Engine::Camera& camera) {
     const Engine::GameObject& cam = camera.Owner();
     const Engine::Vec3 v = cam.Rotation().Inverse() * (rotator.Owner().Position() - cam.Position());

@@ -82,6 +82,11 @@ Shot FitBox(const ViewBox& box, int screenWidth, int screenHeight, const Engine:
 // The shot for a stage on a screen (see the top of this file).
 Shot FitStage(const StageView& view, int screenWidth, int screenHeight, const Engine::Rect& safeArea);
 
+// The shot that keeps the whole cluster inside the framing area of `safeArea` while it spins about the
+// up axis from the orientation `euler` (the spin after the goal).
+Shot FitSpin(const PlayerRotator& rotator, const Engine::Camera& camera, const Engine::Vec3& euler,
+             int screenWidth, int screenHeight, const Engine::Rect& safeArea);
+
 // The shot the camera has now, relative to the rotator's pivot.
 Shot CurrentShot(const PlayerRotator& rotator, const Engine::Camera& camera);
 // Sets the camera's orthographic size and slides it across its view plane (its distance along the

@@ -22,12 +22,13 @@ async function main() {
           const page = await w.phonePage(browser, errors);
           const query = '?level=12&language=' + language + (screen === 'start' ? '' : '&open=' + screen);
           await page.goto(server.url + query);
-          await w.waitFor('the first frames', 60, async () => {
+          // The tour starts the level and opens the screen some frames of play later (many seconds
+          // under a slow software renderer): wait for it, then for its entrance to settle.
+          await w.waitFor('the ' + screen + ' screen', 120, async () => {
             const p = await w.probe(page);
-            return p && p.screen ? p : null;
+            return p && p.screen === screen ? p : null;
           });
-          // The tour starts the level and opens the screen about three seconds of play later.
-          await w.sleep(screen === 'start' ? 1500 : 6000);
+          await w.sleep(2000);
           const file = path.join(out, 'page_' + language + '_' + screen + '.png');
           await page.screenshot({ path: file });
           if (errors.length) console.log(file + ': errors on the console: ' + errors.join(' | '));

@@ -9,7 +9,6 @@ PACKAGES=(
   zlib1g-dev          # gzip of saved bucket records
   libsqlite3-dev      # the preference store's database
   nlohmann-json3-dev  # scene, template and asset files
-  libssl-dev          # MD5 of assert texts
   libgtest-dev libgmock-dev libbenchmark-dev   # tests and benchmarks
   libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core libgl-dev libgles-dev libpng-dev   # desktop player
   xvfb libgl1-mesa-dri xauth   # screenshots and the desktop player without a display

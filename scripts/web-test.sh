@@ -3,8 +3,9 @@
 # native one (the native runner is built into build/ if it is missing), then the page in headless
 # chromium as a phone (start screen, a tap, three levels by the bot, progress across visits, offline),
 # levels played with real touch events, the site as hosts serve it (a link with foreign parameters, a
-# first visit's requests, the sound's resumption, an update between levels), the interface inside the
-# safe area in portrait and landscape, and a second build compared with the first byte for byte.
+# first visit's requests, the sound's resumption, an update between levels), the page's language, the
+# interface inside the safe area in portrait and landscape, and a second build compared with the first
+# byte for byte.
 # Exits non-zero when any fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -36,6 +37,8 @@ echo "== a level by touch"
 node tests/web/touch.test.js || status=1
 echo "== the site as hosts serve it: foreign parameters, one download per file, sound, updates"
 node tests/web/site.test.js || status=1
+echo "== the page in the browser's language, the address's, and the one chosen in the settings"
+node tests/web/language.test.js || status=1
 echo "== the interface inside the safe area, portrait and landscape"
 node tests/web/insets.test.js || status=1
 echo "== two builds of the same sources, byte for byte"

@@ -16,9 +16,12 @@
 #include "engine/platform/Application.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/Prefs.h"
+#include "engine/platform/StaticResets.h"
 #include "engine/scene/World.h"
 
 #include <exception>
+#include <string>
+#include <utility>
 
 namespace GVCore {
 
@@ -33,24 +36,37 @@ void Bootstrap::OnCreate() {
         GetWorld().Destroy(&Owner());
         return;
     }
+    Engine::StaticResets::Register(&Bootstrap::ResetForTests);
     s_instance = this;
     GetWorld().DontDestroyOnLoad(&Owner());
     InitOnce();
 }
 
 void Bootstrap::InitOnce() {
-    // Each step names itself so that a failure says where start-up stopped.
-    const char* step = "the debug log";
-    try {
-        InitDebugger();
-        step = "the core services";
-        InitCore();
-        step = "the audio manager";
-        InitAudio();
-        step = "the scene's waiting objects";
-        InitSceneExecutionOrder();
-    } catch (const std::exception& e) {
-        Engine::Log::Error(std::string("Bootstrap: start-up stopped at ") + step + ": " + e.what());
+    // Each step names itself, so that a failure says at once where start-up stopped and why; the facade
+    // keeps that line for the calls that later find it missing.
+    using Step = void (Bootstrap::*)();
+    static constexpr std::pair<const char*, Step> STEPS[] = {
+        {"the debug log", &Bootstrap::InitDebugger},
+        {"the save store", &Bootstrap::InitSaveData},
+        {"the app-delegate messages", &Bootstrap::InitAppDelegateLoudspeaker},
+        {"the device settings", &Bootstrap::InitDeviceSettingsManager},
+        {"the local notifications", &Bootstrap::InitLocalPushNotification},
+        {"the core pop-ups", &Bootstrap::InitCoreUI},
+        {"the network settings", &Bootstrap::InitNetworkManager},
+        {"the core facade", &Bootstrap::InitCoreFacade},
+        {"the audio manager", &Bootstrap::InitAudio},
+        {"the scene's waiting objects", &Bootstrap::InitSceneExecutionOrder},
+    };
+    for (const auto& [name, step] : STEPS) {
+        try {
+            (this->*step)();
+        } catch (const std::exception& e) {
+            const std::string why = std::string("start-up stopped at ") + name + ": " + e.what();
+            Engine::Log::Error("Bootstrap: " + why, Owner().Name());
+            Umbrella::Instance()->SetStartupFailure(why);
+            return;
+        }
     }
 }
 
@@ -62,23 +78,15 @@ void Bootstrap::InitDebugger() {
         (void)unversioned->create();
 }
 
-void Bootstrap::InitCore() {
-    InitSaveData();
-    InitAppDelegateLoudspeaker();
-    InitDeviceSettingsManager();
-    InitLocalPushNotification();
-    InitCoreUI();
-    InitNetworkManager();
-    Umbrella::Instance()->InitialiseCoreUmbrella(m_saveDataManager, m_useStatsManager,
-                                                 m_deviceSettingsManager.Get(), m_localPushNotification,
-                                                 m_coreUI, m_networkSettingsManager);
+void Bootstrap::InitCoreFacade() {
+    Umbrella::Instance()->InitialiseCoreUmbrella(m_services);
 }
 
 void Bootstrap::InitSaveData() {
-    m_saveDataManager = std::make_shared<SaveData::SaveDataManager>();
-    m_saveDataManager->Initialise(m_saveDataInterface.Get());
-    m_useStatsManager = std::make_shared<Stats::UseStatsManager>();
-    m_useStatsManager->Initialise(*m_saveDataManager);
+    m_services.saveData = std::make_shared<SaveData::SaveDataManager>();
+    m_services.saveData->Initialise(m_saveDataInterface.Get());
+    m_services.useStats = std::make_shared<Stats::UseStatsManager>();
+    m_services.useStats->Initialise(*m_services.saveData);
 }
 
 void Bootstrap::InitAppDelegateLoudspeaker() {
@@ -98,20 +106,20 @@ void Bootstrap::InitDeviceSettingsManager() {
     world.DontDestroyOnLoad(object);
     if (Engine::GameObject* parent = Owner().Parent())
         object->SetParent(parent);
-    m_deviceSettingsManager = object->AddComponent<Platform::DeviceSettingsManager>();
+    m_services.deviceSettings = object->AddComponent<Platform::DeviceSettingsManager>();
 }
 
 void Bootstrap::InitLocalPushNotification() {
-    m_localPushNotification = std::make_shared<Platform::LocalPushNotification>();
-    m_localPushNotification->Initialise();
+    m_services.localPushNotification = std::make_shared<Platform::LocalPushNotification>();
+    m_services.localPushNotification->Initialise();
 }
 
 void Bootstrap::InitCoreUI() {
-    m_coreUI = std::make_shared<Platform::CoreUI>(m_coreUIInterface.Get());
+    m_services.coreUI = std::make_shared<Platform::CoreUI>(m_coreUIInterface.Get());
 }
 
 void Bootstrap::InitNetworkManager() {
-    m_networkSettingsManager = std::make_shared<Platform::NetworkSettingsManager>(
+    m_services.networkSettings = std::make_shared<Platform::NetworkSettingsManager>(
         m_coreUIInterface.Get(), std::make_shared<Platform::NetworkSettingsQuery>());
 }
 
@@ -142,7 +150,7 @@ void Bootstrap::OnStart() {
 void Bootstrap::AskAndroidPermissions() {
     if (Engine::Prefs::GetInt(PERMISSIONS_ASKED_KEY, 0) != 0)
         return;
-    Platform::DeviceSettingsManager* device = m_deviceSettingsManager.Get();
+    Platform::DeviceSettingsManager* device = m_services.deviceSettings.Get();
     if (device != nullptr && device->HasStoragePermission())
         return;
     Engine::Prefs::SetInt(PERMISSIONS_ASKED_KEY, 1);
@@ -154,12 +162,12 @@ void Bootstrap::OnApplicationPause(bool paused) {
     if (s_instance.Get() != this)
         return;
     Events::CoreEvents::SendHighPriorityOnPauseEvent(paused);
-    if (m_useStatsManager)
-        m_useStatsManager->DoOnPause(paused);
-    if (m_saveDataManager)
-        m_saveDataManager->DoOnPause(paused);
-    if (m_localPushNotification)
-        m_localPushNotification->OnApplicationPause(paused);
+    if (m_services.useStats)
+        m_services.useStats->DoOnPause(paused);
+    if (m_services.saveData)
+        m_services.saveData->DoOnPause(paused);
+    if (m_services.localPushNotification)
+        m_services.localPushNotification->OnApplicationPause(paused);
     Events::CoreEvents::SendLowPriorityOnPauseEvent(paused);
 }
 
@@ -167,8 +175,8 @@ void Bootstrap::OnApplicationQuit() {
     if (s_instance.Get() != this)
         return;
     Events::CoreEvents::SendHighPriorityOnQuitEvent();
-    if (m_saveDataManager)
-        m_saveDataManager->DoOnQuit();
+    if (m_services.saveData)
+        m_services.saveData->DoOnQuit();
     Events::CoreEvents::SendLowPriorityOnQuitEvent();
 }
 

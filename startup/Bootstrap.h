@@ -2,7 +2,8 @@
 // afterwards the one place that tells the core services about pause, resume, quit and low memory.
 //
 // Start-up (when the component is created), in this order; a step that throws stops the rest, and the
-// failure is logged naming the step:
+// failure is logged at once naming the step and why (the facade keeps that line: a later call that finds
+// a half of it missing says it):
 //   1. the debug log (the previous run's log moves to its second name);
 //   2. the save store, then the use statistics (which count this boot);
 //   3. the platform adapters: app-delegate messages (object "AppDelegateLoudspeaker"), device settings
@@ -19,6 +20,7 @@
 #pragma once
 
 #include "audio/AudioInterface.h"
+#include "core/CoreServices.h"
 #include "core/interface/CoreUIInterface.h"
 #include "core/interface/SaveDataInterface.h"
 #include "engine/assets/Fields.h"
@@ -34,19 +36,10 @@ class AudioManager;
 
 namespace GVCore {
 
-namespace SaveData {
-class SaveDataManager;
-}
-namespace Stats {
-class UseStatsManager;
-}
+// The services' types are declared in core/CoreServices.h.
 namespace Platform {
 class AppDelegateLoudspeaker;
-class DeviceSettingsManager;
-class LocalPushNotification;
-class CoreUI;
-class NetworkSettingsManager;
-} // namespace Platform
+}
 
 class Bootstrap : public Engine::Component {
 public:
@@ -74,20 +67,20 @@ public:
     // The live bootstrap, or nullptr.
     static Bootstrap* Instance() { return s_instance.Get(); }
 
-    SaveData::SaveDataManager* GetSaveDataManager() const { return m_saveDataManager.get(); }
-    Stats::UseStatsManager* GetUseStatsManager() const { return m_useStatsManager.get(); }
+    SaveData::SaveDataManager* GetSaveDataManager() const { return m_services.saveData.get(); }
+    Stats::UseStatsManager* GetUseStatsManager() const { return m_services.useStats.get(); }
     Platform::AppDelegateLoudspeaker* GetAppDelegateLoudspeaker() const {
         return m_appDelegateLoudspeaker.Get();
     }
     Platform::DeviceSettingsManager* GetDeviceSettingsManager() const {
-        return m_deviceSettingsManager.Get();
+        return m_services.deviceSettings.Get();
     }
     Platform::LocalPushNotification* GetLocalPushNotification() const {
-        return m_localPushNotification.get();
+        return m_services.localPushNotification.get();
     }
-    Platform::CoreUI* GetCoreUI() const { return m_coreUI.get(); }
+    Platform::CoreUI* GetCoreUI() const { return m_services.coreUI.get(); }
     Platform::NetworkSettingsManager* GetNetworkSettingsManager() const {
-        return m_networkSettingsManager.get();
+        return m_services.networkSettings.get();
     }
     GVAudio::AudioManager* GetAudioManager() const { return m_audioManager.get(); }
 
@@ -104,7 +97,7 @@ public:
 private:
     void InitOnce();
     void InitDebugger();
-    void InitCore();
+    void InitCoreFacade();
     void InitSaveData();
     void InitAppDelegateLoudspeaker();
     void InitDeviceSettingsManager();
@@ -117,13 +110,9 @@ private:
 
     static Engine::Ref<Bootstrap> s_instance;
 
-    std::shared_ptr<SaveData::SaveDataManager> m_saveDataManager;
-    std::shared_ptr<Stats::UseStatsManager> m_useStatsManager;
+    // Made step by step, then handed to the facade, which shares them.
+    CoreServices m_services;
     Engine::Ref<Platform::AppDelegateLoudspeaker> m_appDelegateLoudspeaker;
-    Engine::Ref<Platform::DeviceSettingsManager> m_deviceSettingsManager;
-    std::shared_ptr<Platform::LocalPushNotification> m_localPushNotification;
-    std::shared_ptr<Platform::CoreUI> m_coreUI;
-    std::shared_ptr<Platform::NetworkSettingsManager> m_networkSettingsManager;
     std::shared_ptr<GVAudio::AudioManager> m_audioManager;
     bool m_subscribedToMemoryWarning = false;
 };

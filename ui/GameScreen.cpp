@@ -59,9 +59,8 @@ void GameScreen::GameplayEvents_GameStarted() {
         return;
     }
     if (rotator->m_TutorialLevel()) {
-        GameFlow* game = GameFlow::Current();
+        GameFlow* game = GameFlow::Required("GameScreen: no tutorial prompt is shown");
         const int level = game ? game->m_LoadedLevel() : -1;
-        Engine::Log::Message(std::to_string(level));
         if (level == 0)
             PlayScreenAnimation(std::string(ANIM_L_R_TUTORIAL), nullptr);
         else if (level == 1)

@@ -5,6 +5,7 @@
 #include "engine/scene/Object.h"
 #include "ui/Screen.h"
 
+#include <string>
 #include <string_view>
 
 namespace Engine {
@@ -17,8 +18,13 @@ public:
 
     bool m_clicked = false;                   // the button has been pressed
     Engine::Ref<Engine::Text> m_progressText; // editor: how many levels are completed
+    Engine::Ref<Engine::Text> m_gradeText;    // editor: the stars of the level just played
 
-    // Sets the progress line.
+    // The stars this play earned (the level's rotator, once it is done), else the level's best stored
+    // grade, else none ("" when the level was never graded).
+    std::string GradeShown();
+
+    // Sets the progress line and the stars.
     void OnCreate() override;
 
     // The button's action (wired in the screen template); a second press is ignored.

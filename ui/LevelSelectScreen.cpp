@@ -4,6 +4,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "gameplay/progression/LevelGrades.h"
 #include "ui/Localization.h"
 #include "ui/PauseScreen.h"
 
@@ -40,9 +41,8 @@ void LevelCell::Describe(Engine::Fields<LevelCell>& f) {
 
 // ---- The screen ----
 
-std::string LevelSelectScreen::GradeText(int /*level*/) {
-    // No level carries a grade yet.
-    return {};
+std::string LevelSelectScreen::GradeText(int level) {
+    return GVGameplay::LevelGrades::Stars(GVGameplay::LevelGrades::Best(level));
 }
 
 int LevelSelectScreen::PageCount() const {

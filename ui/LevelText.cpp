@@ -7,7 +7,7 @@ namespace UI {
 
 namespace {
 std::string LoadedLevelNumber() {
-    GameFlow* game = GameFlow::Current();
+    GameFlow* game = GameFlow::Required("LevelText: the label shows level 0");
     return std::to_string(static_cast<long long>(game ? game->ShownLevel() : -1) + 1);
 }
 } // namespace

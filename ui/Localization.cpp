@@ -3,6 +3,7 @@
 #include "engine/platform/Application.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/Prefs.h"
+#include "engine/platform/StaticResets.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/World.h"
 #include "engine/ui/Text.h"
@@ -68,7 +69,15 @@ struct State {
 
 State& S() {
     static State s_state;
+    [[maybe_unused]] static const bool registered =
+        (Engine::StaticResets::Register(&UI::Localization::Reset), true);
     return s_state;
+}
+
+// Kept apart from the state: a new game resets the state, while the page that listens stays.
+std::function<void(const std::string&)>& Listener() {
+    static std::function<void(const std::string&)> s_listener;
+    return s_listener;
 }
 
 void ReportMissing(std::string_view key) {
@@ -171,11 +180,17 @@ void RetextWorld() {
 }
 } // namespace
 
+void SetLanguageListener(std::function<void(const std::string&)> listener) {
+    Listener() = std::move(listener);
+}
+
 bool UseLanguage(std::string_view code) {
     if (!IsShipped(code))
         return false;
     S().language = std::string(code);
     RetextWorld();
+    if (Listener())
+        Listener()(*S().language);
     return true;
 }
 

@@ -22,6 +22,7 @@
 #include "engine/assets/Fields.h"
 #include "engine/scene/Component.h"
 
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -80,6 +81,8 @@ std::string Current();
 // The player's choice: saved at once and every localized text of the current world re-texted. False
 // (and nothing changes) for a language the game does not ship.
 bool SetLanguage(std::string_view code);
+// Called with the language whenever it changes (the web page's own words follow it). One listener.
+void SetLanguageListener(std::function<void(const std::string&)> listener);
 // For this run only, not saved (the --language flag, tests).
 bool UseLanguage(std::string_view code);
 // The shipped language for a list of preferred languages ("de-AT", "pt_BR.UTF-8", "fr"): the first

@@ -67,7 +67,7 @@ void StartScreen::StartGame() {
 
 void StartScreen::OutAnimFinished() {
     GameScreenManager::ReplaceScreen(GameScreenManager::ScreenID::GAMEPLAY_SCREEN, false);
-    if (GameFlow* game = GameFlow::Current())
+    if (GameFlow* game = GameFlow::Required("StartScreen: the game is not started"))
         game->CallStartGame();
 }
 

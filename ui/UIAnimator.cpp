@@ -251,21 +251,26 @@ void UIAnimator::OnUpdate() {
 
 namespace {
 
-// The axes of the object's own local position that the animator's current clip writes (bit 0 x, 1 y,
-// 2 z). Only these come from the animation: the other axes are left where they are.
+// The axes of the object's own local position that a clip writes (bit 0 x, 1 y, 2 z).
+unsigned PositionAxes(const Engine::AnimationClip* clip) {
+    unsigned axes = 0;
+    if (!clip)
+        return axes;
+    for (const Engine::AnimationCurveBinding& b : clip->m_curves) {
+        if (!b.m_path.empty() || b.m_property.size() != 15 || b.m_property.rfind("localPosition.", 0) != 0)
+            continue;
+        const char c = b.m_property.back();
+        axes |= c == 'x' ? 1u : c == 'y' ? 2u : c == 'z' ? 4u : 0u;
+    }
+    return axes;
+}
+
+// The axes the animator's current clip writes. Only these come from the animation: the other axes
+// are left where they are.
 unsigned AnimatedPositionAxes(const Engine::Animator& animator) {
     unsigned axes = 0;
-    for (const Engine::AnimatorClipInfo& info : animator.GetCurrentAnimatorClipInfo(0)) {
-        if (!info.clip)
-            continue;
-        for (const Engine::AnimationCurveBinding& b : info.clip->m_curves) {
-            if (!b.m_path.empty() || b.m_property.size() != 15 ||
-                b.m_property.rfind("localPosition.", 0) != 0)
-                continue;
-            const char c = b.m_property.back();
-            axes |= c == 'x' ? 1u : c == 'y' ? 2u : c == 'z' ? 4u : 0u;
-        }
-    }
+    for (const Engine::AnimatorClipInfo& info : animator.GetCurrentAnimatorClipInfo(0))
+        axes |= PositionAxes(info.clip.get());
     return axes;
 }
 
@@ -277,7 +282,16 @@ void UIAnimator::OnLateUpdate() {
     // correcting it anyway would move the object on every frame.
     if (!animator || !animator->IsActiveAndEnabled() || (!m_isRelativePosition && !m_isOverrideFirstPosition))
         return;
-    const unsigned axes = AnimatedPositionAxes(*animator);
+    unsigned axes = AnimatedPositionAxes(*animator);
+    // The animator moved on by itself this frame (no request is pending): the outgoing clip wrote its
+    // end pose before the new state's, and the axes it alone wrote hold its raw values too.
+    if (m_activeUIAnimState && !m_incomingUIAnimState) {
+        const int activeHash = m_activeUIAnimState->GetAnimNameHash();
+        const std::shared_ptr<Engine::AnimatorController>& controller = animator->Controller();
+        if (controller && animator->GetCurrentAnimatorStateInfo(0).shortNameHash != activeHash)
+            if (const Engine::AnimatorState* outgoing = controller->FindState(activeHash))
+                axes |= PositionAxes(outgoing->m_clip.get());
+    }
     if (axes == 0)
         return;
     // The animator has written this frame's pose: the animated axes hold the animated values.

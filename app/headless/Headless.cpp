@@ -2,6 +2,7 @@
 
 #include "app/runner/FrameLoop.h"
 #include "app/runner/Game.h"
+#include "engine/audio/AudioClip.h"
 
 namespace Vantage {
 
@@ -22,6 +23,8 @@ int RunHeadless(const Options& options) {
     Options run = options;
     if (!run.frames && !run.autoplay)
         run.frames = 600;
+    // Nothing is heard: the sounds are not decoded, only their lengths read.
+    Engine::SetSoundDecoding(false);
     HeadlessPlatform platform;
     FrameLoop loop(platform, run);
     return loop.Run();

@@ -4,11 +4,10 @@
 #include "app/runner/Options.h"
 #include "app/runner/PlayDriver.h"
 #include "base/GameplayEvents.h"
-#include "engine/math/Quat.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/Random.h"
+#include "engine/platform/StaticResets.h"
 #include "engine/scene/World.h"
-#include "game/SystemStatics.h"
 #include "level/Chunks.h"
 #include "level/ScenarioManager.h"
 #include "puzzle/PlayerRotator.h"
@@ -101,7 +100,7 @@ DifficultyRow MeasureLevel(const fs::path& assetsDir, int level) {
     options.quiet = true;
 
     // Every level starts from a new process's state, as `vantage --level N` would.
-    Vantage::ResetSystemStaticsForTests();
+    Engine::StaticResets::ResetAll();
     Engine::Random::InitState(static_cast<int>(options.seed));
     Clock clock;
     {
@@ -122,12 +121,7 @@ DifficultyRow MeasureLevel(const fs::path& assetsDir, int level) {
                         row.stages = rotator->StageCount();
                         row.lockedAxes =
                             (rotator->m_lockXCompletely ? 1 : 0) + (rotator->m_lockYCompletely ? 1 : 0);
-                        Engine::Quat from = Engine::Quat::Euler(rotator->m_startAngle);
-                        for (const Engine::Vec3& target : rotator->m_alignedEulers) {
-                            const Engine::Quat to = Engine::Quat::Euler(target);
-                            row.turnDegrees += Engine::Quat::Angle(from, to);
-                            from = to;
-                        }
+                        row.turnDegrees = rotator->ShortestTurn();
                     }
                     const auto* generator = GVGameplay::ScenarioManager::Instance();
                     const auto& names = generator->LoadedChunkNames();
@@ -140,7 +134,7 @@ DifficultyRow MeasureLevel(const fs::path& assetsDir, int level) {
         GameplayEvents::LevelComplete.Unsubscribe(&clock, &Clock::LevelComplete);
         game.Quit();
     }
-    Vantage::ResetSystemStaticsForTests();
+    Engine::StaticResets::ResetAll();
     if (clock.started < 0)
         row.problem = "the level never started";
     else if (clock.completed < 0)

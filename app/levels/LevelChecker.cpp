@@ -12,6 +12,7 @@
 #include "engine/platform/Application.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/Prefs.h"
+#include "engine/platform/StaticResets.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
 #include "engine/scene/World.h"
@@ -232,10 +233,11 @@ private:
     std::unique_ptr<Engine::PrefsStore> m_store;
 };
 
-void ResetSingletons() {
-    GameManager::ResetForTests();
-    GVGameplay::ScenarioManager::ResetForTests();
-    GVGameplay::SimplePaletteManager::ResetForTests();
+// Every scene is looked at from a new process's state, with the components that behave differently in
+// the running game (tutorial pulses, grid snapping) kept to their editing behaviour.
+void StartInspecting() {
+    Engine::StaticResets::ResetAll();
+    Engine::Application::SetPlaying(false);
 }
 
 } // namespace
@@ -540,19 +542,14 @@ Report CheckAssets(const std::filesystem::path& assetsDir) {
     for (const std::string& problem : ColourProblems(assetsDir))
         report.errors.push_back(problem);
 
-    // Components that behave differently in the running game (tutorial pulses, grid snapping) keep to
-    // their editing behaviour while the scenes are inspected.
     const bool wasPlaying = Engine::Application::IsPlaying();
-    Engine::Application::SetPlaying(false);
     for (const std::string& name : chunkScenes) {
-        ResetSingletons();
-        {
-            Engine::World world(Engine::WorldOptions{assetsDir.string()});
-            PrepareWorld(world);
-            report.scenes.push_back(CheckScene(world, name));
-        }
-        ResetSingletons();
+        StartInspecting();
+        Engine::World world(Engine::WorldOptions{assetsDir.string()});
+        PrepareWorld(world);
+        report.scenes.push_back(CheckScene(world, name));
     }
+    Engine::StaticResets::ResetAll();
     Engine::Application::SetPlaying(wasPlaying);
     return report;
 }
@@ -577,10 +574,9 @@ int ReportSnapWindows(const std::filesystem::path& assetsDir, std::ostream& out)
            "edges and in pixels on a 1080 x 2340 phone framed for the stage\n"
         << line << "\n";
     const bool wasPlaying = Engine::Application::IsPlaying();
-    Engine::Application::SetPlaying(false);
     const Engine::Rect phone{0, 0, 1080, 2340};
     for (const std::string& name : chunkScenes) {
-        ResetSingletons();
+        StartInspecting();
         {
             Engine::World world(Engine::WorldOptions{assetsDir.string()});
             PrepareWorld(world);
@@ -616,8 +612,8 @@ int ReportSnapWindows(const std::filesystem::path& assetsDir, std::ostream& out)
                 out << line << "\n";
             }
         }
-        ResetSingletons();
     }
+    Engine::StaticResets::ResetAll();
     Engine::Application::SetPlaying(wasPlaying);
     return 0;
 }

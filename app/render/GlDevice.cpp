@@ -185,13 +185,6 @@ void GlDevice::DrawMesh(const MeshBuffers& mesh, const Engine::Mat4& model,
     ++m_drawCalls;
 }
 
-void GlDevice::DrawQuad(float x, float y, float w, float h, int screenW, int screenH,
-                        const Engine::Rgba& color, GLuint texture) {
-    FlushQuads();
-    AddQuad(x, y, w, h, screenW, screenH, color, texture);
-    FlushQuads();
-}
-
 void GlDevice::AddQuad(float x, float y, float w, float h, int screenW, int screenH,
                        const Engine::Rgba& color, GLuint texture) {
     if (screenW <= 0 || screenH <= 0)

@@ -27,11 +27,9 @@ public:
     // Lit, coloured meshes.
     void DrawMesh(const MeshBuffers& mesh, const Engine::Mat4& model, const Engine::Mat4& viewProjection,
                   const Engine::Rgba& color, const Engine::Rgba& emission);
-    // Flat 2-D quads in pixel coordinates (origin bottom-left), optionally textured: drawn at once.
-    void DrawQuad(float x, float y, float w, float h, int screenW, int screenH, const Engine::Rgba& color,
-                  GLuint texture = 0);
-    // Quads gathered for one batch: AddQuad collects, FlushQuads uploads them in one buffer and draws them
-    // in order, one draw call per run of quads with the same texture.
+    // Flat 2-D quads in pixel coordinates (origin bottom-left), optionally textured, gathered for one
+    // batch: AddQuad collects, FlushQuads uploads them in one buffer and draws them in order, one draw
+    // call per run of quads with the same texture.
     void AddQuad(float x, float y, float w, float h, int screenW, int screenH, const Engine::Rgba& color,
                  GLuint texture = 0);
     void FlushQuads();

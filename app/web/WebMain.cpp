@@ -20,8 +20,13 @@
 #include "engine/ui/Text.h"
 #include "game/GameProgressManager.h"
 #include "puzzle/PlayerRotator.h"
+#include "ui/AboutScreen.h"
 #include "ui/LevelCompleteScreen.h"
+#include "ui/LevelSelectScreen.h"
+#include "ui/Localization.h"
+#include "ui/PauseScreen.h"
 #include "ui/ScreenManager.h"
+#include "ui/SettingsScreen.h"
 #include "ui/StartScreen.h"
 
 #include <nlohmann/json.hpp>
@@ -118,6 +123,10 @@ public:
         out["screen"] = !top || !top->Owner().ActiveInHierarchy()            ? "none"
                         : dynamic_cast<StartScreen*>(top) != nullptr         ? "start"
                         : dynamic_cast<LevelCompleteScreen*>(top) != nullptr ? "complete"
+                        : dynamic_cast<PauseScreen*>(top) != nullptr         ? "pause"
+                        : dynamic_cast<SettingsScreen*>(top) != nullptr      ? "settings"
+                        : dynamic_cast<AboutScreen*>(top) != nullptr         ? "about"
+                        : dynamic_cast<LevelSelectScreen*>(top) != nullptr   ? "levels"
                                                                              : "other";
         json buttons = json::array(), texts = json::array();
         if (top && top->Owner().ActiveInHierarchy()) {
@@ -292,7 +301,10 @@ bool OpenGl() {
     emscripten_webgl_init_context_attributes(&attributes);
     attributes.alpha = EM_FALSE;
     attributes.depth = EM_TRUE;
-    attributes.antialias = EM_TRUE;
+    // Multisampling only where a canvas pixel is large: from two device pixels per CSS pixel up, the
+    // edges are fine enough without it (the browser's scaling to the screen softens them further), and
+    // a phone without a GPU to spare draws a frame in little more than half the time.
+    attributes.antialias = Metrics().pixelRatio < 2 ? EM_TRUE : EM_FALSE;
     attributes.majorVersion = 1;
     attributes.preserveDrawingBuffer = EM_FALSE; // the browser may swap buffers: faster on phones
     const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = emscripten_webgl_create_context(CANVAS, &attributes);
@@ -347,6 +359,8 @@ int main() {
     if (Web::CanFullscreen())
         Engine::Application::SetFullscreenHandler(Web::IsFullscreen, Web::SetFullscreen);
     Engine::Application::SetScreenAwakeHandler(Web::KeepAwake);
+    Engine::Application::SetPreferredLanguages(Web::PreferredLanguages());
+    UI::Localization::SetLanguageListener([](const std::string& code) { Web::ReportLanguage(code); });
     try {
         Web::s_page = new Web::Page(options);
         Web::s_loop = new FrameLoop(*Web::s_page, options);
@@ -355,6 +369,7 @@ int main() {
         Web::ReportState("failed", 1);
         return 0;
     }
+    Web::ReportLanguage(UI::Localization::Current());
     emscripten_set_touchstart_callback(Web::CANVAS, nullptr, EM_FALSE, Web::OnTouch);
     emscripten_set_touchmove_callback(Web::CANVAS, nullptr, EM_FALSE, Web::OnTouch);
     emscripten_set_touchend_callback(Web::CANVAS, nullptr, EM_FALSE, Web::OnTouch);

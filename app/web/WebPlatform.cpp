@@ -5,13 +5,15 @@
 #include <cstdlib>
 
 // The JavaScript half lives in site/vantage.js (window.VantagePage); these are the calls into it.
-EM_JS(char*, vantage_page_arguments, (), {
-    const text = VantagePage.argumentsText();
+// 0: the page's arguments, 1: the browser's languages; one a line, malloc'ed.
+EM_JS(char*, vantage_page_lines, (int which), {
+    const text = which == 0 ? VantagePage.argumentsText() : VantagePage.preferredLanguages();
     const size = lengthBytesUTF8(text) + 1;
     const ptr = _malloc(size);
     stringToUTF8(text, ptr, size);
     return ptr;
 });
+EM_JS(void, vantage_set_language, (const char* code), { VantagePage.setLanguage(UTF8ToString(code)); });
 EM_JS(void, vantage_sync_data, (), { VantagePage.syncData(FS); });
 EM_JS(void, vantage_queue_sound, (const float* frames, int count),
       { VantagePage.queueSound(HEAPF32.subarray(frames >> 2, (frames >> 2) + count)); });
@@ -33,15 +35,16 @@ EM_JS(void, vantage_report_state, (const char* state, int code),
 
 namespace Vantage::Web {
 
-std::vector<std::string> PageArguments() {
-    char* text = vantage_page_arguments();
-    std::vector<std::string> args;
+namespace {
+// The lines of one of the page's texts (an argument may hold spaces, so the page splits them by line).
+std::vector<std::string> PageLines(int which) {
+    char* text = vantage_page_lines(which);
+    std::vector<std::string> lines;
     std::string current;
     bool any = false;
-    // One argument per line (the page splits them; an argument may hold spaces).
     for (const char* p = text; *p; ++p) {
         if (*p == '\n') {
-            args.push_back(current);
+            lines.push_back(current);
             current.clear();
             any = false;
         } else {
@@ -50,9 +53,22 @@ std::vector<std::string> PageArguments() {
         }
     }
     if (any)
-        args.push_back(current);
+        lines.push_back(current);
     std::free(text);
-    return args;
+    return lines;
+}
+} // namespace
+
+std::vector<std::string> PageArguments() {
+    return PageLines(0);
+}
+
+std::vector<std::string> PreferredLanguages() {
+    return PageLines(1);
+}
+
+void ReportLanguage(const std::string& code) {
+    vantage_set_language(code.c_str());
 }
 
 void SyncDataFolder() {

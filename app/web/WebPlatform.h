@@ -14,6 +14,10 @@ namespace Vantage::Web {
 
 // The page's arguments (?autoplay&levels=3&fps=30 ...) as a command line ("--autoplay --levels 3 ...").
 std::vector<std::string> PageArguments();
+// The browser's languages, most preferred first ("pt-BR", "en").
+std::vector<std::string> PreferredLanguages();
+// Tells the page the game's language: its own words follow it, now and on the next visit.
+void ReportLanguage(const std::string& code);
 // Copies the data folder to the browser's storage; a copy asked for while one runs follows it.
 void SyncDataFolder();
 // Queues interleaved stereo frames at 44,100 Hz for the page's sound (silent until the first touch).

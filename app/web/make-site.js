@@ -38,7 +38,23 @@ const rgb = (c, k = 1) => c.slice(0, 3).map((v) => Math.round(Math.min(1, v * k)
 const css = (c) => '#' + c.map((v) => v.toString(16).padStart(2, '0')).join('');
 const theme = css(rgb(palette.background));
 const field = css(rgb(palette.gradient)); // what the start screen shows between its bands
-const fill = (text) => text.replace(/@THEME@/g, theme).replace(/@FIELD@/g, field).replace(/@LABEL@/g, label);
+// The page's own words come from the game's string table: every language of the texts the page shows
+// goes into vantage.js (it picks one as the game does), English into the page as it is served.
+const strings = JSON.parse(fs.readFileSync(path.join(__dirname, '../../assets/text/Strings.asset.json'))).fields.m_texts;
+const pageTexts = {};
+for (const entry of strings)
+  if (entry.key.startsWith('page.') || entry.key === 'start.title' || entry.key === 'start.tagline') {
+    const { key, ...wordings } = entry;
+    pageTexts[key] = wordings;
+  }
+const escapeHtml = (t) => t.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;').replace(/"/g, '&quot;');
+const english = (key) => {
+  if (!pageTexts[key]) throw new Error('make-site: the string table has no page text "' + key + '"');
+  return escapeHtml(pageTexts[key].en);
+};
+const fill = (text) => text.replace(/@THEME@/g, theme).replace(/@FIELD@/g, field).replace(/@LABEL@/g, label)
+  .replace(/@LANG@/g, 'en').replace(/@TEXT:([a-z0-9_.]+)@/g, (_, key) => english(key))
+  .replace(/@PAGE_TEXTS@/g, () => JSON.stringify(pageTexts));
 for (const name of ['index.html', 'vantage.js', 'manifest.webmanifest'])
   fs.writeFileSync(path.join(site, name), fill(fs.readFileSync(path.join(pageDir, name), 'utf8')));
 fs.copyFileSync(path.join(build, 'app', 'vantage-web.wasm'), path.join(site, 'vantage-web.wasm'));

@@ -20,11 +20,11 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/Random.h"
+#include "engine/platform/StaticResets.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/World.h"
-#include "game/SystemStatics.h"
 #include "puzzle/PlayerRotator.h"
 
 #include <algorithm>
@@ -63,7 +63,7 @@ public:
         m_dir = std::filesystem::temp_directory_path() /
                 ("turn_trace_" + std::to_string(level) + "_" + std::to_string(static_cast<int>(fps)));
         std::filesystem::remove_all(m_dir);
-        Vantage::ResetSystemStaticsForTests(); // each session is a fresh process to the game
+        Engine::StaticResets::ResetAll(); // each session is a fresh process to the game
         Vantage::Options o;
         o.headless = true;
         o.quiet = true;

@@ -3,7 +3,7 @@
 // end into OUT (build-web/shots by default); the bytes a first visit puts on the wire (every request the
 // server answered, on a fresh profile); the frame times while a level is played by touch, drawn at the
 // default pixel ratio (at most 2) and at the phone's full 3 in the same run; and Lighthouse 11's scores
-// (mobile). Usage: node bench/web/page.js [OUT]
+// (mobile), compositing through the software GL and on the CPU. Usage: node bench/web/page.js [OUT]
 'use strict';
 const fs = require('fs');
 const path = require('path');
@@ -58,15 +58,18 @@ async function firstVisitBytes() {
   }
 }
 
-// Lighthouse 11 from build-web/npm, mobile (its default), against the page on a fresh profile.
-async function lighthouse(out) {
+// Lighthouse 11 from build-web/npm, mobile (its default), against the page on a fresh profile. With no
+// GPU on the machine, chromium draws WebGL and composites the page through its software GL in the GPU
+// process; `softwareCompositing` (--disable-gpu) composites on the CPU instead, which reads every WebGL
+// frame back on the page's main thread: long tasks no phone has, counted as blocking time.
+async function lighthouse(out, softwareCompositing) {
   const server = await w.serve();
   const profile = w.tempProfile('lighthouse');
-  const report = path.join(out, 'lighthouse.json');
+  const report = path.join(out, softwareCompositing ? 'lighthouse-software-compositing.json' : 'lighthouse.json');
   try {
-    const flags = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+    const flags = ['--headless', '--disable-quic', '--no-first-run', '--disable-background-networking',
                    '--disable-component-update', '--disable-sync', '--enable-unsafe-swiftshader', '--use-angle=swiftshader',
-                   '--user-data-dir=' + profile];
+                   '--user-data-dir=' + profile].concat(softwareCompositing ? ['--disable-gpu'] : []);
     if (process.getuid && process.getuid() === 0) flags.push('--no-sandbox');
     execFileSync(process.execPath, [path.join(w.BUILD, 'npm/node_modules/lighthouse/cli/index.js'), server.url,
                                     '--quiet', '--output=json', '--output-path=' + report, '--chrome-flags=' + flags.join(' ')],
@@ -76,7 +79,8 @@ async function lighthouse(out) {
     const scores = Object.values(r.categories).map((c) => c.id + ' ' + Math.round(c.score * 100)).join(', ');
     const a = (id) => r.audits[id].displayValue;
     return `${scores} (first paint ${a('first-contentful-paint')}, largest paint ${a('largest-contentful-paint')}, ` +
-           `total blocking time ${a('total-blocking-time')}, speed index ${a('speed-index')}, layout shift ${a('cumulative-layout-shift')})`;
+           `total blocking time ${a('total-blocking-time')}, speed index ${a('speed-index')}, layout shift ${a('cumulative-layout-shift')}, ` +
+           `interactive ${a('interactive')}, script boot ${a('bootup-time')})`;
   } finally {
     await server.stop();
     fs.rmSync(profile, { recursive: true, force: true });
@@ -128,7 +132,9 @@ async function lighthouse(out) {
   const visit = await firstVisitBytes();
   console.log(`first visit on the wire (the project's server, brotli): ${visit.bytes} B in ${visit.requests} requests ` +
               `(${(visit.bytes / 1024).toFixed(0)} KiB)`);
-  console.log('lighthouse 11, mobile: ' + await lighthouse(out).catch((e) => 'failed: ' + e.message.split('\n')[0]));
+  const failed = (e) => 'failed: ' + e.message.split('\n')[0];
+  console.log('lighthouse 11, mobile: ' + await lighthouse(out, false).catch(failed));
+  console.log('lighthouse 11, mobile, software compositing (--disable-gpu): ' + await lighthouse(out, true).catch(failed));
 })().catch(function (e) {
   console.error(e);
   process.exitCode = 1;

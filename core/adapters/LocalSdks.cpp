@@ -2,6 +2,7 @@
 
 #include "core/debugging/Debugger.h"
 #include "core/debugging/SharedSystems.h"
+#include "engine/platform/StaticResets.h"
 
 namespace GVCore::Adapters {
 
@@ -25,11 +26,15 @@ struct AnalyticsState {
 
 SocialState& Social() {
     static SocialState s;
+    [[maybe_unused]] static const bool registered =
+        (Engine::StaticResets::Register(&LocalSocialSdk::ResetForTests), true);
     return s;
 }
 
 AnalyticsState& Game() {
     static AnalyticsState s;
+    [[maybe_unused]] static const bool registered =
+        (Engine::StaticResets::Register(&LocalAnalyticsSdk::ResetForTests), true);
     return s;
 }
 

@@ -1,14 +1,9 @@
 #include "core/debugging/AssertManager.h"
 
 #include "core/debugging/AssertDialog.h"
+#include "core/debugging/Md5.h"
 #include "engine/platform/Log.h"
 #include "engine/scene/World.h"
-
-#ifdef VANTAGE_OWN_MD5
-#include "core/debugging/Md5.h"
-#else
-#include <openssl/evp.h>
-#endif
 
 #include <stdexcept>
 
@@ -29,21 +24,12 @@ std::string AssertManager::Md5Upper(const std::string& text) {
             ascii.push_back('?'); // lead byte (or a stray byte); continuation bytes add nothing
         }
     }
-#ifdef VANTAGE_OWN_MD5
-    const auto digest = Md5(ascii);
-    const unsigned int length = static_cast<unsigned int>(digest.size());
-#else
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (EVP_Digest(ascii.data(), ascii.size(), digest, &length, EVP_md5(), nullptr) != 1)
-        throw std::runtime_error("AssertManager: MD5 is not available");
-#endif
     static const char HEX[] = "0123456789ABCDEF";
     std::string out;
-    out.reserve(length * 2);
-    for (unsigned int i = 0; i < length; ++i) {
-        out.push_back(HEX[digest[i] >> 4]);
-        out.push_back(HEX[digest[i] & 0xF]);
+    out.reserve(32);
+    for (const std::uint8_t byte : Md5(ascii)) {
+        out.push_back(HEX[byte >> 4]);
+        out.push_back(HEX[byte & 0xF]);
     }
     return out;
 }

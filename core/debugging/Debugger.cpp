@@ -6,6 +6,7 @@
 #include "engine/platform/Application.h"
 #include "engine/platform/Files.h"
 #include "engine/platform/Log.h"
+#include "engine/platform/StaticResets.h"
 #include "engine/platform/ThreadLocal.h"
 
 #if __has_include(<execinfo.h>)
@@ -27,6 +28,9 @@ std::set<std::string> Debugger::s_ignoreDebug;
 std::unique_ptr<std::ofstream> Debugger::s_logStream;
 std::unique_ptr<AssertManager> Debugger::s_assertManager;
 std::function<std::string()> Debugger::s_stackTraceProvider;
+// The state above is made as the program starts.
+[[maybe_unused]] static const bool s_resetRegistered =
+    (Engine::StaticResets::Register(&Debugger::ResetForTests), true);
 
 namespace {
 
@@ -83,6 +87,11 @@ void Debugger::OpenFile() {
         Engine::Files::Delete(current);
     }
     InstallEngineSink();
+    // The log is never written through a link (to the lock file or the database, say): one left in
+    // its place is removed first.
+    std::error_code linkError;
+    if (std::filesystem::is_symlink(std::filesystem::symlink_status(current, linkError)))
+        std::filesystem::remove(current, linkError);
     auto stream = std::make_unique<std::ofstream>(current, std::ios::out | std::ios::app | std::ios::binary);
     const bool open = stream->is_open();
     {

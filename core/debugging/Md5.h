@@ -1,5 +1,5 @@
-// MD5 (RFC 1321) of a byte string, for builds without libcrypto (the web build). Names asserts only:
-// not for anything that needs a secure hash.
+// MD5 (RFC 1321) of a byte string, in every build. Names asserts only: not for anything that needs a
+// secure hash.
 #pragma once
 
 #include <array>

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/events/Event.h"
+#include "engine/platform/StaticResets.h"
 
 namespace GVCore::Events {
 
@@ -21,7 +22,7 @@ public:
     static void SendLowPriorityOnQuitEvent() { lowPriorityOnQuit.Raise(); }
     static void SendSystemBackPressedEvent() { SystemBackPressed.Raise(); }
 
-    // Tests: drops every subscriber.
+    // Drops every subscriber (Engine::StaticResets::ResetAll calls it).
     static void ResetAllForTests() {
         highPriorityOnPause.Clear();
         lowPriorityOnPause.Clear();
@@ -29,6 +30,11 @@ public:
         lowPriorityOnQuit.Clear();
         SystemBackPressed.Clear();
     }
+
+private:
+    // The lists above are made as the program starts; so is their reset's registration.
+    [[maybe_unused]] static inline const bool s_resetRegistered =
+        (Engine::StaticResets::Register(&CoreEvents::ResetAllForTests), true);
 };
 
 } // namespace GVCore::Events

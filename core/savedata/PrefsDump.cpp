@@ -2,6 +2,7 @@
 
 #include "core/savedata/Buckets.h"
 #include "core/utils/JsonSerializer.h"
+#include "engine/platform/Log.h"
 #include "engine/platform/Prefs.h"
 
 #include <array>
@@ -36,8 +37,9 @@ Table PreferenceStoreAsTable(const Engine::PrefsStore& store) {
                 try {
                     out.Set(key, Value(BucketBase::DecodeRecordText(text)));
                     break;
-                } catch (const std::exception&) {
-                    // Shown as the text it is.
+                } catch (const std::exception& e) {
+                    Engine::Log::Warning("save data: the record of bucket \"" + key + "\" cannot be read (" +
+                                         e.what() + "); it is shown as the text it is");
                 }
             }
             out.Set(key, Value(std::move(text)));

@@ -17,7 +17,7 @@ Umbrella::CoreAccess& Core(const char* operation) {
     Umbrella::CoreAccess* core = Umbrella::Instance()->Core();
     if (core == nullptr)
         throw std::logic_error(std::string("UseStatsManager::") + operation +
-                               ": the core facade does not exist yet");
+                               ": the core facade does not exist (" + Umbrella::Instance()->WhyNoCore() + ")");
     return *core;
 }
 

@@ -125,13 +125,6 @@ bool FindCut(const Json& j, std::vector<PathStep>& path) {
 
 } // namespace
 
-std::string Template::RootName() const {
-    for (auto& o : Document().at("objects"))
-        if (o.value("parent", 0LL) == 0)
-            return o.value("name", std::string());
-    return {};
-}
-
 AssetDatabase::AssetDatabase(const fs::path& root) {
     std::error_code ec;
     m_root = fs::canonical(root, ec);

@@ -36,8 +36,6 @@ public:
     Template(std::string file, Json document);
     const std::string& File() const { return m_file; }
     const Json& Document() const { return *m_document; }
-    // Name of the template's root object.
-    std::string RootName() const;
 
 private:
     std::string m_file;
@@ -51,7 +49,6 @@ public:
 
     const std::filesystem::path& Root() const { return m_root; }
     bool HasScene(std::string_view name) const { return m_scenes.count(std::string(name)) != 0; }
-    bool HasTemplate(std::string_view path) const { return m_templates.count(std::string(path)) != 0; }
     bool HasAsset(std::string_view path) const {
         const std::string key(path);
         return m_assets.count(key) != 0 || m_assetCache.count(key) != 0;

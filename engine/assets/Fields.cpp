@@ -2,10 +2,7 @@
 
 #include "engine/assets/Json.h"
 
-#include <cxxabi.h>
-
 #include <cmath>
-#include <cstdlib>
 
 namespace Engine {
 
@@ -64,13 +61,7 @@ TypeInfo& TypeRegistry::Add(std::unique_ptr<TypeInfo> info) {
 std::string TypeRegistry::NameOf(std::type_index type) const {
     if (auto* info = Find(type))
         return info->name;
-    int status = 0;
-    char* demangled = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
-    std::string name = status == 0 && demangled ? demangled : type.name();
-    std::free(demangled);
-    for (size_t pos; (pos = name.find("::")) != std::string::npos;)
-        name.replace(pos, 2, ".");
-    return name;
+    return QualifiedTypeName(type);
 }
 
 bool InvokeMethod(Component& component, std::string_view method) {

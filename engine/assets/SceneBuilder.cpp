@@ -143,11 +143,34 @@ std::vector<GameObject*> SceneBuilder::Build(World& world, Scene& scene, const T
             for (auto& [obj, o] : created)
                 obj->m_scene = parent->m_scene;
 
-        // 5. Hooks.
+        // 5. Hooks. One that throws fails the file like a malformed field, naming the object and the
+        // component: what was built of it is taken down again, so the world holds nothing half made.
         std::vector<Ref<GameObject>> rootRefs(roots.begin(), roots.end());
-        for (auto& r : rootRefs)
-            if (r && r->ActiveInHierarchy())
-                r->ActivateTree();
+        world.m_failedHook.reset();
+        try {
+            for (auto& r : rootRefs)
+                if (r && r->ActiveInHierarchy())
+                    r->ActivateTree();
+        } catch (const std::exception& e) {
+            std::optional<World::FailedHook> failed = std::exchange(world.m_failedHook, std::nullopt);
+            for (auto& r : rootRefs)
+                if (r)
+                    world.DestroyNow(r.Get());
+            if (dynamic_cast<const DataError*>(&e))
+                throw;
+            ctx.field.clear();
+            ctx.objectName.clear();
+            ctx.objectId = 0;
+            std::string what = std::string("creation failed: ") + e.what();
+            if (failed) {
+                ctx.objectName = failed->objectName;
+                for (auto& [obj, o] : created)
+                    if (obj == failed->object)
+                        ctx.objectId = o->at("id").get<long long>();
+                what = "component '" + failed->type + "' failed in its creation hook: " + e.what();
+            }
+            ctx.Fail(what);
+        }
         return roots;
     } catch (const DataError&) {
         throw;

@@ -90,22 +90,21 @@ struct WavFormat {
     int samplesPerBlock = 0; // IMA ADPCM: frames one whole block decodes to
 };
 
-// Decodes IMA ADPCM blocks as WAV files lay them out: each block starts with a 4-byte header per channel
-// (the first sample as int16, the step index, a reserved byte), then the codes, 4 bits a sample, low
-// nibble first; with two channels the codes alternate in runs of 4 bytes (8 samples) per channel. The
-// last block may be shorter than the others: it decodes as far as whole runs go (a cut inside the
-// headers is refused). `factFrames`, when the
-// file gives it, is the true length: the padding at the end of the last block is cut off.
-PcmData DecodeImaAdpcm(std::span<const std::uint8_t> data, const WavFormat& f,
-                       std::optional<std::uint32_t> factFrames, const std::string& name,
-                       std::uint64_t maxSamples) {
+// The codes come in runs that hold the same number of samples of every channel: a byte (2 samples)
+// for one channel, 4 bytes each (8 samples) for two.
+size_t ImaRunPerChannel(size_t channels) {
+    return channels == 1 ? 1 : 4;
+}
+
+// The frames the IMA ADPCM blocks of `data` decode to, after the checks of their layout (see
+// DecodeImaAdpcm); refuses more than maxSamples samples, and a fact chunk counting more than that.
+std::uint64_t ImaAdpcmFrames(std::span<const std::uint8_t> data, const WavFormat& f,
+                             std::optional<std::uint32_t> factFrames, const std::string& name,
+                             std::uint64_t maxSamples) {
     const size_t channels = static_cast<size_t>(f.channels);
     const size_t header = 4 * channels;
-    // The codes come in runs that hold the same number of samples of every channel: a byte (2 samples)
-    // for one channel, 4 bytes each (8 samples) for two.
-    const size_t runPerChannel = channels == 1 ? 1 : 4;
-    const size_t run = runPerChannel * channels;
-    const size_t perRun = 2 * runPerChannel;
+    const size_t run = ImaRunPerChannel(channels) * channels;
+    const size_t perRun = 2 * ImaRunPerChannel(channels);
     const size_t align = static_cast<size_t>(f.blockAlign);
     if (align <= header || (align - header) % run != 0)
         Bad(name, "block align " + std::to_string(f.blockAlign) + " does not fit " +
@@ -126,6 +125,25 @@ PcmData DecodeImaAdpcm(std::span<const std::uint8_t> data, const WavFormat& f,
     if (factFrames && *factFrames > frames)
         Bad(name, "the fact chunk counts " + std::to_string(*factFrames) +
                       " frames but the blocks hold only " + std::to_string(frames));
+    return frames;
+}
+
+// Decodes IMA ADPCM blocks as WAV files lay them out: each block starts with a 4-byte header per channel
+// (the first sample as int16, the step index, a reserved byte), then the codes, 4 bits a sample, low
+// nibble first; with two channels the codes alternate in runs of 4 bytes (8 samples) per channel. The
+// last block may be shorter than the others: it decodes as far as whole runs go (a cut inside the
+// headers is refused). `factFrames`, when the file gives it, is the true length: the padding at the end
+// of the last block is cut off.
+PcmData DecodeImaAdpcm(std::span<const std::uint8_t> data, const WavFormat& f,
+                       std::optional<std::uint32_t> factFrames, const std::string& name,
+                       std::uint64_t maxSamples) {
+    const std::uint64_t frames = ImaAdpcmFrames(data, f, factFrames, name, maxSamples);
+    const size_t channels = static_cast<size_t>(f.channels);
+    const size_t header = 4 * channels;
+    const size_t runPerChannel = ImaRunPerChannel(channels);
+    const size_t run = runPerChannel * channels;
+    const size_t perRun = 2 * runPerChannel;
+    const size_t align = static_cast<size_t>(f.blockAlign);
     PcmData pcm;
     pcm.channels = f.channels;
     pcm.frequency = f.rate;
@@ -170,9 +188,15 @@ bool Inside(const fs::path& root, const fs::path& p) {
     return true;
 }
 
-} // namespace
+// A file's chunks as decoding needs them, checked up to the samples themselves.
+struct ParsedWav {
+    WavFormat format;
+    std::optional<std::uint32_t> factFrames;
+    std::span<const std::uint8_t> data;
+    std::uint64_t frames = 0;
+};
 
-PcmData DecodeWav(std::span<const std::uint8_t> bytes, const std::string& name, std::uint64_t maxSamples) {
+ParsedWav ParseWav(std::span<const std::uint8_t> bytes, const std::string& name, std::uint64_t maxSamples) {
     if (bytes.size() < 12 || std::string(bytes.begin(), bytes.begin() + 4) != "RIFF" ||
         std::string(bytes.begin() + 8, bytes.begin() + 12) != "WAVE")
         Bad(name, "not a RIFF/WAVE file");
@@ -227,16 +251,36 @@ PcmData DecodeWav(std::span<const std::uint8_t> bytes, const std::string& name, 
         Bad(name, "no format chunk");
     if (!haveData)
         Bad(name, "no data chunk");
-    if (format.tag == FORMAT_IMA_ADPCM)
-        return DecodeImaAdpcm(data, format, factFrames, name, maxSamples);
+    ParsedWav parsed{format, factFrames, data, 0};
+    if (format.tag == FORMAT_IMA_ADPCM) {
+        const std::uint64_t blockFrames = ImaAdpcmFrames(data, format, factFrames, name, maxSamples);
+        parsed.frames = factFrames ? *factFrames : blockFrames;
+        return parsed;
+    }
     const size_t frameBytes = 2u * static_cast<size_t>(format.channels);
-    const size_t frames = data.size() / frameBytes; // a trailing partial frame is dropped
-    if (frames * static_cast<std::uint64_t>(format.channels) > maxSamples)
+    parsed.frames = data.size() / frameBytes; // a trailing partial frame is dropped
+    if (parsed.frames * static_cast<std::uint64_t>(format.channels) > maxSamples)
         Bad(name, "the sound decodes to more than " + std::to_string(maxSamples) + " samples");
+    return parsed;
+}
+
+} // namespace
+
+WavShape InspectWav(std::span<const std::uint8_t> bytes, const std::string& name, std::uint64_t maxSamples) {
+    const ParsedWav parsed = ParseWav(bytes, name, maxSamples);
+    return WavShape{parsed.format.channels, parsed.format.rate, parsed.frames};
+}
+
+PcmData DecodeWav(std::span<const std::uint8_t> bytes, const std::string& name, std::uint64_t maxSamples) {
+    const ParsedWav parsed = ParseWav(bytes, name, maxSamples);
+    const WavFormat& format = parsed.format;
+    const std::span<const std::uint8_t> data = parsed.data;
+    if (format.tag == FORMAT_IMA_ADPCM)
+        return DecodeImaAdpcm(data, format, parsed.factFrames, name, maxSamples);
     PcmData pcm;
     pcm.channels = format.channels;
     pcm.frequency = format.rate;
-    pcm.samples.resize(frames * static_cast<size_t>(format.channels));
+    pcm.samples.resize(static_cast<size_t>(parsed.frames) * static_cast<size_t>(format.channels));
     for (size_t i = 0; i < pcm.samples.size(); ++i) {
         const auto v = static_cast<std::int16_t>(U16(data.data() + 2 * i));
         pcm.samples[i] = static_cast<float>(v) / 32768.0f;
@@ -306,9 +350,9 @@ std::shared_ptr<AudioClip> AudioClip::Tone(float hz, float seconds, float amplit
 }
 
 float AudioClip::Length() const {
-    if (!m_file.data || m_file.data->frequency <= 0)
+    if (Frequency() <= 0)
         return 0.0f;
-    return static_cast<float>(static_cast<double>(m_file.data->Frames()) / m_file.data->frequency);
+    return static_cast<float>(static_cast<double>(Frames()) / Frequency());
 }
 
 std::span<const float> AudioClip::Samples() const {
@@ -322,8 +366,17 @@ namespace {
 // The samples of every clip decoded from a file that is still alive, against the budget.
 std::atomic<std::uint64_t> s_liveSamples{0};
 std::atomic<std::uint64_t> s_budgetSamples{DEFAULT_SOUND_BUDGET_BYTES / sizeof(float)};
+std::atomic<bool> s_decode{true};
 
 } // namespace
+
+void SetSoundDecoding(bool decode) {
+    s_decode = decode;
+}
+
+bool SoundDecoding() {
+    return s_decode.load();
+}
 
 void SetSoundBudget(std::uint64_t bytes) {
     s_budgetSamples = bytes / sizeof(float);
@@ -345,6 +398,7 @@ void FieldCodec<AudioClipFile>::Read(const Json& j, AudioClipFile& v, const Load
         ctx.Fail("\"" + path + "\" is not a path inside the assets folder");
     v.path = path;
     v.data.reset();
+    v.shape = WavShape{};
     // A path that leads outside the folder is a fault of the data file; a sound file that is missing or
     // cannot be decoded only costs that sound: it is left out with an error naming it, and the clip
     // plays as silence.
@@ -366,6 +420,14 @@ void FieldCodec<AudioClipFile>::Read(const Json& j, AudioClipFile& v, const Load
     std::vector<std::uint8_t> bytes(static_cast<size_t>(size));
     if (!in || !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size)))
         return drop("it cannot be read");
+    if (!s_decode.load()) {
+        try {
+            v.shape = InspectWav(bytes, path);
+        } catch (const std::invalid_argument& e) {
+            drop(e.what());
+        }
+        return;
+    }
     const std::uint64_t budget = s_budgetSamples.load();
     const std::uint64_t live = s_liveSamples.load();
     const std::uint64_t room = budget > live ? budget - live : 0;

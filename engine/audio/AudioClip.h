@@ -46,6 +46,22 @@ struct PcmData {
 PcmData DecodeWav(std::span<const std::uint8_t> bytes, const std::string& displayName,
                   std::uint64_t maxSamples = UINT64_MAX);
 
+// What a WAV file holds, read from its chunks without decoding the samples: the checks of DecodeWav
+// but those of the sample data itself (an ADPCM step index), the same errors, the same length.
+struct WavShape {
+    int channels = 1;
+    int frequency = AUDIO_OUTPUT_RATE;
+    std::uint64_t frames = 0;
+};
+WavShape InspectWav(std::span<const std::uint8_t> bytes, const std::string& displayName,
+                    std::uint64_t maxSamples = UINT64_MAX);
+
+// Whether clips read from files are decoded (on by default). A run that plays no sound (headless)
+// switches it off before loading: its clips keep the length, channels and rate of their files, which
+// is all the mixer's play positions need, and take no sample memory.
+void SetSoundDecoding(bool decode);
+bool SoundDecoding();
+
 // Every clip decoded from a file and still in use counts against one budget (of decoded bytes): a clip
 // that would pass it is left out (an error names it, it plays as silence) until others are let go.
 inline constexpr std::uint64_t DEFAULT_SOUND_BUDGET_BYTES = 256ull << 20;
@@ -55,10 +71,12 @@ std::uint64_t DecodedSoundBytes();
 // Encodes 16-bit PCM WAV (samples clamped to [-1, 1]); the tests' and tools' way to make fixtures.
 std::vector<std::uint8_t> EncodeWav(const PcmData& pcm);
 
-// The `m_file` field of a clip: the path as written in the data file and the samples it decoded to.
+// The `m_file` field of a clip: the path as written in the data file and the samples it decoded to;
+// without sound decoding, the file's shape instead (no samples).
 struct AudioClipFile {
     std::string path;
     std::shared_ptr<const PcmData> data;
+    WavShape shape{1, AUDIO_OUTPUT_RATE, 0};
 };
 
 class AudioClip : public Asset {
@@ -75,12 +93,15 @@ public:
 
     // The name given in code, else the asset path.
     const std::string& Name() const { return m_name.empty() ? AssetPath() : m_name; }
-    // Length in seconds (frames / frequency); 0 for a clip without data.
+    // Length in seconds (frames / frequency); 0 for a clip without data (a file that was not decoded
+    // has its file's length).
     float Length() const;
-    int Channels() const { return m_file.data ? m_file.data->channels : 1; }
-    int Frequency() const { return m_file.data ? m_file.data->frequency : AUDIO_OUTPUT_RATE; }
-    size_t Frames() const { return m_file.data ? m_file.data->Frames() : 0; }
-    // Interleaved samples (empty without data).
+    int Channels() const { return m_file.data ? m_file.data->channels : m_file.shape.channels; }
+    int Frequency() const { return m_file.data ? m_file.data->frequency : m_file.shape.frequency; }
+    size_t Frames() const {
+        return m_file.data ? m_file.data->Frames() : static_cast<size_t>(m_file.shape.frames);
+    }
+    // Interleaved samples (empty without data, and for a file that was not decoded).
     std::span<const float> Samples() const;
 
     static void Describe(Fields<AudioClip>& f) { f.Field("m_file", &AudioClip::m_file); }

@@ -153,16 +153,6 @@ Vec3 Mat4::MultiplyVector(const Vec3& v) const {
             m[Index(2, 0)] * v.x + m[Index(2, 1)] * v.y + m[Index(2, 2)] * v.z};
 }
 
-Mat4 Mat4::Transposed() const {
-    Mat4 r;
-    for (int row = 0; row < 4; ++row) {
-        for (int c = 0; c < 4; ++c) {
-            r.m[Index(c, row)] = m[Index(row, c)];
-        }
-    }
-    return r;
-}
-
 namespace {
 
 // 2x2 minors of the top two rows (s) and of the bottom two rows (c), shared by the determinant and the

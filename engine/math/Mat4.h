@@ -46,7 +46,6 @@ struct Mat4 {
     // Transforms a direction by the upper 3x3 part (no translation).
     Vec3 MultiplyVector(const Vec3& v) const;
 
-    Mat4 Transposed() const;
     float Determinant() const;
     // General inverse. Throws std::invalid_argument when the matrix is singular.
     Mat4 Inverse() const;

@@ -1,6 +1,7 @@
 #include "engine/platform/Application.h"
 
 #include "engine/platform/DataDir.h"
+#include "engine/platform/StaticResets.h"
 
 #include <cstdlib>
 #include <map>
@@ -35,6 +36,7 @@ std::mutex s_mutex;
 
 AppState& State() {
     static AppState s_state;
+    [[maybe_unused]] static const bool registered = (StaticResets::Register(&Application::Reset), true);
     return s_state;
 }
 

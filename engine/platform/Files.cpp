@@ -52,6 +52,12 @@ bool Copy(const fs::path& from, const fs::path& to, bool overwrite) {
     if (!fs::is_regular_file(from, error)) {
         return false;
     }
+    // A link in the target's place is replaced, never written through.
+    if (fs::is_symlink(fs::symlink_status(to, error))) {
+        if (!overwrite || !fs::remove(to, error)) {
+            return false;
+        }
+    }
     const auto options = overwrite ? fs::copy_options::overwrite_existing : fs::copy_options::none;
     return fs::copy_file(from, to, options, error) && !error;
 }
@@ -72,7 +78,8 @@ bool Move(const fs::path& from, const fs::path& to) {
 }
 
 bool AppendText(const fs::path& path, std::string_view utf8) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    // Never through a link: the file written is the one named.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (fd < 0) {
         return false;
     }

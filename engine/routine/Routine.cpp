@@ -192,9 +192,4 @@ void RoutineScheduler::Compact() {
     std::erase_if(m_tasks, [](const std::shared_ptr<RoutineTask>& t) { return t->Done(); });
 }
 
-size_t RoutineScheduler::RunningCount() const {
-    return static_cast<size_t>(
-        std::count_if(m_tasks.begin(), m_tasks.end(), [](const auto& t) { return !t->Done(); }));
-}
-
 } // namespace Engine

@@ -36,7 +36,6 @@ public:
     long long Frame() const { return m_frame; }
     double Time() const { return m_time; }
     long long NextSerial() { return ++m_serial; }
-    size_t RunningCount() const;
 
 private:
     void Resume(const std::shared_ptr<RoutineTask>& task);

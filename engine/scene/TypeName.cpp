@@ -52,4 +52,8 @@ std::string QualifiedTypeName(const std::type_info& type) {
     return Qualified(type.name());
 }
 
+std::string QualifiedTypeName(std::type_index type) {
+    return Qualified(type.name());
+}
+
 } // namespace Engine

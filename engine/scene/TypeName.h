@@ -15,5 +15,6 @@ void SetRegisteredTypeName(std::type_index type, std::string name);
 std::string TypeNameOf(std::type_index type);
 // Qualified C++ name of a type with "::" written as "." ("GVGameplay.ScoreManager").
 std::string QualifiedTypeName(const std::type_info& type);
+std::string QualifiedTypeName(std::type_index type);
 
 } // namespace Engine

@@ -191,11 +191,17 @@ void World::RunCreateHooks(Component* c) {
     if (c->m_created)
         return;
     c->m_created = true;
-    c->OnCreate();
-    if (c->IsAlive() && !c->m_destroying && c->m_enabled && !c->m_onEnableCalled &&
-        c->m_owner->ActiveInHierarchy()) {
-        c->m_onEnableCalled = true;
-        c->OnEnable();
+    try {
+        c->OnCreate();
+        if (c->IsAlive() && !c->m_destroying && c->m_enabled && !c->m_onEnableCalled &&
+            c->m_owner->ActiveInHierarchy()) {
+            c->m_onEnableCalled = true;
+            c->OnEnable();
+        }
+    } catch (...) {
+        if (!m_failedHook)
+            m_failedHook = FailedHook{c->m_owner, c->m_owner->Name(), c->TypeName()};
+        throw;
     }
 }
 
@@ -214,10 +220,6 @@ Scene* World::FindScene(std::string_view name) const {
         if (s.get() != m_persistentScene && s->m_loaded && !s->m_unloading && s->m_name == name)
             return s.get();
     return nullptr;
-}
-
-void World::SetActiveScene(Scene& scene) {
-    m_activeScene = &scene;
 }
 
 bool World::CanLoadScene(std::string_view name) const {
@@ -286,10 +288,14 @@ void World::CompleteSceneLoads() {
 
 bool World::UnloadSceneAsync(std::string_view name) {
     Scene* s = FindScene(name);
-    if (!s)
+    return s && UnloadSceneAsync(*s);
+}
+
+bool World::UnloadSceneAsync(Scene& scene) {
+    if (&scene == m_persistentScene || !scene.m_loaded || scene.m_unloading)
         return false;
-    s->m_unloading = true;
-    m_pendingUnloads.push_back(s);
+    scene.m_unloading = true;
+    m_pendingUnloads.push_back(&scene);
     return true;
 }
 

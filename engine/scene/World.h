@@ -159,7 +159,6 @@ public:
     Scene& PersistentScene() const { return *m_persistentScene; }
     std::vector<Scene*> LoadedScenes() const;
     Scene* FindScene(std::string_view name) const;
-    void SetActiveScene(Scene& scene);
     // True if the asset index has a scene of that name.
     bool CanLoadScene(std::string_view name) const;
     // Requests a load; it completes at the start of the next frame. An unknown name logs an error and
@@ -168,6 +167,9 @@ public:
     // Starts unloading the first loaded scene of that name that is not already unloading; its objects
     // are destroyed in the destruction phase of the next frame. False if no loaded scene has that name.
     bool UnloadSceneAsync(std::string_view name);
+    // The same for that very scene (one of several of the same name); false if it is not loaded, is
+    // the persistent scene, or is unloading already.
+    bool UnloadSceneAsync(Scene& scene);
     // An empty scene created now (tests, tools).
     Scene& CreateScene(std::string name);
     // Loads a scene file now, additively (tools, tests, the boot scene). Throws DataError.
@@ -257,6 +259,8 @@ public:
 
     // ---- Engine bookkeeping used by GameObject ----
     void RegisterComponent(Component* c);
+    // A hook that throws leaves the exception to the caller; the innermost component whose creation
+    // hook threw is kept for the scene builder, to name it (FailedCreateHook).
     void RunCreateHooks(Component* c);
 
 private:
@@ -286,6 +290,14 @@ private:
     void RemoveRoot(GameObject* object);
     void ReleaseDead();
     friend class SceneBuilder;
+
+    // The component whose creation hook threw last, until the scene builder takes it.
+    struct FailedHook {
+        const GameObject* object = nullptr;
+        std::string objectName;
+        std::string type;
+    };
+    std::optional<FailedHook> m_failedHook;
 
     std::unique_ptr<SceneSource> m_source; // the asset index and the builder of its scenes
     std::vector<std::unique_ptr<Scene>> m_scenes;

@@ -30,9 +30,9 @@ void Experience::Init(int level, int currentXP) {
     m_maxLevel = static_cast<int>(m_xpData->levelData.size());
     m_currentXPTarget = target;
     m_lastXPTarget = last;
-    // A running total at or past the last threshold was crossed in an earlier run: the span closes as
-    // it did when it was crossed.
-    m_pastLastLevel = m_accumulativeXP && level == m_maxLevel - 1 && currentXP >= target;
+    // XP at or past the last threshold (a running total, or the last level's own XP) was crossed in an
+    // earlier run: the span closes as it did when it was crossed, in either counting mode.
+    m_pastLastLevel = level == m_maxLevel - 1 && currentXP >= target;
     if (m_pastLastLevel)
         m_lastXPTarget = target;
     m_initialized = true;
@@ -44,6 +44,9 @@ void Experience::OnCreate() {
 }
 
 float Experience::CurrentXPNormalized() const {
+    // Past the last threshold the bar is full, however much XP comes after.
+    if (m_pastLastLevel)
+        return 1.0f;
     // Differences in 64 bits: thresholds and XP may lie anywhere in the 32-bit range.
     long long span = m_accumulativeXP ? static_cast<long long>(m_currentXPTarget) - m_lastXPTarget
                                       : static_cast<long long>(m_currentXPTarget);
@@ -67,11 +70,12 @@ bool Experience::GiveXP(int xp) {
     // 3. Below the threshold: no level. Past the last one nothing more is gained, however much XP comes.
     if (m_currentXP < m_currentXPTarget || m_pastLastLevel)
         return false;
-    // 4. Per level, the excess is kept.
-    if (!m_accumulativeXP)
-        m_currentXP -= m_currentXPTarget; // XP >= target here, so this cannot overflow
-    // 5. One level up, capped at the last entry: crossing the last threshold is gained once.
+    // 4. One level up, capped at the last entry: crossing the last threshold is gained once.
     m_pastLastLevel = m_level + 1 >= m_maxLevel;
+    // 5. Per level, the excess is kept. The last level keeps its XP whole instead: XP at or past its
+    // threshold is what tells the next start that it was crossed (the store holds only level and XP).
+    if (!m_accumulativeXP && !m_pastLastLevel)
+        m_currentXP -= m_currentXPTarget; // XP >= target here, so this cannot overflow
     m_level = std::min(m_level + 1, m_maxLevel - 1);
     // 6. The new level's span.
     m_lastXPTarget = m_currentXPTarget;

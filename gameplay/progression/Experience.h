@@ -3,7 +3,8 @@
 // Two ways of counting, chosen per Experience:
 // - accumulative: XP is a running total and each threshold is a cumulative total; progress within the
 //   level is (XP - previous threshold) / (threshold - previous threshold);
-// - per level: a level-up subtracts the threshold and keeps the excess; progress is XP / threshold.
+// - per level: a level-up subtracts the threshold and keeps the excess (crossing the last one keeps
+//   the XP whole); progress is XP / threshold.
 // At most one level is gained per GiveXP, however far the XP passes further thresholds.
 #pragma once
 
@@ -40,8 +41,8 @@ public:
     int CurrentXP() const { return m_currentXP; }
     int MaxLevel() const { return m_maxLevel; }
     bool Initialized() const { return m_initialized; }
-    // Progress within the current level. Where the level's span is 0 (past the last threshold) the
-    // level counts as full: 1.
+    // Progress within the current level. Past the last threshold, and where the level's span is 0,
+    // the level counts as full: 1.
     float CurrentXPNormalized() const;
 
     // Sets level and XP against the table. Throws std::invalid_argument without a table and
@@ -49,8 +50,9 @@ public:
     void Init(int level, int currentXP);
     // Adds XP (any sign) and gains at most one level; true when the level went up. A sum beyond the
     // 32-bit range throws std::out_of_range and changes nothing. Crossing the last level's threshold
-    // counts as one more level-up (true, the level staying the last); after it more XP is still added
-    // but nothing is gained again.
+    // counts as one more level-up (true, the level staying the last; per level, the last level's XP is
+    // kept whole); after it more XP is still added but nothing is gained again, in this run or the next
+    // (Init of the last level with XP at or past its threshold is past it).
     bool GiveXP(int xp);
     // True once the last level's threshold has been crossed.
     bool PastLastLevel() const { return m_pastLastLevel; }

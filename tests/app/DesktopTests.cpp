@@ -224,7 +224,8 @@ TEST(Desktop, TheShippedStartScreenShowsLevelOneAndPlayMovesTheCubes) {
 
 // Level 30 while the bot plays, at frame 150, against the picture the window drew before its renderer
 // was made cheaper (backdrop folded into the clear, batched interface quads), redrawn when each stage
-// came to be framed for its own walkway and again for the palettes every player can tell apart: the
+// came to be framed for its own walkway, again for the palettes every player can tell apart and again
+// when the content came to turn about the centre of its cubes: the
 // same within a small tolerance per pixel.
 TEST(Desktop, LevelThirtyLooksAsItDidBeforeTheRendererChanges) {
     if (!HaveXvfb())

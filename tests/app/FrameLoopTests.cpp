@@ -4,8 +4,8 @@
 #include "app/runner/PointerInput.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Random.h"
+#include "engine/platform/StaticResets.h"
 #include "engine/scene/World.h"
-#include "game/SystemStatics.h"
 #include "tests/support/GameRun.h"
 #include "ui/GameScreen.h"
 #include "ui/GameScreenManager.h"
@@ -137,7 +137,7 @@ TEST_F(FrameLoopTest, AClosedWindowEndsTheRunBeforeTheNextStep) {
 TEST_F(FrameLoopTest, LosingTheFocusInALevelOpensThePauseScreen) {
     for (const bool autoplay : {false, true}) {
         SCOPED_TRACE(autoplay ? "the bot plays" : "a player");
-        Vantage::ResetSystemStaticsForTests();
+        Engine::StaticResets::ResetAll();
         std::filesystem::remove_all(m_dir / "prefs.sqlite3");
         Options options = RunOptions(2000);
         options.assetsDir = Game::DefaultAssetsDir().string();

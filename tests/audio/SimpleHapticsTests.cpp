@@ -2,6 +2,7 @@
 #include "audio/SimpleHaptics.h"
 #include "engine/platform/Prefs.h"
 #include "engine/platform/Random.h"
+#include "engine/platform/StaticResets.h"
 #include "engine/scene/World.h"
 
 #include <gtest/gtest.h>
@@ -13,12 +14,12 @@ namespace {
 class SimpleHapticsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        SimpleHaptics::ResetForTests();
+        Engine::StaticResets::ResetAll();
         Engine::Prefs::Install(store.get());
     }
     void TearDown() override {
         Engine::Prefs::Install(nullptr);
-        SimpleHaptics::ResetForTests();
+        Engine::StaticResets::ResetAll();
     }
     std::unique_ptr<Engine::PrefsStore> store = Engine::PrefsStore::InMemory();
 };
@@ -42,7 +43,7 @@ TEST_F(SimpleHapticsTest, TheSavedSwitchIsOnOnlyForOne) {
     };
     for (const Case c : {Case{std::nullopt, true}, Case{1, true}, Case{0, false}, Case{2, false}}) {
         SCOPED_TRACE(c.saved ? std::to_string(*c.saved) : "missing");
-        SimpleHaptics::ResetForTests();
+        Engine::StaticResets::ResetAll();
         SimpleHaptics::SetDeviceSupportForTests([] { return true; });
         Engine::Prefs::DeleteAll();
         if (c.saved)
@@ -61,7 +62,7 @@ TEST_F(SimpleHapticsTest, TheSwitchIsReadOnceAndTheSupportCheckRunsOnce) {
     EXPECT_EQ(SimpleHaptics::SupportQueries(), 1);
 
     // The preference is read at the first read only; later writes of the store directly are not seen.
-    SimpleHaptics::ResetForTests();
+    Engine::StaticResets::ResetAll();
     SimpleHaptics::SetDeviceSupportForTests([] { return true; });
     SimpleHaptics::Enabled(false); // written before any read: the first read loads the same value
     EXPECT_FALSE(SimpleHaptics::Enabled());

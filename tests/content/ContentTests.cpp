@@ -13,13 +13,13 @@
 #include "engine/input/Input.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/Prefs.h"
+#include "engine/platform/StaticResets.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/World.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Text.h"
 #include "game/GameManager.h"
-#include "game/SystemStatics.h"
 #include "game/SystemTypes.h"
 #include "level/Chunks.h"
 #include "level/ScenarioDifficulty.h"
@@ -157,7 +157,7 @@ void ExpectButtonsWired(Engine::GameObject& root) {
 class BootedGame : public ::testing::Test {
 protected:
     void SetUp() override {
-        Vantage::ResetSystemStaticsForTests();
+        Engine::StaticResets::ResetAll();
         m_dataDir = MakeTempDir("boot");
         Vantage::Options options;
         options.headless = true;
@@ -167,7 +167,7 @@ protected:
     }
     void TearDown() override {
         m_game.reset();
-        Vantage::ResetSystemStaticsForTests();
+        Engine::StaticResets::ResetAll();
         fs::remove_all(m_dataDir);
     }
     void Step(int frames) {
@@ -276,7 +276,7 @@ TEST_F(BootedGame, TheStartScreenSettingsSwitchMusicAndEffectsApart) {
 class GameSceneWorld : public ::testing::Test {
 protected:
     void SetUp() override {
-        Vantage::ResetSystemStaticsForTests();
+        Engine::StaticResets::ResetAll();
         Vantage::RegisterSystemTypes();
         m_store = Engine::PrefsStore::InMemory();
         Engine::Prefs::Install(m_store.get());
@@ -285,7 +285,7 @@ protected:
     void TearDown() override {
         m_world.reset();
         Engine::Prefs::Install(nullptr);
-        Vantage::ResetSystemStaticsForTests();
+        Engine::StaticResets::ResetAll();
     }
     void Step(int frames) {
         for (int i = 0; i < frames; ++i)

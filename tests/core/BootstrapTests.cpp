@@ -1,6 +1,7 @@
 #include "audio/AudioAccess.h"
 #include "core/CoreAccess.h"
 #include "core/CoreTypes.h"
+#include "core/Gorvan.h"
 #include "core/platform/AppDelegateLoudspeaker.h"
 #include "core/platform/LocalPushNotification.h"
 #include "core/savedata/Buckets.h"
@@ -135,8 +136,16 @@ TEST_F(BootstrapTest, AFailedStepStopsTheRestOfStartUp) {
     MakeBoot(world, true, [](Engine::GameObject& boot) -> Interface::SaveDataInterface* {
         return boot.AddComponent<BrokenSaveDataInterface>();
     });
-    EXPECT_TRUE(log.Contains(Engine::LogType::Error, "start-up stopped at the core services"));
+    EXPECT_TRUE(log.Contains(Engine::LogType::Error, "start-up stopped at the save store: "));
     EXPECT_EQ(Umbrella::Instance()->Core(), nullptr);
+    // A later call that needs the core says why it is missing.
+    try {
+        Gorvan::GetInt("vendor_id");
+        ADD_FAILURE() << "no core facade, yet the read worked";
+    } catch (const std::logic_error& e) {
+        EXPECT_NE(std::string(e.what()).find("start-up stopped at the save store: "), std::string::npos)
+            << e.what();
+    }
     EXPECT_EQ(Umbrella::Instance()->Audio(), nullptr);
     EXPECT_TRUE(g_events.empty());
     EXPECT_NO_THROW(world.SendApplicationPause(true));

@@ -18,8 +18,9 @@ protected:
         m_store->Initialise(nullptr);
         m_query = std::make_shared<Platform::NetworkSettingsQuery>();
         Umbrella::Instance()->InitialiseCoreUmbrella(
-            m_store, nullptr, nullptr, std::make_shared<Platform::LocalPushNotification>(), nullptr,
-            std::make_shared<Platform::NetworkSettingsManager>(nullptr, m_query));
+            {.saveData = m_store,
+             .localPushNotification = std::make_shared<Platform::LocalPushNotification>(),
+             .networkSettings = std::make_shared<Platform::NetworkSettingsManager>(nullptr, m_query)});
     }
     Umbrella::CoreAccess& Core() { return *Umbrella::Instance()->Core(); }
 
@@ -52,7 +53,7 @@ TEST_F(FacadeTest, ForwardsToTheStoreWithTheSubKeyLast) {
 
 TEST_F(FacadeTest, WithoutAStoreReadsGiveTheirDefaults) {
     Umbrella::ResetForTests();
-    Umbrella::Instance()->InitialiseCoreUmbrella(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    Umbrella::Instance()->InitialiseCoreUmbrella({});
     EXPECT_EQ(Core().GetInt("stats_boot_count", 3), 3);
     EXPECT_EQ(Core().GetString("vendor_id", "d"), "d");
     EXPECT_TRUE(Core().GetList<int>("vendor_id").empty());
@@ -66,7 +67,7 @@ TEST_F(FacadeTest, WithoutAStoreReadsGiveTheirDefaults) {
 
 TEST_F(FacadeTest, TheCoreHalfIsCreatedOnce) {
     Umbrella::CoreAccess* first = Umbrella::Instance()->Core();
-    Umbrella::Instance()->InitialiseCoreUmbrella(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    Umbrella::Instance()->InitialiseCoreUmbrella({});
     EXPECT_EQ(Umbrella::Instance()->Core(), first);
     EXPECT_EQ(first->GetSaveDataManager(), m_store.get());
 }

@@ -437,6 +437,9 @@ TEST_F(SaveDataTest, TheDumpShowsRecordsAsTheirTables) {
     store->Save();
     Engine::Prefs::SetInt("CurrentLevel", 7);
     Engine::Prefs::SetString("BUCKET_DEVICE", "damaged");
+    Engine::LogCapture log;
     EXPECT_EQ(DumpPreferenceStore(*m_prefs),
               R"({"Audio":{"MUSIC_ENABLED":1}, "BUCKET_DEVICE":"damaged", "CurrentLevel":7})");
+    EXPECT_TRUE(log.Contains(Engine::LogType::Warning, "the record of bucket \"BUCKET_DEVICE\" cannot be read"))
+        << "a record shown as text says why";
 }

@@ -19,7 +19,7 @@ protected:
         m_store->Initialise(nullptr);
         m_stats = std::make_shared<Stats::UseStatsManager>();
         m_stats->Initialise(*m_store);
-        Umbrella::Instance()->InitialiseCoreUmbrella(m_store, m_stats, nullptr, nullptr, nullptr, nullptr);
+        Umbrella::Instance()->InitialiseCoreUmbrella({.saveData = m_store, .useStats = m_stats});
         return *m_stats;
     }
     void Quit() { m_store->DoOnQuit(); }
@@ -105,7 +105,7 @@ TEST_F(UseStatsTest, NeedsTheFacade) {
     EXPECT_THROW(stats.GetNumberOfBoots(), std::logic_error);
     EXPECT_EQ(stats.GetNumberOfPlaysThisBoot(), 0);
     // A facade without a store: values read as 0 and nothing is stored.
-    Umbrella::Instance()->InitialiseCoreUmbrella(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    Umbrella::Instance()->InitialiseCoreUmbrella({});
     EXPECT_NO_THROW(stats.DoOnPause(false));
     EXPECT_EQ(stats.GetNumberOfSessions(), 0);
     EXPECT_TRUE(stats.GetHasBeenUpdated());

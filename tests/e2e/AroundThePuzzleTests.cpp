@@ -1,6 +1,6 @@
 // The screens around the puzzle in the shipped game, played through their buttons: pause (game time
-// stands still), settings (each one kept, kept across a restart, and in effect), level select (a replay
-// never lowers the stored progress) and the progress lines.
+// stands still), settings (each one kept, kept across a restart, and in effect; the language too), level
+// select (a replay never lowers the stored progress) and the progress lines.
 #include "app/runner/Game.h"
 #include "audio/AudioAccess.h"
 #include "audio/SimpleHaptics.h"
@@ -22,6 +22,7 @@
 #include "ui/GameScreen.h"
 #include "ui/LevelCompleteScreen.h"
 #include "ui/LevelSelectScreen.h"
+#include "ui/Localization.h"
 #include "ui/PauseScreen.h"
 #include "ui/ScreenManager.h"
 #include "ui/SettingsScreen.h"
@@ -238,6 +239,14 @@ Engine::Rgba Background(BotGame& game) {
     return {};
 }
 
+// Some text of the world reads `text`.
+bool Shows(BotGame& game, const std::string& text) {
+    for (const Engine::Text* t : game.World().FindComponents<Engine::Text>(true))
+        if (t->GetText() == text)
+            return true;
+    return false;
+}
+
 bool IsColourBlindBackground(const Engine::Rgba& c) {
     for (const auto& palette : ProjectPaletteManager::Instance()->m_colourBlindPalettes)
         if (palette->background == c)
@@ -283,11 +292,22 @@ TEST(AroundThePuzzle, EachSettingIsKeptSurvivesARestartAndTakesEffect) {
             Press(c.row);
             EXPECT_TRUE(c.stored());
             EXPECT_NE(value->GetText(), before);
+            // Music alone off: the music channel goes quiet while effects stay on (the start screen
+            // plays nothing but music).
+            if (std::string(c.row) == "Music") {
+                EXPECT_LT(Loudness(game.World()), 1e-4f);
+            }
         }
         EXPECT_EQ(settings->m_musicValue->GetText(), "Off");
         EXPECT_EQ(settings->m_textSizeValue->GetText(), "Large");
+        // The language row: the next shipped language, kept, and every text on screen follows.
+        ASSERT_EQ(UI::Localization::Current(), "en");
+        Press("Language");
+        EXPECT_EQ(Engine::Prefs::GetString(UI::Localization::LANGUAGE_KEY), "de");
+        EXPECT_EQ(settings->m_musicValue->GetText(), "Aus");
         Press("Back");
         EXPECT_NE(TopAs<StartScreen>(), nullptr);
+        EXPECT_TRUE(Shows(game, "Tippe irgendwo, um zu starten"));
 
         // In effect at once.
         EXPECT_LT(Loudness(game.World()), 1e-4f);
@@ -305,6 +325,8 @@ TEST(AroundThePuzzle, EachSettingIsKeptSurvivesARestartAndTakesEffect) {
         again.Step(false);
     for (const SettingCase& c : cases)
         EXPECT_TRUE(c.stored()) << c.row;
+    EXPECT_EQ(UI::Localization::Current(), "de");
+    EXPECT_TRUE(Shows(again, "Tippe irgendwo, um zu starten"));
     EXPECT_LT(Loudness(again.World()), 1e-4f);
     EXPECT_EQ(AttractSpin(again), 0.0f);
     EXPECT_TRUE(IsColourBlindBackground(Background(again)));

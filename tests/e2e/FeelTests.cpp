@@ -1,17 +1,26 @@
 // The answers of play in the shipped game, played by the bot: the snap, each step and the level's end are
 // heard (the rendered mix is not silent at those frames) and silent with the effects switch off; the
-// haptics answer the snap and the level's end only while the player's switch is on.
+// haptics answer the snap and the level's end only while the player's switch is on; each level's grade
+// is saved and shown on the level-complete and level-select screens.
 #include "audio/AudioAccess.h"
 #include "audio/AudioManager.h"
 #include "audio/SimpleHaptics.h"
 #include "base/GameplayEvents.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/platform/Prefs.h"
+#include "engine/scene/World.h"
+#include "engine/ui/Graphic.h"
+#include "gameplay/progression/LevelGrades.h"
+#include "puzzle/PlayerRotator.h"
 #include "tests/support/BotGame.h"
 #include "tests/support/Events.h"
 #include "tests/support/Files.h"
 #include "tests/support/Sound.h"
+#include "ui/LevelCompleteScreen.h"
+#include "ui/LevelSelectScreen.h"
+#include "ui/ScreenManager.h"
 
 #include <gtest/gtest.h>
 
@@ -127,6 +136,61 @@ TEST(Feel, HapticsAnswerTheSnapAndTheLevelsEndOnlyWithTheSwitchOn) {
         Haptics::SetBackend(nullptr, nullptr);
         Haptics::ResetForTests();
     }
+}
+
+// The stars on the level-complete screen once it is up (the bot has not pressed on yet).
+std::string StarsOnTheCompleteScreen(TestSupport::BotGame& game) {
+    for (int frame = 0; frame < 240; ++frame) {
+        const UI::ScreenManager* screens = UI::ScreenManager::Registered();
+        if (auto* done =
+                dynamic_cast<LevelCompleteScreen*>(screens ? screens->GetCurrentScreen() : nullptr)) {
+            const Engine::Text* stars = done->m_gradeText.Get();
+            return stars ? stars->GetText() : "(no grade text)";
+        }
+        game.Step(false);
+    }
+    return "(no level-complete screen)";
+}
+
+TEST(Feel, EachLevelsGradeIsSavedAndShownWhenCompleteAndOnTheLevelSelect) {
+    using GVGameplay::LevelGrades::Best;
+    TempDir dir;
+    {
+        TestSupport::BotGame game(dir, SHIPPED_ASSETS);
+        // Level 1 played straight: three stars.
+        ASSERT_TRUE(game.PlayLevels(1));
+        EXPECT_EQ(StarsOnTheCompleteScreen(game), "\u2605  \u2605  \u2605");
+        EXPECT_EQ(Best(0), 3);
+        EXPECT_EQ(Best(1), 0);
+        EXPECT_EQ(LevelSelectScreen::GradeText(1), "") << "a level not played shows no stars";
+
+        // Level 2 after turning the cluster back and forth for three seconds: one star.
+        PlayerRotator* rotator = nullptr;
+        for (int frame = 0; frame < 600 && !(rotator && rotator->TakingInput()); ++frame) {
+            game.Step();
+            rotator = game.World().FindComponent<PlayerRotator>();
+        }
+        ASSERT_TRUE(rotator && rotator->TakingInput());
+        for (int frame = 0; frame < 180; ++frame) {
+            {
+                // Back and forth on both axes, so that no clamp or lock stops it.
+                const float sign = (frame / 20) % 2 == 0 ? 1.0f : -1.0f;
+                rotator->m_rotatingParentRB.Get()->SetAngularVelocity(
+                    (Engine::Vec3::Up() * 4.0f + Engine::Vec3::Right() * 2.0f) * sign);
+            }
+            game.Step(false);
+        }
+        ASSERT_TRUE(game.PlayLevels(1));
+        EXPECT_GT(rotator->TurnPlayed(), 600.0f);
+        EXPECT_EQ(StarsOnTheCompleteScreen(game), "\u2605  \u2606  \u2606");
+        EXPECT_EQ(Best(1), 1);
+        game.Quit();
+    }
+    // The grades are on disk: the next run's level select shows them.
+    TestSupport::BotGame again(dir, SHIPPED_ASSETS);
+    again.Step(false);
+    EXPECT_EQ(LevelSelectScreen::GradeText(0), "\u2605\u2605\u2605");
+    EXPECT_EQ(LevelSelectScreen::GradeText(1), "\u2605\u2606\u2606");
 }
 
 } // namespace

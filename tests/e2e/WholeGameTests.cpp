@@ -7,13 +7,20 @@
 #include "app/bot/AutoplayBot.h"
 #include "app/runner/EventStream.h"
 #include "app/runner/Game.h"
+#include "audio/SimpleHaptics.h"
+#include "core/CoreAccess.h"
+#include "core/Umbrella.h"
 #include "core/savedata/PrefsDump.h"
+#include "core/stats/UseStatsManager.h"
 #include "engine/assets/Fields.h"
 #include "engine/platform/Prefs.h"
+#include "engine/platform/StaticResets.h"
 #include "engine/scene/World.h"
 #include "engine/ui/Text.h"
 #include "game/GameManager.h"
-#include "game/SystemStatics.h"
+#include "game/GameProgressManager.h"
+#include "gameplay/progression/Bank.h"
+#include "gameplay/progression/ScoreManager.h"
 #include "level/Chunks.h"
 #include "level/ScenarioManager.h"
 #include "tests/support/BotGame.h"
@@ -205,6 +212,32 @@ TEST(WholeGame, ARestartShowsLevel4AndCarriesOn) {
     ExpectLivesOfLevels(ParseEvents(next.out), 5, 1, 60);
 }
 
+// Two games one after another in this process, as the tests and the benchmarks run them: every
+// singleton starts the second game as a new process would (its Init runs again), so the second reads
+// all the first stored: the level, the bank, the best score, the haptics switch, the boots.
+TEST(WholeGame, ASecondGameInTheSameProcessReadsWhatTheFirstStored) {
+    TempDir dir;
+    {
+        InProcessGame game(dir);
+        ASSERT_TRUE(game.PlayLevels(2));
+        GVGameplay::SimpleBank::Instance()->AddMoney(345);
+        GVGameplay::ScoreManager::Instance()->AddScore(812);
+        GVGameplay::ScoreManager::Instance()->UpdateScores();
+        GVGameplay::SimpleHaptics::Enabled(false);
+        game.Quit();
+    }
+    InProcessGame game(dir);
+    game.Step(false);
+    EXPECT_EQ(GVGameplay::GameProgressManager::Level(), 2);
+    EXPECT_EQ(game.World().FindComponent<GameManager>()->m_LoadedLevel(), 2);
+    EXPECT_EQ(GVGameplay::SimpleBank::Instance()->Money(), 345);
+    EXPECT_EQ(GVGameplay::ScoreManager::Instance()->BestScore(), 812);
+    EXPECT_FALSE(GVGameplay::SimpleHaptics::Switch());
+    const GVCore::Umbrella::CoreAccess* core = GVCore::Umbrella::Instance()->Core();
+    ASSERT_NE(core, nullptr) << "the second game's bootstrap started the core again";
+    EXPECT_EQ(core->GetUseStats()->GetNumberOfBoots(), 2);
+}
+
 TEST(WholeGame, ThirtyLevelsFromAnEmptyFolderThenTheLoopBuffer) {
     TempDir dir;
     const Outcome run = RunVantage(Play(dir, 30, "--events"));
@@ -290,6 +323,14 @@ TEST(WholeGame, TheSameSeedAndFrameRateGiveTheSameEvents) {
     const Outcome slower = RunVantage(Play(d, 2, "--events --fps 30"));
     ASSERT_EQ(slower.code, 0);
     ExpectLivesOfLevels(ParseEvents(slower.out), 0, 2, 30);
+    // The bot plays at every rate the options accept, up to the fastest.
+    for (int fps : {300, 1000, 10000}) {
+        SCOPED_TRACE(std::to_string(fps) + " fps");
+        TempDir fast;
+        const Outcome run = RunVantage(Play(fast, 2, "--events --fps " + std::to_string(fps)));
+        ASSERT_EQ(run.code, 0);
+        ExpectLivesOfLevels(ParseEvents(run.out), 0, 2, fps);
+    }
 }
 
 TEST(WholeGame, TheBotGivesUpOnALevelItCannotSolveAndSaysWhy) {

@@ -715,3 +715,43 @@ TEST(AudioClipFiles, TheDecodedSoundsStayWithinTheirBudget) {
     EXPECT_EQ(Engine::DecodedSoundBytes(), before);
     Engine::SetSoundBudget(Engine::DEFAULT_SOUND_BUDGET_BYTES);
 }
+
+// A run that plays no sound decodes none: its clips keep what their files hold (length, channels,
+// rate: all the play positions need), take no sample memory, and a bad file is still left out by name.
+TEST(AudioClipFiles, WithoutDecodingClipsKeepTheirFilesShapeAndTakeNoSamples) {
+    RegisterAudioTypes();
+    const TestSupport::TempDir root("sound-shape");
+    fs::create_directories(root.Path() / "sounds");
+    const auto pcm = EncodeWav(PcmData{1, 22050, std::vector<float>(30001, 0.25f)});
+    TestSupport::WriteBytes(root.Path() / "sounds" / "pcm.wav", std::string(pcm.begin(), pcm.end()));
+    const auto adpcm = EncodeIma(Sines(2, 2000, 32000), 2, 512).Bytes();
+    TestSupport::WriteBytes(root.Path() / "sounds" / "adpcm.wav", std::string(adpcm.begin(), adpcm.end()));
+    TestSupport::WriteBytes(root.Path() / "sounds" / "bad.wav", "RIFF....WAVEjunk");
+    for (const char* name : {"pcm", "adpcm", "bad"})
+        TestSupport::WriteBytes(root.Path() / "sounds" / (std::string(name) + ".asset.json"),
+                                std::string(R"({"type": "AudioClip", "fields": {"m_file": "sounds/)") + name +
+                                    R"(.wav"}})");
+    auto load = [&](const char* name, bool decode) {
+        Engine::SetSoundDecoding(decode);
+        AssetDatabase db(root.Path());
+        auto clip = db.Load<AudioClip>(std::string("sounds/") + name);
+        Engine::SetSoundDecoding(true);
+        return clip;
+    };
+    for (const char* name : {"pcm", "adpcm"}) {
+        SCOPED_TRACE(name);
+        const auto decoded = load(name, true);
+        const std::uint64_t before = Engine::DecodedSoundBytes();
+        const auto shaped = load(name, false);
+        EXPECT_EQ(Engine::DecodedSoundBytes(), before);
+        EXPECT_TRUE(shaped->Samples().empty());
+        ASSERT_GT(decoded->Frames(), 0u);
+        EXPECT_EQ(shaped->Frames(), decoded->Frames());
+        EXPECT_EQ(shaped->Channels(), decoded->Channels());
+        EXPECT_EQ(shaped->Frequency(), decoded->Frequency());
+        EXPECT_EQ(shaped->Length(), decoded->Length());
+    }
+    LogCapture log;
+    EXPECT_EQ(load("bad", false)->Frames(), 0u);
+    EXPECT_TRUE(log.Contains(LogType::Error, "sound \"sounds/bad.wav\" of '"));
+}

@@ -405,6 +405,39 @@ public:
     void OnCreate() override { m_found = GetWorld().FindComponent<Recorder>(); }
 };
 
+// A component that cannot start without the rest of its game around it.
+class Refuser : public Engine::Component {
+public:
+    void OnCreate() override { throw std::logic_error("no palette manager in the world"); }
+};
+
+// An exception from a creation hook while a file is built fails that file like a malformed field,
+// naming the file, the object and the component, and leaves nothing of it in the world; the world goes on.
+TEST_F(SceneTest, AThrowingCreationHookIsADataErrorNamingTheObject) {
+    TypeRegistry::Global().RegisterComponent<Refuser>("Refuser");
+    World world;
+    const Json doc = Json::parse(R"({"objects": [
+        {"id": 1, "name": "Fine", "components": [{"type": "Recorder"}]},
+        {"id": 7, "name": "Backdrop", "parent": 1, "components": [{"type": "Refuser"}]}]})");
+    world.Assets().AddSceneDocument("Refused", doc);
+    LogCapture log;
+    ASSERT_TRUE(world.LoadScene("Refused", LoadSceneMode::Additive));
+    world.Step(1.0 / 60);
+    EXPECT_EQ(world.FindScene("Refused"), nullptr);
+    ASSERT_EQ(log.Count(LogType::Error), 1);
+    const std::string text = log.Entries().front().text;
+    for (const char* m : {"Refused", "object 'Backdrop' (id 7)", "Refuser", "no palette manager"})
+        EXPECT_NE(text.find(m), std::string::npos) << "'" << m << "' not in: " << text;
+    EXPECT_EQ(Take(), (Trace{"r:create", "r:enable", "r:disable", "r:destroy"})) << "taken down again";
+    world.Step(1.0 / 60);
+    EXPECT_EQ(world.ObjectCount(), 0u);
+    // A template copy fails the same way, to its caller.
+    const Engine::Template tmpl("Refused.prefab.json", doc);
+    EXPECT_THROW(world.Instantiate(tmpl), DataError);
+    world.Step(1.0 / 60);
+    EXPECT_EQ(world.ObjectCount(), 0u);
+}
+
 TEST_F(SceneTest, ObjectsOfAnArrivingSceneFindEachOtherInTheirCreationHooks) {
     TypeRegistry::Global().RegisterComponent<Finder>("Finder");
     World world;

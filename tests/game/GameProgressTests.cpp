@@ -2,6 +2,7 @@
 #include "engine/platform/Application.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/Prefs.h"
+#include "engine/platform/StaticResets.h"
 #include "engine/scene/World.h"
 #include "game/GameProgressManager.h"
 #include "game/SystemTypes.h"
@@ -29,13 +30,15 @@ protected:
     }
     void TearDown() override {
         m_world.reset();
-        GameProgressManager::ResetForTests();
+        Engine::StaticResets::ResetAll();
         Engine::Prefs::Install(nullptr);
     }
-    // A new run of the game over the same preference store.
+    // A new run of the game over the same preference store and data folder.
     void NewRun() {
         m_world.reset();
-        GameProgressManager::ResetForTests();
+        const std::filesystem::path data = Engine::Application::PersistentDataPath();
+        Engine::StaticResets::ResetAll();
+        Engine::Application::SetPersistentDataPath(data);
         m_world.emplace();
     }
 

@@ -1,6 +1,7 @@
 // Singleton components: lookup, creation, one-time initialisation, duplicates and the quitting flag.
 #include "base/MonoSingleton.h"
 #include "base/RoutineHelper.h"
+#include "engine/platform/StaticResets.h"
 
 #include <gtest/gtest.h>
 
@@ -33,9 +34,7 @@ class Unrelated : public Base {};
 class MonoSingletonTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Counter::ResetForTests();
-        Other::ResetForTests();
-        Base::ResetForTests();
+        Engine::StaticResets::ResetAll();
         Counter::s_inits = 0;
         Base::s_inits = 0;
     }
@@ -111,6 +110,26 @@ TEST_F(MonoSingletonTest, WorldQuitSetsEveryFlagBeforeTeardown) {
     EXPECT_TRUE(Counter::IsQuitting());
     EXPECT_TRUE(Other::IsQuitting());
     EXPECT_EQ(Counter::Instance(), nullptr);
+}
+
+TEST_F(MonoSingletonTest, OneResetForgetsEverySingletonMadeSoFarTheirInitialisationAndQuittingToo) {
+    {
+        Engine::World world;
+        Counter::Instance()->m_value = 7;
+        Other::Instance();
+        world.Quit();
+    }
+    Engine::StaticResets::ResetAll();
+    EXPECT_FALSE(Counter::IsInitialized());
+    EXPECT_FALSE(Other::IsInitialized());
+    EXPECT_FALSE(Counter::IsQuitting());
+    EXPECT_EQ(Counter::Registered(), nullptr);
+    Engine::World world;
+    Counter* again = Counter::Instance();
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->m_value, 0);
+    EXPECT_EQ(Counter::s_inits, 2) << "the next game's instance runs Init again";
+    EXPECT_EQ(again->Owner().GetScene(), &world.PersistentScene());
 }
 
 TEST_F(MonoSingletonTest, TypedLookupCreatesTheDerivedTypeAndChecksTheRegisteredOne) {

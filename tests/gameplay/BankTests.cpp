@@ -1,6 +1,7 @@
 // The money bank and the named resources: balances saved as decimal text, spending down to exactly 0,
 // refusals, and the change announcements.
 #include "engine/platform/Prefs.h"
+#include "engine/platform/StaticResets.h"
 #include "engine/scene/World.h"
 #include "game/SystemTypes.h"
 #include "gameplay/progression/Bank.h"
@@ -30,16 +31,14 @@ protected:
     void SetUp() override {
         Vantage::RegisterSystemTypes();
         Engine::Prefs::Install(m_store.get());
-        SimpleBank::ResetForTests();
-        ResourcesManager::ResetForTests();
+        Engine::StaticResets::ResetAll();
         SimpleBank::MoneyValueChanged.Subscribe(&m_rec, &Recorder::OnMoney);
         ResourcesManager::ResourceValueChanged.Subscribe(&m_rec, &Recorder::OnResource);
     }
     void TearDown() override {
         SimpleBank::MoneyValueChanged.Clear();
         ResourcesManager::ResourceValueChanged.Clear();
-        SimpleBank::ResetForTests();
-        ResourcesManager::ResetForTests();
+        Engine::StaticResets::ResetAll();
         Engine::Prefs::Install(nullptr);
     }
 

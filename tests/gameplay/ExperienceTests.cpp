@@ -2,6 +2,7 @@
 // and announces changes.
 #include "engine/platform/Log.h"
 #include "engine/platform/Prefs.h"
+#include "engine/platform/StaticResets.h"
 #include "engine/scene/World.h"
 #include "game/SystemTypes.h"
 #include "gameplay/progression/Experience.h"
@@ -36,14 +37,14 @@ protected:
     void SetUp() override {
         Vantage::RegisterSystemTypes();
         Engine::Prefs::Install(m_store.get());
-        ExperienceManager::ResetForTests();
+        Engine::StaticResets::ResetAll();
         ExperienceManager::XPChanged.Subscribe(&m_rec, &Recorder::OnXP);
         ExperienceManager::LevelUp.Subscribe(&m_rec, &Recorder::OnLevel);
     }
     void TearDown() override {
         ExperienceManager::XPChanged.Clear();
         ExperienceManager::LevelUp.Clear();
-        ExperienceManager::ResetForTests();
+        Engine::StaticResets::ResetAll();
         Engine::Prefs::Install(nullptr);
     }
     // The manager object as a scene would bring it: both components set up, then switched on.
@@ -61,7 +62,7 @@ protected:
     // A new run of the application: a new world, the singleton forgotten, the store kept.
     void Restart() {
         m_world.reset();
-        ExperienceManager::ResetForTests();
+        Engine::StaticResets::ResetAll();
         m_world = std::make_unique<Engine::World>();
     }
 
@@ -114,36 +115,32 @@ TEST_F(ExperienceTest, TheLastThresholdRaisesLevelUpOnceAndThenShowsAFullBar) {
         SCOPED_TRACE(accumulative ? "accumulative" : "per level");
         Restart();
         m_rec = {};
-        ExperienceManager& m = MakeManager(accumulative, false, {100, 200});
+        m_store->DeleteAll();
+        ExperienceManager& m = MakeManager(accumulative, true, {100, 200});
         m.GiveXP(100); // level 1, the last
         ASSERT_EQ(m.Level(), 1);
         m.GiveXP(accumulative ? 150 : 250); // past the last threshold
         EXPECT_EQ(m.Level(), 1) << "capped at the last entry";
         EXPECT_EQ(m_rec.levels, (std::vector<int>{1, 1}));
-        float progress = m_rec.progress.back();
-        EXPECT_TRUE(std::isfinite(progress));
-        if (accumulative) {
-            EXPECT_EQ(progress, 1.0f);
-        } else {
-            EXPECT_FLOAT_EQ(progress, 50.0f / 200.0f);
-        }
-        // Later gains are still counted but gain nothing more.
+        EXPECT_EQ(m_rec.progress.back(), 1.0f);
+        // Later gains are still counted but gain nothing more, and the bar stays full.
         for (int xp : {0, 300, 300})
             m.GiveXP(xp);
         EXPECT_EQ(m_rec.levels, (std::vector<int>{1, 1}));
-        EXPECT_EQ(m.CurrentXP(), accumulative ? 850 : 650);
+        EXPECT_EQ(m.CurrentXP(), 850);
         EXPECT_EQ(m.Level(), 1);
+        EXPECT_EQ(m_rec.progress.back(), 1.0f);
+        // The next start is past the last threshold too: no level-up again, the bar full.
+        for (int run = 0; run < 2; ++run) {
+            Restart();
+            m_rec = {};
+            ExperienceManager& again = MakeManager(accumulative, true, {100, 200});
+            EXPECT_TRUE(again.Owner().GetComponent<Experience>()->PastLastLevel());
+            again.GiveXP(500);
+            EXPECT_TRUE(m_rec.levels.empty());
+            EXPECT_EQ(m_rec.progress, std::vector<float>{1.0f});
+        }
     }
-    // A running total saved past the last threshold is past it at the next start too.
-    Restart();
-    m_rec = {};
-    ExperienceManager& m = MakeManager(true, false, {100, 200});
-    Experience& xp = *m.Owner().GetComponent<Experience>();
-    xp.Init(1, 400);
-    EXPECT_TRUE(xp.PastLastLevel());
-    EXPECT_EQ(xp.CurrentXPNormalized(), 1.0f);
-    m.GiveXP(10);
-    EXPECT_TRUE(m_rec.levels.empty());
 }
 
 TEST_F(ExperienceTest, SavingWritesEveryChangeAndLoadsAtTheNextStart) {

@@ -2,6 +2,7 @@
 // and the list shuffle.
 #include "engine/platform/Clock.h"
 #include "engine/platform/Locale.h"
+#include "engine/platform/StaticResets.h"
 #include "engine/scene/World.h"
 #include "game/SystemTypes.h"
 #include "gameplay/progression/RandomAINameManager.h"
@@ -43,8 +44,7 @@ protected:
     void SetUp() override {
         Vantage::RegisterSystemTypes();
         Engine::Locale::SetCurrent("xx_NOWHERE"); // byte order, the same on every machine
-        Ranking::ResetForTests();
-        RandomAINameManager::ResetForTests();
+        Engine::StaticResets::ResetAll();
         Ranking::Clear();
         Ranking::RankingChanged.Subscribe(Engine::Delegate<>(&CountChange));
         s_changes = 0;
@@ -53,8 +53,7 @@ protected:
     void TearDown() override {
         Ranking::RankingChanged.Clear();
         Ranking::Clear();
-        Ranking::ResetForTests();
-        RandomAINameManager::ResetForTests();
+        Engine::StaticResets::ResetAll();
         Engine::Locale::SetCurrent(std::nullopt);
         Engine::Clock::SetFakeUtcMs(std::nullopt);
     }

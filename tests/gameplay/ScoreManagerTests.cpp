@@ -1,5 +1,6 @@
 // The score of the game in progress, the saved all-time bests and the run's bests, per placement.
 #include "engine/platform/Prefs.h"
+#include "engine/platform/StaticResets.h"
 #include "engine/scene/World.h"
 #include "game/SystemTypes.h"
 #include "gameplay/progression/ScoreManager.h"
@@ -25,14 +26,14 @@ protected:
     void SetUp() override {
         Vantage::RegisterSystemTypes();
         Engine::Prefs::Install(m_store.get());
-        ScoreManager::ResetForTests();
+        Engine::StaticResets::ResetAll();
         ScoreManager::ScoreChanged.Subscribe(&m_rec, &Recorder::OnScore);
         ScoreManager::PlacementChanged.Subscribe(&m_rec, &Recorder::OnPlacement);
     }
     void TearDown() override {
         ScoreManager::ScoreChanged.Clear();
         ScoreManager::PlacementChanged.Clear();
-        ScoreManager::ResetForTests();
+        Engine::StaticResets::ResetAll();
         Engine::Prefs::Install(nullptr);
     }
     // Gives the default placement a saved best and this run a best, through the manager's own paths.
@@ -88,7 +89,7 @@ TEST_F(ScoreManagerTest, UpdateScoresRaisesOnlyStrictlyBeatenRecords) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "best " << c.best << " run " << c.runBest << " score " << c.score);
         m_store->DeleteAll();
-        ScoreManager::ResetForTests();
+        Engine::StaticResets::ResetAll();
         Engine::World world;
         ScoreManager& m = WithRecords(c.best, c.runBest);
         m_store->DeleteKey("bestScoreDetaulf"); // so a write is seen

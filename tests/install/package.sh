@@ -45,7 +45,7 @@ cpack --config "$B/CPackConfig.cmake" -B "$scratch/package" >"$scratch/cpack.log
   fail "cpack failed: $(cat "$scratch/cpack.log")"
 deb="$(ls "$scratch"/package/vantage_*.deb)"
 depends="$(dpkg-deb -f "$deb" Depends)"
-for needed in libc6 libstdc++6 libsqlite3-0 zlib1g libssl3 fonts-dejavu-core; do
+for needed in libc6 libstdc++6 libsqlite3-0 zlib1g fonts-dejavu-core; do
   grep -q "\b$needed\b" <<<"$depends" || fail "the package does not depend on $needed: $depends"
 done
 if grep -q '^DESKTOP_FOUND:INTERNAL=1' "$B/CMakeCache.txt"; then

@@ -3,6 +3,7 @@
 #include "tests/support/LevelFixture.h"
 
 #include "engine/platform/Random.h"
+#include "engine/platform/StaticResets.h"
 
 #include <functional>
 #include <limits>
@@ -286,7 +287,7 @@ TEST_F(ScenarioManagerTest, ScaleDifficultyDrawsAroundTheLevelDifficulty) {
         draws.insert(draws.end(), 4, {0, 0});
         EXPECT_EQ(NextDraw(), DrawAfter(12 + 360, draws));
         generator.CleanScenario(12, nullptr);
-        GVGameplay::ScenarioManager::ResetForTests();
+        Engine::StaticResets::ResetAll();
     }
 }
 
@@ -381,6 +382,35 @@ TEST_F(ScenarioManagerTest, CleanAllUnloadsEveryLevelAndKeepsTheCounts) {
     EXPECT_TRUE(World().FindComponents<GVGameplay::Chunk>().empty());
     Step();
     EXPECT_EQ(World().FindScene("Template"), nullptr);
+}
+
+// Two levels loaded copies of the same scene: cleaning either one unloads its own copies and leaves
+// the other level's chunks standing, whichever of the two goes first.
+TEST_F(ScenarioManagerTest, CleaningOneOfTwoLevelsOnTheSameSceneUnloadsOnlyItsOwnCopies) {
+    for (int cleanedFirst : {1, 0}) {
+        SCOPED_TRACE("level " + std::to_string(cleanedFirst) + " cleaned first");
+        auto& generator = Generator(Loader::SCALE_DIFFICULTY);
+        generator.GenerateScenario(0, nullptr, false); // five copies of "Template"
+        Step();
+        generator.GenerateScenario(1, nullptr, false); // one more
+        Step();
+        const int kept = 1 - cleanedFirst;
+        const std::vector<Engine::Ref<GVGameplay::Chunk>> keptChunks = generator.GetChunksForLevel(kept);
+        const size_t keptCount = keptChunks.size();
+        generator.CleanScenario(cleanedFirst, nullptr);
+        Step(2);
+        for (const auto& chunk : keptChunks)
+            EXPECT_NE(chunk, nullptr) << "the other level's chunk is still there";
+        EXPECT_EQ(World().FindComponents<GVGameplay::Chunk>().size(), keptCount);
+        size_t copies = 0;
+        for (Engine::Scene* scene : World().LoadedScenes())
+            copies += scene->Name() == "Template";
+        EXPECT_EQ(copies, keptCount);
+        generator.CleanScenario(kept, nullptr);
+        Step(2);
+        EXPECT_EQ(World().FindScene("Template"), nullptr);
+        GVGameplay::ScenarioManager::ResetForTests();
+    }
 }
 
 TEST_F(ScenarioManagerTest, SceneWithoutAChunkIsNeverUnloaded) {

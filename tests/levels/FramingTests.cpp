@@ -6,9 +6,9 @@
 
 #include "engine/assets/AssetDatabase.h"
 #include "engine/input/Input.h"
+#include "engine/platform/StaticResets.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/GameObject.h"
-#include "game/SystemStatics.h"
 #include "level/ChunkCamera.h"
 #include "puzzle/PlayerRotator.h"
 #include "puzzle/StageCamera.h"
@@ -94,7 +94,7 @@ TEST_F(FramingTest, TheCheckerReportsAWalkwayThatDoesNotFill) {
 // the view direction never changes.
 TEST_F(FramingTest, TheCameraEasesToTheNextStage) {
     Engine::World& world = MakeWorld();
-    const Loaded level = Load(world, Chunks::SimpleLevels[5]);
+    const Loaded level = Load(world, Chunks::SimpleLevels[7]);
     ASSERT_TRUE(level.rotator && level.camera);
     StageCamera* framer = level.camera->Owner().AddComponent<StageCamera>();
     const Engine::Quat view = level.camera->Owner().Rotation();
@@ -103,7 +103,7 @@ TEST_F(FramingTest, TheCameraEasesToTheNextStage) {
     const StageFraming::Shot to = framer->WantedShot(1);
     const float distance = std::abs(to.orthographicSize - from.orthographicSize) +
                            (to.pivotInView - from.pivotInView).Magnitude();
-    ASSERT_GT(distance, 0.5f) << "the two stages of level 6 should be framed differently";
+    ASSERT_GT(distance, 0.5f) << "the two stages of level 8 should be framed differently";
 
     level.rotator->m_currentStageNum = 1;
     float before = distance;

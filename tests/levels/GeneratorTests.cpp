@@ -19,7 +19,7 @@ namespace {
 
 using LevelGen::CubeKind;
 using LevelGen::Layout;
-using LevelGen::LevelSpec;
+using LevelGen::LevelParams;
 
 std::string ReadFile(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -28,16 +28,16 @@ std::string ReadFile(const std::filesystem::path& file) {
     return s.str();
 }
 
-const LevelSpec& Shipped(const std::string& name) {
-    static const std::vector<LevelSpec> specs = LevelGen::ShippedLevels();
-    for (const LevelSpec& s : specs)
+const LevelParams& Shipped(const std::string& name) {
+    static const std::vector<LevelParams> levels = LevelGen::ShippedLevels();
+    for (const LevelParams& s : levels)
         if (s.name == name)
             return s;
     throw std::invalid_argument("no shipped level " + name);
 }
 
 // The shipped levels' layouts, made once for the suite.
-const Layout& ShippedLayout(const LevelSpec& params) {
+const Layout& ShippedLayout(const LevelParams& params) {
     static std::map<std::string, Layout> layouts;
     auto it = layouts.find(params.name);
     if (it == layouts.end())
@@ -49,7 +49,7 @@ class GeneratorTest : public LevelsFixture {};
 
 TEST_F(GeneratorTest, TheShippedLevelsAreTheLevelListAndTheTemplate) {
     std::vector<std::string> names;
-    for (const LevelSpec& s : LevelGen::ShippedLevels())
+    for (const LevelParams& s : LevelGen::ShippedLevels())
         names.push_back(s.name);
     EXPECT_EQ(names, ChunkSceneNames());
 }
@@ -57,7 +57,7 @@ TEST_F(GeneratorTest, TheShippedLevelsAreTheLevelListAndTheTemplate) {
 TEST_F(GeneratorTest, TheShippedScenesAreTheGeneratorsOutput) {
     // The scene files are committed; they must not drift from the generator (remake them with
     // `vantage-levelgen all`).
-    for (const LevelSpec& params : LevelGen::ShippedLevels()) {
+    for (const LevelParams& params : LevelGen::ShippedLevels()) {
         const std::string file = AssetsDir() + "/scenes/levels/" + params.name + ".scene.json";
         const std::string expected =
             LevelGen::FormatScene(LevelGen::SceneDocument(params, LevelGen::Generate(params)));
@@ -66,7 +66,7 @@ TEST_F(GeneratorTest, TheShippedScenesAreTheGeneratorsOutput) {
 }
 
 TEST_F(GeneratorTest, StagesMeetOnTheTurningAxisAndTheWalkIsShort) {
-    for (const LevelSpec& params : LevelGen::ShippedLevels()) {
+    for (const LevelParams& params : LevelGen::ShippedLevels()) {
         SCOPED_TRACE(params.name);
         const Layout& layout = ShippedLayout(params);
         ASSERT_EQ(layout.routes.size(), params.targetYaws.size());
@@ -101,7 +101,7 @@ TEST_F(GeneratorTest, StagesMeetOnTheTurningAxisAndTheWalkIsShort) {
 }
 
 TEST_F(GeneratorTest, AStageIsWholeOnlyAtItsTarget) {
-    const LevelSpec& params = Shipped("B18");
+    const LevelParams& params = Shipped("B18");
     const Layout& layout = ShippedLayout(params);
     for (int k = 0; k < 3; ++k) {
         const Engine::Vec3 target{0, params.targetYaws[static_cast<size_t>(k)], 0};
@@ -118,7 +118,7 @@ TEST_F(GeneratorTest, AStageIsWholeOnlyAtItsTarget) {
 
 TEST_F(GeneratorTest, OtherSeedsMakeOtherLevelsThatPassTheChecker) {
     for (const char* name : {"J01", "M_05", "B13"}) {
-        LevelSpec params = Shipped(name);
+        LevelParams params = Shipped(name);
         const Layout& shipped = ShippedLayout(params);
         for (std::uint32_t seed : {11u, 12u}) {
             params.seed = seed;
@@ -144,43 +144,43 @@ TEST_F(GeneratorTest, OtherSeedsMakeOtherLevelsThatPassTheChecker) {
 }
 
 TEST_F(GeneratorTest, UnusableParametersAreRefused) {
-    const std::vector<std::pair<const char*, std::function<void(LevelSpec&)>>> cases{
+    const std::vector<std::pair<const char*, std::function<void(LevelParams&)>>> cases{
         {"no stages",
-         [](LevelSpec& s) {
+         [](LevelParams& s) {
              s.targetYaws.clear();
              s.cubesPerStage.clear();
          }},
         {"four stages",
-         [](LevelSpec& s) {
+         [](LevelParams& s) {
              s.targetYaws = {0, 90, 0, 90};
              s.cubesPerStage = {5, 5, 5, 5};
          }},
         {"counts do not match",
-         [](LevelSpec& s) {
+         [](LevelParams& s) {
              s.cubesPerStage = {5, 5};
          }},
-        {"too few cubes", [](LevelSpec& s) { s.cubesPerStage = {2}; }},
-        {"a yaw off the grid", [](LevelSpec& s) { s.targetYaws = {45}; }},
+        {"too few cubes", [](LevelParams& s) { s.cubesPerStage = {2}; }},
+        {"a yaw off the grid", [](LevelParams& s) { s.targetYaws = {45}; }},
         {"the same target twice",
-         [](LevelSpec& s) {
+         [](LevelParams& s) {
              s.targetYaws = {0, 0};
              s.cubesPerStage = {5, 5};
          }},
-        {"pitch of a locked x", [](LevelSpec& s) { s.start.x = 20; }},
-        {"start outside the y clamp", [](LevelSpec& s) { s.yClamp = 45; }},
-        {"no window", [](LevelSpec& s) { s.tolerance = 0; }},
-        {"no snap speed", [](LevelSpec& s) { s.minSpeed = 0; }},
-        {"no push", [](LevelSpec& s) { s.maxPush = 0; }},
+        {"pitch of a locked x", [](LevelParams& s) { s.start.x = 20; }},
+        {"start outside the y clamp", [](LevelParams& s) { s.yClamp = 45; }},
+        {"no window", [](LevelParams& s) { s.tolerance = 0; }},
+        {"no snap speed", [](LevelParams& s) { s.minSpeed = 0; }},
+        {"no push", [](LevelParams& s) { s.maxPush = 0; }},
     };
     for (const auto& [why, edit] : cases) {
-        LevelSpec params = Shipped("J01");
+        LevelParams params = Shipped("J01");
         edit(params);
         EXPECT_THROW(LevelGen::Generate(params), std::invalid_argument) << why;
     }
 }
 
 TEST_F(GeneratorTest, TheSceneTextHasOneObjectPerLine) {
-    const LevelSpec& params = Shipped("Template");
+    const LevelParams& params = Shipped("Template");
     const Engine::Json doc = LevelGen::SceneDocument(params, LevelGen::Generate(params));
     const std::string text = LevelGen::FormatScene(doc);
     EXPECT_EQ(Engine::Json::parse(text), doc);

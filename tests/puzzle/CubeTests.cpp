@@ -7,6 +7,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "puzzle/Cube.h"
 #include "puzzle/SnapToGrid.h"
+#include "tests/support/CaseName.h"
 
 #include <memory>
 #include <vector>
@@ -156,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(
         SlotCase{"two slots, JOIN: still the first only", T::JOIN, C::GREEN, C::PURPLE, 2, "ga", C::GREEN,
                  C::ORANGE},
         SlotCase{"one slot takes neither", T::GOAL, C::GREEN, C::PURPLE, 1, "a", C::ORANGE, C::ORANGE}),
-    [](const ::testing::TestParamInfo<SlotCase>& info) { return "case" + std::to_string(info.index); });
+    TestSupport::CaseNamed());
 
 TEST_F(CubeTest, ColourMaterialsAreSharedNotCopied) {
     Cube* a = MakeCube(T::TOP, Cube::Rotation::LEFT, C::GREEN, C::GREEN);

@@ -9,10 +9,14 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/platform/Log.h"
 #include "engine/render/ParticleSystem.h"
+#include "puzzle/Cube.h"
+#include "puzzle/Navigator.h"
 #include "puzzle/PlayerRotator.h"
+#include "tests/support/CaseName.h"
 
 #include <cmath>
 #include <stdexcept>
+#include <vector>
 
 namespace PuzzleTest {
 
@@ -93,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
                       WindowCase{"180 fails against 0", 1, {0, 0, 0}, {0, 180, 0}, false},
                       WindowCase{"181 becomes -179", 1, {0, -179, 0}, {0, 181, 0}, true},
                       WindowCase{"z is never compared", 1, {0, 0, 0}, {0, 0, 90}, true}),
-    [](const ::testing::TestParamInfo<WindowCase>& info) { return "case" + std::to_string(info.index); });
+    TestSupport::CaseNamed());
 
 TEST_F(RotatorTest, TheTestRecordsEachAxisAndNeedsBoth) {
     PlayerRotator* r = MakeRotator({10, 20, 0});
@@ -158,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(
                           "locked x is pinned to the x clamp, not 0", true, false, {5, 10, 0}, {20, 10, 0}},
                       ClampCase{"locked y is pinned to the y clamp", false, true, {5, -10, 0}, {5, 45, 0}},
                       ClampCase{"both locked", true, true, {0, 0, 0}, {20, 45, 0}}),
-    [](const ::testing::TestParamInfo<ClampCase>& info) { return "case" + std::to_string(info.index); });
+    TestSupport::CaseNamed());
 
 TEST_F(RotatorTest, NothingIsClampedBeforePlayOrWhileAligned) {
     PlayerRotator* r = MakeRotator();
@@ -368,6 +372,55 @@ TEST_F(RotatorTest, TheIdleSpinTurns15DegreesPerSecondUntilTheGameStarts) {
     EXPECT_FALSE(r->m_ready);
     EXPECT_EQ(r->m_rotTorque, PlayerRotator::ROT_TORQUE);
     EXPECT_EQ(r->m_angleAlignedStates, (std::map<int, bool>{{0, false}, {1, false}}));
+}
+
+// The content turns about the centre of its cubes, however far from them its object was placed: the
+// idle spin, a spin of the body in play and the spin after the goal keep the cluster in place, and after
+// the goal the character turns with it where it stands.
+TEST_F(RotatorTest, EveryTurnKeepsTheClusterInPlaceAndTheCharacterRidesItAfterTheGoal) {
+    PlayerRotator* r = MakeRotator();
+    std::vector<Engine::GameObject*> cubes;
+    for (Vec3 at : {Vec3{10, 0, 0}, Vec3{12, 1, 0}, Vec3{11, 0, 3}}) {
+        Engine::GameObject* cube = World().CreateObject("Cube", m_root);
+        cube->SetLocalPosition(at);
+        cube->AddComponent<Cube>()->SetEnabled(false); // a bare marker: no models to show
+        cubes.push_back(cube);
+    }
+    auto centre = [&] {
+        Vec3 sum;
+        for (Engine::GameObject* c : cubes)
+            sum += c->Position();
+        return sum * (1.0f / 3);
+    };
+    const Vec3 home = centre();
+    r->CentrePivot();
+    EXPECT_LT(Vec3::Distance(m_root->Position(), home), 1e-4f);
+    EXPECT_LT(Vec3::Distance(cubes[0]->Position(), Vec3{10, 0, 0}), 1e-4f)
+        << "nothing moves when the pivot does";
+    Step();
+    Steps(120);
+    EXPECT_GT(m_root->EulerAngles().y, 20.0f);
+    EXPECT_LT(Vec3::Distance(centre(), home), 1e-3f) << "the idle spin";
+
+    PlayFrom(r, {0, 0, 0});
+    r->m_alignedEulers = {{0, 120, 0}};
+    m_body->SetAngularVelocity(Vec3::Up() * 2.0f);
+    Steps(20);
+    EXPECT_GT(PlayerRotator::Wrap(m_root->EulerAngles().y), 20.0f);
+    EXPECT_LT(Vec3::Distance(centre(), home), 1e-3f) << "a spin in play";
+
+    Engine::GameObject* character = World().CreateObject("Character");
+    character->AddComponent<Navigator>();
+    character->SetPosition(cubes[2]->Position() + Vec3{0, 1, 0});
+    const float gap = Vec3::Distance(character->Position(), cubes[2]->Position());
+    const Vec3 stood = character->Position();
+    r->m_aligned = true;
+    Engine::LogCapture log; // the bare character has no animator to cheer with
+    GameplayEvents::SendLevelCompleteEvent();
+    Steps(120);
+    EXPECT_LT(Vec3::Distance(centre(), home), 1e-3f) << "the spin after the goal";
+    EXPECT_GT(Vec3::Distance(character->Position(), stood), 1.0f) << "the character turned with the cluster";
+    EXPECT_NEAR(Vec3::Distance(character->Position(), cubes[2]->Position()), gap, 1e-3f);
 }
 
 TEST_F(RotatorTest, GameStartedEasesOntoTheStartAngleIn0_5sIgnoringInputMeanwhile) {

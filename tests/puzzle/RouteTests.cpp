@@ -9,6 +9,7 @@
 #include "puzzle/PathPoint.h"
 #include "puzzle/PathRoute.h"
 #include "puzzle/PathRoutes.h"
+#include "tests/support/CaseName.h"
 
 #include <vector>
 
@@ -213,7 +214,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {3, 0, 0},
                   1,
                   0}),
-    [](const ::testing::TestParamInfo<BreakCase>& info) { return "case" + std::to_string(info.index); });
+    TestSupport::CaseNamed());
 
 TEST_F(RouteTest, BreakPointsInTheMiddleAreAllCrossedInTheSameFrame) {
     PathRoute* route =

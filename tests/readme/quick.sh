@@ -31,6 +31,13 @@ else
   env -u DISPLAY -u WAYLAND_DISPLAY "$B/app/vantage" --data-dir "$scratch/window" >/dev/null 2>&1
 fi
 
+# readme: bash scripts/feel-shots.sh
+if command -v xvfb-run >/dev/null 2>&1 && grep -q '^DESKTOP_FOUND:INTERNAL=1' "$B/CMakeCache.txt"; then
+  VANTAGE_BUILD_DIR="$B" bash scripts/feel-shots.sh >"$scratch/feel-shots"
+  [ "$(wc -l <"$scratch/feel-shots")" -eq 3 ] || fail "feel-shots.sh did not name its three pictures"
+  while read -r shot; do [ -s "$shot" ] || fail "feel-shots.sh: $shot is missing"; done <"$scratch/feel-shots"
+fi
+
 # readme: build/app/vantage-levels check [--assets DIR] [--scenes-only]
 "$B/app/vantage-levels" check >/dev/null
 "$B/app/vantage-levels" check --assets assets --scenes-only >/dev/null

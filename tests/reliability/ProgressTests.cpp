@@ -78,3 +78,24 @@ TEST_F(DataFolderTest, ACopyWhoseLockFileWasRemovedSavesNothingOverTheNextOne) {
         << ReadBytes(err);
     EXPECT_EQ(SavedLevel(m_dir), secondsLevel);
 }
+
+// The game's files in the data folder are never written through links planted in their place: the
+// files they point to (the lock, the database, a file outside) keep their bytes.
+TEST_F(DataFolderTest, NoFileIsWrittenThroughALink) {
+    const TempDir outside("outside");
+    const std::string bytes = "someone else's file\n";
+    WriteBytes(outside.Path() / "target", bytes);
+    WriteBytes(outside.Path() / "previous", bytes);
+    fs::create_directories(m_dir);
+    fs::create_symlink(outside.Path() / "target", m_dir / "waffle_log.txt");
+    fs::create_symlink(outside.Path() / "previous", m_dir / "previous_waffle_log.txt");
+    for (int run = 0; run < 2; ++run) {
+        GameProcess game({"--headless", "--frames", "5", "--quiet", "--data-dir", m_dir.string()});
+        game.ReadUntil(Clock::now() + PATIENCE, [] { return false; });
+        const int status = game.Wait();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    EXPECT_EQ(ReadBytes(outside.Path() / "target"), bytes);
+    EXPECT_EQ(ReadBytes(outside.Path() / "previous"), bytes);
+    EXPECT_FALSE(fs::is_symlink(m_dir / "waffle_log.txt"));
+}

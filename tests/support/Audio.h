@@ -15,6 +15,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/platform/Prefs.h"
+#include "engine/platform/StaticResets.h"
 #include "engine/scene/World.h"
 #include "game/SystemTypes.h"
 #include "tests/support/Sound.h"
@@ -43,13 +44,11 @@ protected:
     void SetUp() override {
         Vantage::RegisterSystemTypes();
         Engine::Prefs::Install(store.get());
-        GVCore::Utils::RoutineHelper::ResetForTests();
+        Engine::StaticResets::ResetAll();
         // The core facade over a fresh save store, as the bootstrap leaves it before audio starts.
-        GVCore::Umbrella::ResetForTests();
         saveData = std::make_shared<GVCore::SaveData::SaveDataManager>();
         saveData->Initialise(nullptr);
-        GVCore::Umbrella::Instance()->InitialiseCoreUmbrella(saveData, nullptr, nullptr, nullptr, nullptr,
-                                                             nullptr);
+        GVCore::Umbrella::Instance()->InitialiseCoreUmbrella({.saveData = saveData});
         world = std::make_unique<Engine::World>(Engine::WorldOptions{.assetsRoot = "tests/fixtures/audio"});
         Engine::AudioSystem::Of(*world).SetDriveMode(Engine::AudioDriveMode::Manual);
         auto& assets = world->Assets();
@@ -64,8 +63,7 @@ protected:
     }
     void TearDown() override {
         world.reset();
-        GVCore::Umbrella::ResetForTests();
-        GVCore::Utils::RoutineHelper::ResetForTests();
+        Engine::StaticResets::ResetAll();
         Engine::Prefs::Install(nullptr);
     }
 

@@ -5,7 +5,7 @@
 #include "app/bot/AutoplayBot.h"
 #include "app/runner/EventStream.h"
 #include "app/runner/Game.h"
-#include "game/SystemStatics.h"
+#include "engine/platform/StaticResets.h"
 #include "tests/support/Files.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +21,7 @@ public:
     // `startLevel`: the level (as the game shows it) stored before the game starts, as --level does.
     explicit BotGame(const TempDir& dir, const std::string& assets,
                      std::optional<long long> startLevel = {}) {
-        Vantage::ResetSystemStaticsForTests();
+        Engine::StaticResets::ResetAll();
         Vantage::Options options;
         options.headless = true;
         options.dataDir = dir.Str();
@@ -35,7 +35,7 @@ public:
         m_bot.reset();
         m_events.reset();
         m_game.reset();
-        Vantage::ResetSystemStaticsForTests();
+        Engine::StaticResets::ResetAll();
     }
     BotGame(const BotGame&) = delete;
     BotGame& operator=(const BotGame&) = delete;

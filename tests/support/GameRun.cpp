@@ -27,7 +27,7 @@ std::string GameRun::Errors() const {
 }
 
 GameRun PlayGame(const fs::path& dataDir, const fs::path& assetsDir, int frames) {
-    Vantage::ResetSystemStaticsForTests();
+    Engine::StaticResets::ResetAll();
     GameRun run;
     Engine::LogCapture capture;
     try {
@@ -44,7 +44,7 @@ GameRun PlayGame(const fs::path& dataDir, const fs::path& assetsDir, int frames)
         run.failure = e.what();
     }
     run.log = capture.Entries();
-    Vantage::ResetSystemStaticsForTests();
+    Engine::StaticResets::ResetAll();
     return run;
 }
 
@@ -65,12 +65,12 @@ void WriteStrings(const fs::path& db, const std::map<std::string, std::string>& 
 }
 
 void DataFolderTest::SetUp() {
-    Vantage::ResetSystemStaticsForTests();
+    Engine::StaticResets::ResetAll();
     m_dir = MakeTempDir("data");
 }
 
 void DataFolderTest::TearDown() {
-    Vantage::ResetSystemStaticsForTests();
+    Engine::StaticResets::ResetAll();
     std::error_code ec;
     fs::remove_all(m_dir, ec);
 }

@@ -5,7 +5,7 @@
 #include "app/runner/Game.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/Prefs.h"
-#include "game/SystemStatics.h"
+#include "engine/platform/StaticResets.h"
 #include "tests/support/Files.h"
 
 #include <gtest/gtest.h>

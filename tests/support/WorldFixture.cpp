@@ -1,6 +1,6 @@
 #include "tests/support/WorldFixture.h"
 
-#include "game/SystemStatics.h"
+#include "engine/platform/StaticResets.h"
 #include "game/SystemTypes.h"
 #include "tests/support/Files.h"
 #include "ui/Localization.h"
@@ -18,12 +18,12 @@ void WorldFixture::SetUp() {
     Vantage::RegisterSystemTypes();
     m_store = Engine::PrefsStore::InMemory();
     Engine::Prefs::Install(m_store.get());
-    Vantage::ResetSystemStaticsForTests();
+    Engine::StaticResets::ResetAll();
 }
 
 void WorldFixture::TearDown() {
     m_world.reset();
-    Vantage::ResetSystemStaticsForTests();
+    Engine::StaticResets::ResetAll();
     Engine::Prefs::Install(nullptr);
 }
 

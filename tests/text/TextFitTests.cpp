@@ -18,12 +18,12 @@
 #include "app/runner/Game.h"
 #include "engine/assets/AssetDatabase.h"
 #include "engine/input/Input.h"
+#include "engine/platform/StaticResets.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/World.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
-#include "game/SystemStatics.h"
 #include "game/SystemTypes.h"
 #include "tests/support/Files.h"
 #include "ui/GameScreenManager.h"
@@ -111,7 +111,7 @@ protected:
         if (!m_fonts.At(20))
             GTEST_SKIP() << "the desktop's font " << FONT_FILE << " cannot be opened";
     }
-    void TearDown() override { Vantage::ResetSystemStaticsForTests(); }
+    void TearDown() override { Engine::StaticResets::ResetAll(); }
 
     // The texts under `root` that overflow their boxes, one line each.
     std::vector<std::string> Overflows(const Engine::GameObject& root, const std::string& where,
@@ -152,7 +152,7 @@ TEST_F(TextFit, EveryScreenInEveryLanguageFitsEveryPhoneShape) {
     std::vector<std::string> overflows;
     int measured = 0;
     for (const Shape& shape : SHAPES) {
-        Vantage::ResetSystemStaticsForTests();
+        Engine::StaticResets::ResetAll();
         TempDir dir;
         Vantage::Options options;
         options.headless = true;

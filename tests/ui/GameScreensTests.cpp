@@ -110,7 +110,7 @@ TEST_F(TutorialTest, ATutorialLevelOtherThanTheFirstTwoShowsNothing) {
     Engine::LogCapture log;
     std::vector<std::string> seen;
     GameplayEvents::SendGameStartedEvent();
-    EXPECT_TRUE(log.Contains(Engine::LogType::Message, "-1")) << "the loaded level number is logged";
+    EXPECT_EQ(log.Count(Engine::LogType::Message), 0) << "nothing stray on the console";
     EXPECT_FALSE(screen.m_tutorialDelayRoutine.IsRunning());
     Input().SetButton(true);
     StepRecording(5.0, AnimatorOf(screen), seen);
@@ -231,7 +231,7 @@ TEST_F(GameFlowTest, TheFirstTwoTutorialLevelsShowTheirOwnPromptAndNoDelayedOne)
         start.StartGame();
         GameScreen* game = StepUntilTop<GameScreen>(60);
         ASSERT_NE(game, nullptr);
-        EXPECT_TRUE(log.Contains(Engine::LogType::Message, std::to_string(level)));
+        EXPECT_FALSE(log.Contains(Engine::LogType::Message, std::to_string(level)));
         EXPECT_FALSE(game->m_tutorialDelayRoutine.IsRunning());
         std::vector<std::string> seen;
         StepRecording(5.0, AnimatorOf(*game), seen);

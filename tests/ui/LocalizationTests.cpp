@@ -10,6 +10,7 @@
 #include "ui/LevelText.h"
 #include "ui/Localization.h"
 
+#include <limits>
 #include <memory>
 
 namespace {
@@ -118,6 +119,7 @@ TEST_F(LocalizationTest, TextsFollowAChangeOfLanguageWithTheirPlacesFilled) {
     EXPECT_EQ(label.GetText(), "Nivel 12");
     EXPECT_EQ(title.GetText(), "¡Nivel superado!");
     EXPECT_EQ(LevelLabel(0), "Nivel 1");
+    EXPECT_EQ(LevelLabel(std::numeric_limits<int>::max()), "Nivel 2147483648") << "the largest stored level";
     EXPECT_EQ(Localization::TextIn("fr", LEVEL_LABEL_KEY, {"3"}), "Niveau 3");
 }
 

@@ -188,6 +188,22 @@ TEST_F(UIAnimatorTest, ARelativeStateMovesOnlyItsAxesFromWhereTheObjectStood) {
     EXPECT_EQ(m_object->LocalPosition(), stopped);
 }
 
+TEST_F(UIAnimatorTest, ARelativeStateThatMovesOnByItselfKeepsItsOffsetOnTheWay) {
+    // The clip animates x from 0 to 10 and moves on to "idle", which animates nothing: on every frame,
+    // the one it moves on in included, x stands at the offset 5 plus the animated value.
+    m_object->SetLocalPosition({5, 0, 0});
+    m_driver->PlayAnimation("move_to_idle", nullptr, 0, false);
+    float last = 5;
+    for (int frame = 0; frame < 90; ++frame) {
+        Step();
+        const float x = m_object->LocalPosition().x;
+        EXPECT_GE(x, last - 1e-3f) << "frame " << frame << ", state " << m_animator->CurrentStateName();
+        last = x;
+    }
+    EXPECT_EQ(m_driver->GetCurrentAnim(), "idle");
+    EXPECT_NEAR(m_object->LocalPosition().x, 15, 1e-3f);
+}
+
 TEST_F(UIAnimatorTest, ABlendedStateStartsWhereTheObjectStoodAndEndsOnTheAnimation) {
     m_object->SetLocalPosition({20, 0, 0});
     m_driver->PlayAnimation("move_blend", nullptr, 0, false);

@@ -9,6 +9,7 @@
 #include "gameplay/progression/ScoreManager.h"
 #include "ui/widgets/CounterWidgets.h"
 
+#include "engine/platform/StaticResets.h"
 #include "tests/support/Audio.h"
 
 #include <functional>
@@ -29,9 +30,7 @@ protected:
         Vantage::RegisterSystemTypes();
         Engine::Prefs::Install(m_store.get());
         Engine::Locale::SetCurrent("en_US");
-        SimpleBank::ResetForTests();
-        ResourcesManager::ResetForTests();
-        ScoreManager::ResetForTests();
+        Engine::StaticResets::ResetAll();
     }
     void TearDown() override {
         m_world.reset();
@@ -39,9 +38,7 @@ protected:
         ResourcesManager::ResourceValueChanged.Clear();
         ScoreManager::ScoreChanged.Clear();
         ScoreManager::PlacementChanged.Clear();
-        SimpleBank::ResetForTests();
-        ResourcesManager::ResetForTests();
-        ScoreManager::ResetForTests();
+        Engine::StaticResets::ResetAll();
         Engine::Locale::SetCurrent(std::nullopt);
         Engine::Prefs::Install(nullptr);
     }
@@ -243,7 +240,7 @@ TEST_F(WidgetScoreTest, GameOverMarksTheRecordsAndCommitsTheScore) {
                      << "S " << c.s << " B " << c.b << " R " << c.r << " updated " << c.useUpdatedRecords);
         m_world = std::make_unique<Engine::World>();
         m_store->DeleteAll();
-        ScoreManager::ResetForTests();
+        Engine::StaticResets::ResetAll();
         WidgetAudio audio(*m_world);
         Records(c.s, c.b, c.r);
         ScoreScreen s = MakeScreen(ScoreWidget::TYPE::GAMEOVER, c.useUpdatedRecords);

@@ -1,6 +1,7 @@
 // The experience widget: level texts, the bar's steps towards a new progress, falls and level-ups shown
 // at once.
 #include "engine/platform/Prefs.h"
+#include "engine/platform/StaticResets.h"
 #include "engine/scene/World.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
@@ -21,7 +22,7 @@ protected:
     void SetUp() override {
         Vantage::RegisterSystemTypes();
         Engine::Prefs::Install(m_store.get());
-        ExperienceManager::ResetForTests();
+        Engine::StaticResets::ResetAll();
         // Per-level counting over [100, 200, 400]: progress is XP / threshold.
         Engine::GameObject* obj = m_world.CreateObject("Experience");
         obj->SetActive(false);
@@ -36,7 +37,7 @@ protected:
     void TearDown() override {
         ExperienceManager::XPChanged.Clear();
         ExperienceManager::LevelUp.Clear();
-        ExperienceManager::ResetForTests();
+        Engine::StaticResets::ResetAll();
         Engine::Prefs::Install(nullptr);
     }
     ExperienceWidget* MakeWidget(std::string prefix = "", std::string suffix = "") {

@@ -1,6 +1,7 @@
 // The ranking rows: one cell, the list filled once, and the real-time top rows with the extra row for
 // the local player.
 #include "engine/platform/Locale.h"
+#include "engine/platform/StaticResets.h"
 #include "engine/scene/World.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
@@ -34,14 +35,14 @@ protected:
     void SetUp() override {
         Vantage::RegisterSystemTypes();
         Engine::Locale::SetCurrent("xx_NOWHERE");
-        Ranking::ResetForTests();
+        Engine::StaticResets::ResetAll();
         Ranking::Clear();
         Ranking::Instance()->Touch();
     }
     void TearDown() override {
         Ranking::RankingChanged.Clear();
         Ranking::Clear();
-        Ranking::ResetForTests();
+        Engine::StaticResets::ResetAll();
         Engine::Locale::SetCurrent(std::nullopt);
     }
     Engine::Text* MakeText(const std::string& name, Engine::GameObject* parent) {

@@ -129,6 +129,16 @@ async function tapButton(page, state) {
   await page.touchscreen.tap(b.x + b.w / 2, b.y + b.h / 2);
 }
 
+// A finger tap at the middle of the smallest button that holds the text `label` (a settings row, the
+// pause screen's "Resume"); throws naming what is on screen when there is none.
+async function tapText(page, state, label) {
+  const t = state.texts.find((x) => x.text === label);
+  const b = t && state.buttons.filter((x) => t.x + 1 >= x.x && t.x < x.x + x.w && t.y + 1 >= x.y && t.y < x.y + x.h)
+    .sort((a, c) => a.w * a.h - c.w * c.h)[0];
+  if (!b) throw new Error('no button "' + label + '" on screen: ' + state.texts.map((x) => x.text).join(', '));
+  await page.touchscreen.tap(b.x + b.w / 2, b.y + b.h / 2);
+}
+
 // Plays the level on screen with real touch events, as a player does: it reads the view's angles, drags
 // and watches what the drag did. It learns which way a drag turns each angle, pushes towards the target
 // with a rate that slows near it, lifts the finger when close and slow, and lets the game snap the view.
@@ -300,5 +310,5 @@ function tempProfile(name) {
   return fs.mkdtempSync(path.join(require('os').tmpdir(), 'vantage-' + name + '-'));
 }
 
-module.exports = { ROOT, BUILD, SITE, PHONE, sleep, serve, chromium, launch, phonePage, probe, waitFor, waitForScreen, tapButton,
+module.exports = { ROOT, BUILD, SITE, PHONE, sleep, serve, chromium, launch, phonePage, probe, waitFor, waitForScreen, tapButton, tapText,
                    playLevelByTouch, readScreenshot, readTextByPixels, levelCandidates, checker, tempProfile, session };

@@ -1,8 +1,8 @@
 // The game's interface stays out of a phone's notch and home bar, read from what is drawn: with
 // emulated safe-area insets (portrait: top 47, bottom 34 CSS pixels), the strips the insets cover hold
-// only the backdrop on every screen (start, in a level, level complete), row by row: the backdrop's
-// bands run across the screen, while a text, a button or the sound switch breaks a row. The texts the
-// game lays out lie inside the safe area too. Held sideways (844 x 390, insets left and right 47,
+// only the backdrop on every screen (start, in a level, level complete, pause, settings, about, level
+// select), row by row: the backdrop's bands run across the screen, while a text, a button or the sound
+// switch breaks a row. The texts the game lays out lie inside the safe area too. Held sideways (844 x 390, insets left and right 47,
 // bottom 21), a phone shows a "turn your phone" screen whose drawing keeps inside the insets as well.
 'use strict';
 const fs = require('fs');
@@ -98,6 +98,17 @@ async function open(browser, errors, shape, url) {
       state = await w.probe(page);
       textsInside(t, state, PORTRAIT, 'level complete');
       await checkDrawn(t, page, PORTRAIT, 'portrait level complete', shots);
+    }
+    await page.close();
+    // The screens over a level, each opened by the page's arguments a few seconds into the level.
+    for (const screen of ['pause', 'settings', 'about', 'levels']) {
+      const over = await open(browser, errors, PORTRAIT, server.url + '?level=12&open=' + screen);
+      await w.waitFor('the first frame', 60, () => over.evaluate(() => window.VantagePage.frames > 0));
+      await w.sleep(6000);
+      state = await w.probe(over);
+      textsInside(t, state, PORTRAIT, screen + ' screen');
+      await checkDrawn(t, over, PORTRAIT, 'portrait ' + screen + ' screen', shots);
+      await over.close();
     }
   });
   await w.session(t, 'landscape', {}, async function ({ server, browser, errors }) {

@@ -74,10 +74,16 @@ const w = require('./browser');
     const still = await w.probe(page);
     t.check(paused !== null && still.time === paused.time,
             'a hidden page pauses the game and stores its data in the browser', paused && still.time - paused.time);
+    // Shown again: the pause screen it opened waits for the player, and its "Resume" goes on.
     await setHidden(false);
     await w.sleep(500);
+    const shown = await w.probe(page);
+    t.check(!shown.paused && shown.time === still.time && shown.texts.some((x) => x.text === 'Resume'),
+            'a page shown again waits on the pause screen', shown.time - still.time);
+    await w.tapText(page, shown, 'Resume').catch((e) => t.check(false, 'the pause screen has "Resume"', e.message));
+    await w.sleep(500);
     const resumed = await w.probe(page);
-    t.check(!resumed.paused && resumed.time > still.time, 'a page shown again resumes the game');
+    t.check(!resumed.paused && resumed.time > still.time, 'its "Resume" resumes the game');
     // The service worker has kept the game's files once it is ready.
     await page.evaluate(() => navigator.serviceWorker.ready);
     // Installable: chromium finds nothing missing in the manifest, icons and service worker.

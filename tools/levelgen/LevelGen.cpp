@@ -281,7 +281,7 @@ bool NoSelfTouch(const Lattice& lat, const Walk& w) {
     return true;
 }
 
-void CheckSpec(const LevelSpec& s) {
+void CheckParams(const LevelParams& s) {
     auto fail = [&](const std::string& why) {
         throw std::invalid_argument("LevelGen: level '" + s.name + "': " + why);
     };
@@ -360,7 +360,7 @@ bool Broken(const Layout& layout, int stage, const Vec3& euler) {
 }
 
 // One attempt at a layout; false when it does not pass.
-bool TryLayout(const LevelSpec& params, Rng& rng, Layout& out) {
+bool TryLayout(const LevelParams& params, Rng& rng, Layout& out) {
     const int stages = static_cast<int>(params.targetYaws.size());
     std::vector<Lattice> lats;
     for (float yaw : params.targetYaws)
@@ -579,8 +579,8 @@ bool WalkwayWhole(const Layout& layout, int stage, const Vec3& euler, float tole
     return !Walkway::FindFault(route, tops, tolerance, tolerance);
 }
 
-Layout Generate(const LevelSpec& params) {
-    CheckSpec(params);
+Layout Generate(const LevelParams& params) {
+    CheckParams(params);
     constexpr int ATTEMPTS = 20000;
     Rng rng(params.seed);
     Layout layout;
@@ -595,7 +595,7 @@ Layout Generate(const LevelSpec& params) {
                              ")");
 }
 
-Json SceneDocument(const LevelSpec& params, const Layout& layout) {
+Json SceneDocument(const LevelParams& params, const Layout& layout) {
     const View& view = CameraView();
     const int stages = static_cast<int>(params.targetYaws.size());
 
@@ -816,10 +816,10 @@ std::string FormatScene(const Json& document) {
     return out.str();
 }
 
-std::vector<std::string> WriteScenes(const std::vector<LevelSpec>& specs, const std::string& dir) {
+std::vector<std::string> WriteScenes(const std::vector<LevelParams>& levels, const std::string& dir) {
     std::filesystem::create_directories(dir);
     std::vector<std::string> written;
-    for (const LevelSpec& params : specs) {
+    for (const LevelParams& params : levels) {
         const Layout layout = Generate(params);
         const std::filesystem::path file = std::filesystem::path(dir) / (params.name + ".scene.json");
         std::ofstream f(file, std::ios::binary | std::ios::trunc);

@@ -46,7 +46,7 @@ struct Int3 {
 };
 
 // The parameters of one level.
-struct LevelSpec {
+struct LevelParams {
     std::string name;
     std::uint32_t seed = 1;
     // One yaw per stage (degrees, multiples of 90 in -90..90); the target of stage k is (0, yaw, 0).
@@ -103,23 +103,23 @@ struct Layout {
 
 // Builds a verified layout; throws std::invalid_argument for unusable parameters and std::runtime_error
 // when no layout passes within the attempt budget.
-Layout Generate(const LevelSpec& params);
+Layout Generate(const LevelParams& params);
 
 // The checks a layout passes (exposed for tests): stage `stage` of `layout` seen at the rotator
 // orientation `euler` (degrees) forms one continuous walkway.
 bool WalkwayWhole(const Layout& layout, int stage, const Engine::Vec3& euler, float tolerance = 0.1f);
 
 // The chunk scene of a level.
-Engine::Json SceneDocument(const LevelSpec& params, const Layout& layout);
+Engine::Json SceneDocument(const LevelParams& params, const Layout& layout);
 // The scene document as file text: one object per line.
 std::string FormatScene(const Engine::Json& document);
 
 // The shipped levels: the thirty of the first list, "Template", levels 31 to 60 ("L31" to "L60"), then the
 // chunks of the top difficulty ("T01" to "T12").
-std::vector<LevelSpec> ShippedLevels();
+std::vector<LevelParams> ShippedLevels();
 
-// Writes `<dir>/<name>.scene.json` for every params; returns the file names written. Throws
+// Writes `<dir>/<name>.scene.json` for every level; returns the file names written. Throws
 // std::runtime_error when a file cannot be written.
-std::vector<std::string> WriteScenes(const std::vector<LevelSpec>& specs, const std::string& dir);
+std::vector<std::string> WriteScenes(const std::vector<LevelParams>& levels, const std::string& dir);
 
 } // namespace LevelGen

@@ -21,8 +21,8 @@ struct Row {
     std::uint32_t seed = 0; // 0: the level's place in the list decides
 };
 
-LevelSpec FromRow(const Row& r, std::uint32_t seed, bool tutorial) {
-    LevelSpec s;
+LevelParams FromRow(const Row& r, std::uint32_t seed, bool tutorial) {
+    LevelParams s;
     s.name = r.name;
     s.seed = seed;
     s.targetYaws = r.yaws;
@@ -55,7 +55,7 @@ LevelSpec FromRow(const Row& r, std::uint32_t seed, bool tutorial) {
 
 } // namespace
 
-std::vector<LevelSpec> ShippedLevels() {
+std::vector<LevelParams> ShippedLevels() {
     // name, target yaws, cubes per stage, start, lock, tolerance, snap speed, push depth, gaps
     const std::vector<Row> rows{
         {"J01", {0}, {6}, {0, -90, 0}, 'x', 6.0f, 0.6f, 2, 0},
@@ -137,11 +137,11 @@ std::vector<LevelSpec> ShippedLevels() {
         {"T11", {0, 90, -90}, {16, 16, 17}, {40, -150, 0}, '-', 1.5f, 0.35f, 3, 3, 16},
         {"T12", {0, -90, 90}, {16, 16, 16}, {-35, 150, 0}, '-', 1.5f, 0.35f, 3, 3, 4},
     };
-    std::vector<LevelSpec> specs;
+    std::vector<LevelParams> levels;
     for (size_t i = 0; i < rows.size(); ++i)
-        specs.push_back(FromRow(
+        levels.push_back(FromRow(
             rows[i], rows[i].seed ? rows[i].seed : static_cast<std::uint32_t>(1009 + 7919 * i), i < 2));
-    return specs;
+    return levels;
 }
 
 } // namespace LevelGen

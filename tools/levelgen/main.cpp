@@ -45,7 +45,7 @@ int Bad(const std::string& why) {
     return 2;
 }
 
-std::string Describe(const LevelGen::LevelSpec& params, const LevelGen::Layout& layout) {
+std::string Describe(const LevelGen::LevelParams& params, const LevelGen::Layout& layout) {
     const size_t stages = params.targetYaws.size();
     return params.name + ": " + std::to_string(stages) + (stages == 1 ? " stage, " : " stages, ") +
            std::to_string(layout.cubes.size()) + " cubes (" + std::to_string(layout.attempts) + " attempts)";
@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
                 else
                     return Bad("unknown argument '" + args[i] + "'");
             }
-            for (const LevelGen::LevelSpec& params : LevelGen::ShippedLevels()) {
+            for (const LevelGen::LevelParams& params : LevelGen::ShippedLevels()) {
                 const LevelGen::Layout layout = LevelGen::Generate(params);
                 LevelGen::WriteScenes({params}, out);
                 std::cout << Describe(params, layout) << "\n";
@@ -76,8 +76,8 @@ int main(int argc, char** argv) {
         if (args[0] == "level") {
             if (args.size() < 2)
                 return Bad("level needs a NAME");
-            std::optional<LevelGen::LevelSpec> params;
-            for (const LevelGen::LevelSpec& s : LevelGen::ShippedLevels())
+            std::optional<LevelGen::LevelParams> params;
+            for (const LevelGen::LevelParams& s : LevelGen::ShippedLevels())
                 if (s.name == args[1])
                     params = s;
             if (!params)

@@ -40,7 +40,7 @@ void ExperienceWidget::OnDestroy() {
     ExperienceManager::LevelUp.Unsubscribe(this, &ExperienceWidget::HandleLevelUp);
 }
 
-std::string ExperienceWidget::LevelLabel(int shownLevel) const {
+std::string ExperienceWidget::LevelLabel(long long shownLevel) const {
     return m_prefix + " " + std::to_string(shownLevel) + " " + m_suffix;
 }
 
@@ -48,9 +48,9 @@ void ExperienceWidget::Init() {
     ExperienceManager& manager = *ExperienceManager::Instance();
     const long long level = manager.Level();
     if (Engine::Text* text = m_levelText.Get())
-        text->SetText(LevelLabel(static_cast<int>(level + 1)));
+        text->SetText(LevelLabel(level + 1));
     if (Engine::Text* text = m_nextLevelText.Get())
-        text->SetText(LevelLabel(static_cast<int>(level + 2)));
+        text->SetText(LevelLabel(level + 2));
     SetValue(manager.CurrentXPNormalized(), false);
 }
 

@@ -31,7 +31,7 @@ public:
     // The counters' rule: no animation jumps; the same target (approximately) moves nothing; a new
     // target first jumps to the previous one.
     void SetValue(float newValue, bool animate = true);
-    std::string LevelLabel(int shownLevel) const;
+    std::string LevelLabel(long long shownLevel) const;
 
     void HandleXPChanged(float value) { SetValue(value, true); }
     void HandleLevelUp(int /*level*/) { Init(); }

@@ -2,6 +2,7 @@
 // data folder's copy in the browser's storage, sound, vibration, text, the page's metrics, offline use.
 'use strict';
 (function () {
+  const TEXTS = @PAGE_TEXTS@;
   const status = document.getElementById('status');
   const start = document.getElementById('start');
   const insets = document.getElementById('insets');
@@ -49,8 +50,8 @@
     autoplay: null, events: null, headless: null, quiet: null,
     levels: COUNT, frames: COUNT, seed: /^[0-9]{1,19}$/,
     level: function (v) { return COUNT.test(v) && +v >= 1 && +v <= 1000000; },
+    language: function (v) { return Object.prototype.hasOwnProperty.call(TEXTS['page.loading'], v); },
     fps: function (v) { return /^[0-9]{1,5}(\.[0-9]+)?$/.test(v) && +v >= 10 && +v <= 10000; },
-    language: /^(en|de|fr|es|pt)$/,
     open: /^(play|pause|settings|about|levels|complete)$/,
   };
   const PAGE_ARGUMENTS = { dpr: function (v) { return /^[0-9](\.[0-9]+)?$/.test(v) && +v >= 0.5 ? +v : null; } };
@@ -88,12 +89,51 @@
   }
   const args = readArguments();
 
+  // ---- The page's words, in the game's language ----
+  // The game tells the page its language (setLanguage) and the page keeps it for the next visit's first
+  // words; until then: the language asked for in the address, else the first of the browser's that the
+  // game ships, else English.
+  function pickLanguage() {
+    const shipped = function (code) { return Object.prototype.hasOwnProperty.call(TEXTS['page.loading'], code); };
+    const asked = args.game.indexOf('--language');
+    if (asked >= 0) return args.game[asked + 1];
+    try {
+      const kept = window.localStorage.getItem('vantage.language');
+      if (kept && shipped(kept)) return kept;
+    } catch (e) { /* storage may be off */ }
+    for (const tag of navigator.languages || [navigator.language || '']) {
+      const code = String(tag).split(/[-_]/)[0].toLowerCase();
+      if (shipped(code)) return code;
+    }
+    return 'en';
+  }
+  let language = pickLanguage();
+  function words(key) { return TEXTS[key][language] || TEXTS[key].en; }
+  function showWords() {
+    document.documentElement.lang = language;
+    document.querySelectorAll('[data-text]').forEach(function (e) { e.textContent = words(e.dataset.text); });
+    document.querySelectorAll('[data-label]').forEach(function (e) { e.setAttribute('aria-label', words(e.dataset.label)); });
+    if (page && page.state === 'failed') status.textContent = words('page.stopped');
+  }
+
   let touched = false;
   let wakeLock = null, wantAwake = false;
   const textCanvas = document.createElement('canvas');
   const text = textCanvas.getContext('2d', { willReadFrequently: true });
 
   const page = {
+    // The browser's languages, most preferred first, one a line (the game picks among them).
+    preferredLanguages: function () { return (navigator.languages || [navigator.language || '']).join('\n'); },
+    // The game's language, kept for the page's first words on the next visit (not one the address asked
+    // for: that is for this visit only, as in the game).
+    setLanguage: function (code) {
+      if (!Object.prototype.hasOwnProperty.call(TEXTS['page.loading'], code)) return;
+      language = code;
+      if (args.game.indexOf('--language') < 0)
+        try { window.localStorage.setItem('vantage.language', code); } catch (e) { /* storage may be off */ }
+      showWords();
+    },
+    language: function () { return language; },
     frames: 0,
     soundBuffers: 0, // buffers of the game's sound handed to Web Audio
     state: 'loading',
@@ -205,10 +245,11 @@
       }
       page.state = state;
       page.exitCode = code;
-      if (state === 'failed') { status.textContent = 'The game stopped.'; start.hidden = false; }
+      if (state === 'failed') { status.textContent = words('page.stopped'); start.hidden = false; }
     },
   };
   window.VantagePage = page;
+  showWords();
 
   // Every gesture: the ones that count as a user's activation differ between browsers (a touch's end,
   // not its start, in chromium), so all of them ask.

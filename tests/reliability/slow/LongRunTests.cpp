@@ -56,7 +56,7 @@ TEST(LongRun, AThousandLevelsWithoutGrowth) {
     const fs::path& dir = dataDir.Path();
     constexpr int LEVELS = 1000, FIRST = 100;
     constexpr size_t HEAP_BOUND = 1 << 20; // growth allowed from level FIRST to the end
-    Vantage::ResetSystemStaticsForTests();
+    Engine::StaticResets::ResetAll();
     std::vector<Sample> samples;
     {
         Vantage::Options options;
@@ -86,7 +86,7 @@ TEST(LongRun, AThousandLevelsWithoutGrowth) {
         }
         game.Quit();
     }
-    Vantage::ResetSystemStaticsForTests();
+    Engine::StaticResets::ResetAll();
 
     const Sample& first = samples.front();
     const auto last =
