@@ -22,8 +22,8 @@ EM_JS(void, vantage_vibrate, (int ms), { VantagePage.vibrate(ms); });
 EM_JS(int, vantage_reduced_motion, (), { return VantagePage.reducedMotion() ? 1 : 0; });
 EM_JS(int, vantage_can_fullscreen, (), { return VantagePage.canFullscreen() ? 1 : 0; });
 EM_JS(int, vantage_is_fullscreen, (), { return VantagePage.isFullscreen() ? 1 : 0; });
-EM_JS(void, vantage_set_fullscreen, (int on), { VantagePage.setFullscreen(on != = 0); });
-EM_JS(void, vantage_keep_awake, (int on), { VantagePage.keepAwake(on != = 0); });
+EM_JS(void, vantage_set_fullscreen, (int on), { VantagePage.setFullscreen(on != 0); });
+EM_JS(void, vantage_keep_awake, (int on), { VantagePage.keepAwake(on != 0); });
 EM_JS(void, vantage_metrics, (double* out), {
     const m = VantagePage.metrics();
     const v = [ m.width, m.height, m.ratio, m.top, m.right, m.bottom, m.left ];
