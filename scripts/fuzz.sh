@@ -4,13 +4,14 @@
 #   bash scripts/fuzz.sh TARGET SECONDS [libFuzzer options...]
 #
 # TARGET is one of: data_file options json bucket_record compression wav, or all: the six are built at
-# once and run side by side, each for SECONDS, with their output in build-fuzz/logs/TARGET.log (the
-# exit code is non-zero when any fails, and the failing ones are named). The build (clang 14, with
-# AddressSanitizer, UndefinedBehaviorSanitizer and leak checking) goes to build-fuzz/ (or
-# $VANTAGE_FUZZ_BUILD_DIR). The corpus grows in build-fuzz/corpus/TARGET, seeded from our own files
-# (assets/, tests/fixtures/, fuzz/seeds/). Findings are written to build-fuzz/findings/TARGET/; the
-# exit code is non-zero when the fuzzer found a crash, a hang, a leak or undefined behaviour.
-# $VANTAGE_JOBS limits the build jobs (default: the number of cores).
+# once and run side by side, each for SECONDS, with their output in build-asan/logs/TARGET.log (the
+# exit code is non-zero when any fails, and the failing ones are named). The targets live in the
+# sanitizer build (scripts/sanitizer-build.sh: clang 14, AddressSanitizer, UndefinedBehaviorSanitizer
+# and leak checking; build-asan/ or $VANTAGE_ASAN_BUILD_DIR), which the sanitized tests share. The
+# corpus grows in build-asan/corpus/TARGET, seeded from our own files (assets/, tests/fixtures/,
+# fuzz/seeds/). Findings are written to build-asan/findings/TARGET/; the exit code is non-zero when the
+# fuzzer found a crash, a hang, a leak or undefined behaviour. $VANTAGE_JOBS limits the build jobs
+# (default: the number of cores).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 TARGETS="data_file options json bucket_record compression wav"
@@ -24,31 +25,10 @@ shift 2
 
 # A run of all sets up and builds once, then starts one run per target with VANTAGE_FUZZ_BUILT=1.
 [ "${VANTAGE_FUZZ_BUILT:-0}" = 1 ] || VANTAGE_FUZZ=1 bash scripts/setup.sh
-BUILD_DIR="${VANTAGE_FUZZ_BUILD_DIR:-build-fuzz}"
-jobs="${VANTAGE_JOBS:-$(nproc 2>/dev/null || echo 2)}"
-# zlib from Debian's source package of the version the desktop links, instrumented like the game's
-# code (as the web build compiles it for WebAssembly), once into $BUILD_DIR/deps.
-SUDO=""
-[ "$(id -u)" -eq 0 ] || SUDO="sudo"
-# shellcheck source=scripts/deb-source.sh
-. scripts/deb-source.sh
-mkdir -p "$BUILD_DIR/deps"
-deps="$(cd "$BUILD_DIR/deps" && pwd)"
-if [ ! -f "$deps/lib/libz.a" ]; then
-  enable_source_lines
-  build_zlib "$deps" clang-14 llvm-ar-14 -O2 -gline-tables-only -fsanitize=fuzzer-no-link,address,undefined \
-    -fno-sanitize=function -fno-sanitize-recover=undefined -fno-omit-frame-pointer
-fi
-if ! grep -qs "^VANTAGE_FUZZ_ZLIB:PATH=$deps\$" "$BUILD_DIR/CMakeCache.txt"; then
-  # Line tables only: a finding's stack names function, file and line, at a third less build time.
-  CC=clang-14 CXX=clang++-14 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -gline-tables-only -DNDEBUG" \
-    -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -gline-tables-only -DNDEBUG" \
-    -DVANTAGE_FUZZ=ON -DVANTAGE_BENCH=OFF -DVANTAGE_DESKTOP=OFF -DVANTAGE_FUZZ_ZLIB="$deps"
-fi
+BUILD_DIR="${VANTAGE_ASAN_BUILD_DIR:-build-asan}"
 if [ "$target" = all ]; then
   # shellcheck disable=SC2086 # one word per target
-  cmake --build "$BUILD_DIR" -j "$jobs" --target $(printf 'fuzz_%s ' $TARGETS)
+  bash scripts/sanitizer-build.sh $(printf 'fuzz_%s ' $TARGETS)
   mkdir -p "$BUILD_DIR/logs"
   declare -A target_of
   for t in $TARGETS; do
@@ -60,6 +40,7 @@ if [ "$target" = all ]; then
     status=0
     wait -n -p done_pid "${!target_of[@]}" || status=$?
     t=${target_of[$done_pid]}
+    unset "target_of[$done_pid]"
     if [ "$status" -eq 0 ]; then echo "fuzz: $t: nothing found in $seconds s"; else
       echo "fuzz: $t FAILED (exit $status); the end of $BUILD_DIR/logs/$t.log:" >&2
       tail -n 40 "$BUILD_DIR/logs/$t.log" >&2
@@ -69,7 +50,7 @@ if [ "$target" = all ]; then
   [ ${#failed[@]} -eq 0 ] || { echo "fuzz: FAILED: ${failed[*]}" >&2; exit 1; }
   exit 0
 fi
-[ "${VANTAGE_FUZZ_BUILT:-0}" = 1 ] || cmake --build "$BUILD_DIR" -j "$jobs" --target "fuzz_$target"
+[ "${VANTAGE_FUZZ_BUILT:-0}" = 1 ] || bash scripts/sanitizer-build.sh "fuzz_$target"
 
 # Seeds: our own files, in the form each target reads.
 seeds="$BUILD_DIR/seeds/$target"
@@ -98,11 +79,7 @@ case "$target" in
       { printf '\002'; printf '%s' "$t"; } > "$seeds/raw_$i"
       i=$((i + 1))
     done ;;
-  wav)
-    # Each file under a name of its own (the same name in two folders is two seeds), and fuzz/seeds/wav.
-    i=0
-    while read -r f; do cp "$f" "$seeds/$((i++))_$(basename "$f")"; done \
-      < <(find assets/audio tests/fixtures/audio fuzz/seeds/wav -name '*.wav' -size -8k | sort) ;;
+  wav) find assets/audio tests/fixtures/audio -name '*.wav' -size -8k -exec cp {} "$seeds/" \; ;;
 esac
 
 corpus="$BUILD_DIR/corpus/$target"

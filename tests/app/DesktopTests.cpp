@@ -56,7 +56,11 @@ Picture ReadPng(const std::filesystem::path& file) {
 }
 
 bool HaveXvfb() {
+#ifdef VANTAGE_HAS_DESKTOP
     return std::system("command -v xvfb-run >/dev/null 2>&1") == 0;
+#else
+    return false; // no window to run
+#endif
 }
 
 int RunUnderXvfb(const std::string& args) {
@@ -369,6 +373,11 @@ struct LevelChange {
     long long from; // the frames shot around the next level's arrival
     long long to;
 };
+
+// In the test's name: the level and its frames, rather than the bytes of the struct (padding and all).
+void PrintTo(const LevelChange& c, std::ostream* os) {
+    *os << "level " << c.level << ", frames " << c.from << "-" << c.to;
+}
 
 class LevelChangeFrames : public testing::TestWithParam<LevelChange> {};
 

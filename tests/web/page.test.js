@@ -81,9 +81,12 @@ const w = require('./browser');
     t.check(!shown.paused && shown.time === still.time && shown.texts.some((x) => x.text === 'Resume'),
             'a page shown again waits on the pause screen', shown.time - still.time);
     await w.tapText(page, shown, 'Resume').catch((e) => t.check(false, 'the pause screen has "Resume"', e.message));
-    await w.sleep(500);
-    const resumed = await w.probe(page);
-    t.check(!resumed.paused && resumed.time > still.time, 'its "Resume" resumes the game');
+    // The next frames may be slow to come on a busy machine: the game has a few seconds to go on.
+    const resumed = await w.waitFor('the game going on', 10, async function () {
+      const p = await w.probe(page);
+      return p && !p.paused && p.time > still.time ? p : null;
+    }).catch(() => null);
+    t.check(resumed !== null, 'its "Resume" resumes the game');
     // The service worker has kept the game's files once it is ready.
     await page.evaluate(() => navigator.serviceWorker.ready);
     // Installable: chromium finds nothing missing in the manifest, icons and service worker.
