@@ -25,19 +25,7 @@ class DragTest : public LevelsFixture {
 protected:
     static constexpr int DRAG_FRAMES = 30; // half a second at 60 frames per second
 
-    // Loads a level and starts the game; returns once the content rests at its start, ready for input.
-    PlayerRotator& Start(const std::string& level) {
-        Engine::World& world = MakeWorld();
-        EXPECT_TRUE(world.LoadScene(level, Engine::LoadSceneMode::Additive));
-        Steps(3);
-        PlayerRotator* rotator = world.FindComponent<PlayerRotator>();
-        EXPECT_NE(rotator, nullptr);
-        DetachGameFlow();
-        GameplayEvents::SendGameStartedEvent();
-        Steps(40);
-        EXPECT_TRUE(rotator->m_ready);
-        return *rotator;
-    }
+    PlayerRotator& Start(const std::string& level) { return StartLevel(level); }
     Engine::InputState& In() { return Engine::Input::State(); }
 
     // A finger drag from `from` by `by` pixels over DRAG_FRAMES frames, held still for `hold` frames

@@ -19,18 +19,7 @@ namespace {
 
 class SnapWindowTest : public LevelsFixture {
 protected:
-    PlayerRotator& Start(const std::string& level) {
-        Engine::World& world = MakeWorld();
-        EXPECT_TRUE(world.LoadScene(level, Engine::LoadSceneMode::Additive));
-        Steps(3);
-        PlayerRotator* rotator = world.FindComponent<PlayerRotator>();
-        EXPECT_NE(rotator, nullptr);
-        DetachGameFlow();
-        GameplayEvents::SendGameStartedEvent();
-        Steps(40);
-        EXPECT_TRUE(rotator->m_ready);
-        return *rotator;
-    }
+    PlayerRotator& Start(const std::string& level) { return StartLevel(level); }
     // Puts the content at rest at `euler` on stage `stage` and runs one frame: did it snap?
     bool SnapsFrom(PlayerRotator& r, int stage, Engine::Vec3 euler) {
         r.m_currentStageNum = stage;

@@ -1,5 +1,11 @@
 #include "tests/support/LevelsFixture.h"
 
+#include "puzzle/PlayerRotator.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
 namespace TestSupport {
 
 std::vector<std::string> ChunkSceneNames() {
@@ -20,6 +26,20 @@ void LevelsFixture::DetachGameFlow() {
     GameManager* game = GameManager::Instance();
     GameplayEvents::CameraAligned.Unsubscribe(game, &GameManager::GameplayEvents_CameraAligned);
     GameplayEvents::RoutingFinished.Unsubscribe(game, &GameManager::GameplayEvents_RoutingFinished);
+}
+
+PlayerRotator& LevelsFixture::StartLevel(const std::string& level) {
+    Engine::World& world = MakeWorld();
+    EXPECT_TRUE(world.LoadScene(level, Engine::LoadSceneMode::Additive));
+    Steps(3);
+    PlayerRotator* rotator = world.FindComponent<PlayerRotator>();
+    if (!rotator)
+        throw std::logic_error("level '" + level + "' has no PlayerRotator");
+    DetachGameFlow();
+    GameplayEvents::SendGameStartedEvent();
+    Steps(40);
+    EXPECT_TRUE(rotator->m_ready);
+    return *rotator;
 }
 
 } // namespace TestSupport

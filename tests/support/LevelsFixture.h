@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+class PlayerRotator;
+
 namespace TestSupport {
 
 // The chunk scenes in the order the generator makes them: the thirty of the first list, the template
@@ -30,6 +32,9 @@ protected:
     // Takes the idle game flow controller out of the walk: the tests play the stages without a
     // character of the game's own (a snap would otherwise ask the controller to walk one).
     static void DetachGameFlow();
+    // Loads `level` into a new world and starts the game without the game's own walk; returns once the
+    // content rests at its start, ready for input.
+    PlayerRotator& StartLevel(const std::string& level);
 };
 
 } // namespace TestSupport
