@@ -54,7 +54,7 @@ Game::Game(const Options& options, Staged) : m_options(options) {}
 
 bool Game::Prepare() {
     switch (m_stage) {
-    case Stage::Store:
+    case Stage::Folder:
         RegisterSystemTypes();
         m_dataDir = Engine::ResolveDataDir(m_options.dataDir);
         // Before anything in the folder is read, moved or written.
@@ -63,6 +63,9 @@ bool Game::Prepare() {
         GVCore::Debugging::Debugger::HoldEngineErrors();
         Engine::Application::SetPersistentDataPath(m_dataDir);
         Engine::Application::SetPlaying(true);
+        m_stage = Stage::Store;
+        return false;
+    case Stage::Store:
         m_store = Engine::PrefsStore::Open(m_dataDir / "prefs.sqlite3");
         // Once the lock file has been removed or replaced, another copy may be playing on the folder:
         // its progress is not written over.
@@ -90,13 +93,16 @@ bool Game::Prepare() {
         Engine::Log::Message("data files: " + wo.assetsRoot);
         m_world = std::make_unique<Engine::World>(wo);
         m_world->Service<Engine::InputState>().SetScreenSize(m_options.windowWidth, m_options.windowHeight);
+        m_stage = Stage::Boot;
+        return false;
+    }
+    case Stage::Boot:
         if (!m_world->LoadScene(BOOT_SCENE, Engine::LoadSceneMode::Single)) {
             GVCore::Debugging::Debugger::WriteHeldErrors(); // what went wrong, for the player to send
             throw std::runtime_error(std::string("the boot scene '") + BOOT_SCENE + "' cannot be loaded");
         }
         m_stage = Stage::Ready;
         return true;
-    }
     case Stage::Ready:
         return true;
     }

@@ -25,9 +25,9 @@ public:
     Game(const Options& options, Staged);
     ~Game();
 
-    // Builds the next part: the data folder locked and the store read; the store's check that saves
-    // can work there (a folder where they cannot is refused before anything is played); the world on
-    // the assets with the boot scene loading. True once all are done. Throws what the one-call
+    // Builds the next part: the data folder locked; the store read; the store's check that saves can
+    // work there (a folder where they cannot is refused before anything is played); the world on the
+    // assets; the boot scene loading. True once all are done. Throws what the one-call
     // constructor throws, from the part that fails.
     bool Prepare();
     bool Ready() const { return m_stage == Stage::Ready; }
@@ -54,10 +54,10 @@ public:
     static constexpr const char* BOOT_SCENE = "Boot";
 
 private:
-    enum class Stage { Store, Check, World, Ready };
+    enum class Stage { Folder, Store, Check, World, Boot, Ready };
 
     Options m_options;
-    Stage m_stage = Stage::Store;
+    Stage m_stage = Stage::Folder;
     std::filesystem::path m_dataDir;
     std::optional<Engine::DataDirLock> m_lock;
     std::unique_ptr<Engine::PrefsStore> m_store;

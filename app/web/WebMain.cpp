@@ -230,8 +230,8 @@ void Fail(const char* what) {
 bool OpenGl();
 
 // The start, one part an animation frame so that the page answers between them (the painted start
-// stays on the screen meanwhile): the WebGL context and the canvas's size; the renderer; then the
-// game, which the frame loop builds one part a frame (Game::Prepare) before its first step.
+// stays on the screen meanwhile): the WebGL context; the renderer; the canvas's size; then the game, which
+// the frame loop builds one part a frame (Game::Prepare) before its first step.
 Options s_options;
 int s_startPart = 0;
 
@@ -247,6 +247,8 @@ bool StartPart() {
         return true;
     case 1:
         s_page = new Page(s_options);
+        return true;
+    case 2:
         s_page->SizeCanvas();
         return true;
     default: {

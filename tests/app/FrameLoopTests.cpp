@@ -230,13 +230,16 @@ TEST_F(FrameLoopTest, AGameBuiltPartByPartRefusesAStoreThatCannotBeWritten) {
     std::filesystem::create_directory(m_dir / "prefs.sqlite3-journal");
     RecordingPlatform platform;
     FrameLoop loop(platform, RunOptions(10), Game::Staged{});
-    ASSERT_TRUE(loop.Frame()); // the folder and the store read
-    try {
-        loop.Frame();
-        ADD_FAILURE() << "a store that cannot be written was taken";
-    } catch (const Engine::PrefsStoreError& e) {
-        EXPECT_NE(std::string(e.what()).find("cannot be written"), std::string::npos) << e.what();
+    bool refused = false;
+    for (int part = 0; part < 10 && !refused && !loop.Ready(); ++part) {
+        try {
+            EXPECT_TRUE(loop.Frame());
+        } catch (const Engine::PrefsStoreError& e) {
+            refused = true;
+            EXPECT_NE(std::string(e.what()).find("cannot be written"), std::string::npos) << e.what();
+        }
     }
+    EXPECT_TRUE(refused);
     EXPECT_FALSE(loop.Ready());
     EXPECT_TRUE(platform.calls.empty());
 }
