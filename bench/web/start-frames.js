@@ -8,9 +8,7 @@ const path = require('path');
 const w = require('../../tests/web/browser');
 
 (async function () {
-  const argv = process.argv.slice(2);
-  const flag = (name) => { const i = argv.indexOf(name); if (i >= 0) argv.splice(i, 1); return i >= 0; };
-  const value = (name, def) => { const i = argv.indexOf(name); if (i < 0) return def; const v = argv[i + 1]; argv.splice(i, 2); return v; };
+  const { argv, flag, value } = require('./args')(process.argv.slice(2));
   const ms = Number(value('--ms', '1500'));
   const cpu = flag('--disable-gpu');
   const out = path.resolve(argv[0] || path.join(w.BUILD, 'shots', 'start-frames'));
@@ -18,12 +16,7 @@ const w = require('../../tests/web/browser');
   fs.mkdirSync(out, { recursive: true });
   const profile = w.tempProfile('frames');
   const server = await w.serve();
-  const chrome = await require(path.join(w.BUILD, 'npm/node_modules/puppeteer-core')).launch({
-    executablePath: w.chromium(), headless: true, userDataDir: profile, defaultViewport: null,
-    args: ['--disable-quic', '--no-first-run', '--disable-background-networking', '--disable-component-update',
-           '--disable-sync', '--enable-unsafe-swiftshader', '--use-angle=swiftshader', '--ignore-gpu-blocklist']
-      .concat(cpu ? ['--disable-gpu'] : [], process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : []),
-  });
+  const chrome = await w.launch(profile, [], { gpu: !cpu });
   const frames = [];
   try {
     const page = await w.phonePage(chrome, []);

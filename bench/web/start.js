@@ -14,9 +14,7 @@ const w = require('../../tests/web/browser');
 const lighthouse = require('./lighthouse');
 
 (async function () {
-  const argv = process.argv.slice(2);
-  const flag = (name) => { const i = argv.indexOf(name); if (i >= 0) argv.splice(i, 1); return i >= 0; };
-  const value = (name, def) => { const i = argv.indexOf(name); if (i < 0) return def; const v = argv[i + 1]; argv.splice(i, 2); return v; };
+  const { argv, flag, value } = require('./args')(process.argv.slice(2));
   const runs = Number(value('--runs', '2'));
   const cpu = flag('--cpu-compositing');
   const plain = flag('--plain');

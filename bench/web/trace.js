@@ -8,6 +8,7 @@
 //   --disable-gpu   composite on the CPU (the page's tests' mode) rather than through the software GL
 //   --seconds S     how long the page runs after its start screen is up (2 by default)
 //   --visit N       the Nth visit on the same profile (1 by default: a first visit; 2: the offline copy)
+//   --site DIR      another build's site (build-web/site by default)
 //   --profile       also sample the main thread's stacks and list, for each long task, the functions it
 //                   spent the most time in (with a build linked with --profiling-funcs, the game's own)
 'use strict';
@@ -90,25 +91,19 @@ function profileTasks(events, pid, tid, long, origin) {
 }
 
 (async function () {
-  const argv = process.argv.slice(2);
-  const flag = (name) => { const i = argv.indexOf(name); if (i >= 0) argv.splice(i, 1); return i >= 0; };
-  const value = (name, def) => { const i = argv.indexOf(name); if (i < 0) return def; const v = argv[i + 1]; argv.splice(i, 2); return v; };
+  const { argv, flag, value } = require('./args')(process.argv.slice(2));
   const threshold = Number(value('--threshold', '12.5'));
   const seconds = Number(value('--seconds', '2'));
   const visits = Number(value('--visit', '1'));
   const cpu = flag('--disable-gpu');
   const sampling = flag('--profile');
+  const site = value('--site', null);
   const out = path.resolve(argv[0] || path.join(w.BUILD, 'shots'));
   fs.mkdirSync(out, { recursive: true });
   const profile = w.tempProfile('trace');
-  const server = await w.serve();
+  const server = await w.serve(site ? { site: path.resolve(site) } : {});
   // Composited through the software GL (as Lighthouse's browser), or on the CPU (the tests' browser).
-  const chrome = await require(path.join(w.BUILD, 'npm/node_modules/puppeteer-core')).launch({
-    executablePath: w.chromium(), headless: true, userDataDir: profile, defaultViewport: null,
-    args: ['--disable-quic', '--no-first-run', '--disable-background-networking', '--disable-component-update',
-           '--disable-sync', '--enable-unsafe-swiftshader', '--use-angle=swiftshader', '--ignore-gpu-blocklist']
-      .concat(cpu ? ['--disable-gpu'] : [], process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : []),
-  });
+  const chrome = await w.launch(profile, [], { gpu: !cpu });
   try {
     for (let visit = 1; visit <= visits; ++visit) {
       const page = await w.phonePage(chrome, []);
