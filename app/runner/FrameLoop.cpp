@@ -30,14 +30,24 @@ const Options& Prepared(const Options& options) {
 } // namespace
 
 FrameLoop::FrameLoop(Platform& platform, const Options& options)
-    : m_platform(platform), m_options(Prepared(options)), m_game(m_options),
-      m_driver(m_game.World(), m_options), m_pointer(m_game.World().Service<Engine::InputState>()) {
+    : m_platform(platform), m_options(Prepared(options)), m_game(m_options) {
+    Complete();
+}
+
+FrameLoop::FrameLoop(Platform& platform, const Options& options, Game::Staged staged)
+    : m_platform(platform), m_options(Prepared(options)), m_game(m_options, staged) {}
+
+void FrameLoop::Complete() {
+    m_driver.emplace(m_game.World(), m_options);
+    m_pointer.emplace(m_game.World().Service<Engine::InputState>());
     Engine::Prefs::Store().SetOnSaved([this] { m_platform.StorageSaved(); });
     m_platform.Attach(World());
     m_last = m_platform.Now();
 }
 
 FrameLoop::~FrameLoop() {
+    if (!Ready())
+        return;
     m_platform.Detach(World());
     Engine::Prefs::Store().SetOnSaved(nullptr);
 }
@@ -50,6 +60,8 @@ void FrameLoop::SetPaused(bool paused) {
     if (paused == m_paused)
         return;
     m_paused = paused;
+    if (!Ready())
+        return; // the game, once built, starts paused or not
     World().SendApplicationPause(paused);
     if (paused) {
         // Keys held when the window went away come up elsewhere.
@@ -67,6 +79,11 @@ void FrameLoop::SetPaused(bool paused) {
 bool FrameLoop::Frame() {
     if (m_ended)
         return false;
+    if (!Ready()) {
+        if (m_game.Prepare())
+            Complete();
+        return true;
+    }
     m_platform.PollEvents(*this);
     if (m_quitRequested) {
         m_ended = true;
@@ -74,16 +91,16 @@ bool FrameLoop::Frame() {
     }
     const double now = m_platform.Now();
     if (m_paused)
-        m_driver.AfterPausedFrame();
+        m_driver->AfterPausedFrame();
     else
         Steps(now);
     m_last = now;
-    m_ended = !m_driver.WantsFrame();
+    m_ended = !m_driver->WantsFrame();
     {
         // Turning bodies are drawn where they are at the frame's own time, not where the last fixed
         // physics step left them (every front end; the simulation never sees it).
         const Engine::DrawPoses atFrameTime(World());
-        m_platform.Present(World(), FrameInfo{now, m_paused, m_ended, m_driver.Frames()});
+        m_platform.Present(World(), FrameInfo{now, m_paused, m_ended, m_driver->Frames()});
     }
     return !m_ended;
 }
@@ -92,11 +109,11 @@ void FrameLoop::Steps(double startedAt) {
     const Pacing pacing = m_platform.FramePacing();
     const double dt = pacing.fixedStep ? 1.0 / m_options.fps : std::min(startedAt - m_last, MAX_REAL_STEP);
     do {
-        if (!m_driver.WantsFrame())
+        if (!m_driver->WantsFrame())
             return;
-        m_driver.BeforeFrame(dt);
+        m_driver->BeforeFrame(dt);
         m_game.Step(dt);
-        m_driver.AfterFrame();
+        m_driver->AfterFrame();
     } while (pacing.batchMilliseconds > 0 &&
              (m_platform.Now() - startedAt) * 1000 < pacing.batchMilliseconds);
 }
@@ -105,7 +122,8 @@ int FrameLoop::Finish() {
     if (m_exitCode)
         return *m_exitCode;
     m_ended = true;
-    const int code = m_game.Finish(m_driver.ExitCode());
+    // A run that ends before its game is built has played nothing and lost nothing.
+    const int code = m_game.Finish(Ready() ? m_driver->ExitCode() : 0);
     m_exitCode = code;
     if (m_options.dumpPrefs)
         std::cout << GVCore::SaveData::DumpPreferenceStore(Engine::Prefs::Store()) << "\n";

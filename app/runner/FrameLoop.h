@@ -13,6 +13,8 @@
 #include "app/runner/PlayDriver.h"
 #include "app/runner/PointerInput.h"
 
+#include <optional>
+
 namespace Engine {
 class InputState;
 }
@@ -24,9 +26,15 @@ public:
     // Seeds the shared generator with --seed (every front end: a seed and fixed steps repeat a run),
     // builds the game and attaches the platform. Throws what Game throws.
     FrameLoop(Platform& platform, const Options& options);
+    // The game built part by part (Game::Staged): each Frame until it is built builds one part of it
+    // and steps nothing, presents nothing and reads no events; then the run goes on as it would have.
+    FrameLoop(Platform& platform, const Options& options, Game::Staged);
     ~FrameLoop();
     FrameLoop(const FrameLoop&) = delete;
     FrameLoop& operator=(const FrameLoop&) = delete;
+
+    // The game is built and the platform attached: World, Input and Pointer may be used.
+    bool Ready() const { return m_driver.has_value(); }
 
     // One frame; false once the run has ended (a limit, a quit signal, the bot's stall guard, the window
     // closed). The boot scene's failure throws from the first frame (see Game::Step).
@@ -40,7 +48,7 @@ public:
     // For the platform's events.
     Engine::World& World() { return m_game.World(); }
     Engine::InputState& Input();
-    PointerInput& Pointer() { return m_pointer; }
+    PointerInput& Pointer() { return *m_pointer; }
     // The window closed: the run ends before the next step.
     void RequestQuit() { m_quitRequested = true; }
     // Focus lost or regained (the page hidden or shown): the game is told, and does not step meanwhile.
@@ -49,13 +57,15 @@ public:
     const Options& RunOptions() const { return m_options; }
 
 private:
+    // Once the game is built: the driver, the pointer, the platform attached.
+    void Complete();
     void Steps(double startedAt);
 
     Platform& m_platform;
     Options m_options;
     Game m_game;
-    PlayDriver m_driver;
-    PointerInput m_pointer;
+    std::optional<PlayDriver> m_driver;
+    std::optional<PointerInput> m_pointer;
     double m_last = 0;
     bool m_paused = false, m_quitRequested = false, m_ended = false;
     std::optional<int> m_exitCode;

@@ -45,39 +45,68 @@ std::filesystem::path Game::DefaultAssetsDir() {
     return VANTAGE_ASSETS_DIR;
 }
 
-Game::Game(const Options& options) {
-    RegisterSystemTypes();
-    m_dataDir = Engine::ResolveDataDir(options.dataDir);
-    // Before anything in the folder is read, moved or written.
-    m_lock.emplace(m_dataDir);
-    // What goes wrong from here (a database set aside, say) also reaches the debug log file.
-    GVCore::Debugging::Debugger::HoldEngineErrors();
-    Engine::Application::SetPersistentDataPath(m_dataDir);
-    Engine::Application::SetPlaying(true);
-    m_store = Engine::PrefsStore::Open(m_dataDir / "prefs.sqlite3");
-    // Once the lock file has been removed or replaced, another copy may be playing on the folder: its
-    // progress is not written over.
-    m_store->SetSaveGuard([this] { return m_lock->Lost(); });
-    // A folder where saves cannot work is refused before anything is played.
-    m_store->CheckWritable();
-    Engine::Prefs::Install(m_store.get());
-    if (options.startLevel)
-        Engine::Prefs::SetInt(GVGameplay::GameProgressManager::LEVEL_KEY,
-                              static_cast<int>(*options.startLevel - 1));
-    // The language is read from this store when first needed; the flag's is for this run only.
-    UI::Localization::Reset();
-    if (options.language)
-        UI::Localization::UseLanguage(*options.language);
-    Engine::WorldOptions wo;
-    wo.assetsRoot =
-        (options.assetsDir.empty() ? DefaultAssetsDir() : std::filesystem::path(options.assetsDir)).string();
-    Engine::Log::Message("data files: " + wo.assetsRoot);
-    m_world = std::make_unique<Engine::World>(wo);
-    m_world->Service<Engine::InputState>().SetScreenSize(options.windowWidth, options.windowHeight);
-    if (!m_world->LoadScene(BOOT_SCENE, Engine::LoadSceneMode::Single)) {
-        GVCore::Debugging::Debugger::WriteHeldErrors(); // what went wrong, for the player to send
-        throw std::runtime_error(std::string("the boot scene '") + BOOT_SCENE + "' cannot be loaded");
+Game::Game(const Options& options) : Game(options, Staged{}) {
+    while (!Prepare()) {
     }
+}
+
+Game::Game(const Options& options, Staged) : m_options(options) {}
+
+bool Game::Prepare() {
+    switch (m_stage) {
+    case Stage::Folder:
+        RegisterSystemTypes();
+        m_dataDir = Engine::ResolveDataDir(m_options.dataDir);
+        // Before anything in the folder is read, moved or written.
+        m_lock.emplace(m_dataDir);
+        // What goes wrong from here (a database set aside, say) also reaches the debug log file.
+        GVCore::Debugging::Debugger::HoldEngineErrors();
+        Engine::Application::SetPersistentDataPath(m_dataDir);
+        Engine::Application::SetPlaying(true);
+        m_stage = Stage::Store;
+        return false;
+    case Stage::Store:
+        m_store = Engine::PrefsStore::Open(m_dataDir / "prefs.sqlite3");
+        // Once the lock file has been removed or replaced, another copy may be playing on the folder:
+        // its progress is not written over.
+        m_store->SetSaveGuard([this] { return m_lock->Lost(); });
+        m_stage = Stage::Check;
+        return false;
+    case Stage::Check:
+        // A folder where saves cannot work is refused before anything is played.
+        m_store->CheckWritable();
+        Engine::Prefs::Install(m_store.get());
+        if (m_options.startLevel)
+            Engine::Prefs::SetInt(GVGameplay::GameProgressManager::LEVEL_KEY,
+                                  static_cast<int>(*m_options.startLevel - 1));
+        // The language is read from this store when first needed; the flag's is for this run only.
+        UI::Localization::Reset();
+        if (m_options.language)
+            UI::Localization::UseLanguage(*m_options.language);
+        m_stage = Stage::World;
+        return false;
+    case Stage::World: {
+        Engine::WorldOptions wo;
+        wo.assetsRoot =
+            (m_options.assetsDir.empty() ? DefaultAssetsDir() : std::filesystem::path(m_options.assetsDir))
+                .string();
+        Engine::Log::Message("data files: " + wo.assetsRoot);
+        m_world = std::make_unique<Engine::World>(wo);
+        m_world->Service<Engine::InputState>().SetScreenSize(m_options.windowWidth, m_options.windowHeight);
+        m_stage = Stage::Boot;
+        return false;
+    }
+    case Stage::Boot:
+        if (!m_world->LoadScene(BOOT_SCENE, Engine::LoadSceneMode::Single)) {
+            GVCore::Debugging::Debugger::WriteHeldErrors(); // what went wrong, for the player to send
+            throw std::runtime_error(std::string("the boot scene '") + BOOT_SCENE + "' cannot be loaded");
+        }
+        m_stage = Stage::Ready;
+        return true;
+    case Stage::Ready:
+        return true;
+    }
+    return true;
 }
 
 void Game::Step(double seconds) {
@@ -102,6 +131,9 @@ void Game::Quit() {
     if (m_quit)
         return;
     m_quit = true;
+    // A game whose set-up failed part way was never run: nothing to quit or save.
+    if (m_stage != Stage::Ready)
+        return;
     m_world->Quit();
     if (!m_store->Save())
         m_saveFailure = m_store->LastSaveError();

@@ -17,9 +17,22 @@ namespace Vantage {
 
 class Game {
 public:
+    // Builds the game at once: every part of Prepare in turn.
     explicit Game(const Options& options);
+    // A game built part by part over calls of Prepare, for a front end that must not stop for long (the
+    // page answers its reader between the parts). Nothing is built yet.
+    struct Staged {};
+    Game(const Options& options, Staged);
     ~Game();
 
+    // Builds the next part: the data folder locked; the store read; the store's check that saves can
+    // work there (a folder where they cannot is refused before anything is played); the world on the
+    // assets; the boot scene loading. True once all are done. Throws what the one-call
+    // constructor throws, from the part that fails.
+    bool Prepare();
+    bool Ready() const { return m_stage == Stage::Ready; }
+
+    // Once Ready.
     Engine::World& World() { return *m_world; }
     // One frame of the given duration. The boot scene is built in the first frame; when it cannot be
     // (a data error, logged naming file, object and field), the first Step throws std::runtime_error
@@ -41,6 +54,10 @@ public:
     static constexpr const char* BOOT_SCENE = "Boot";
 
 private:
+    enum class Stage { Folder, Store, Check, World, Boot, Ready };
+
+    Options m_options;
+    Stage m_stage = Stage::Folder;
     std::filesystem::path m_dataDir;
     std::optional<Engine::DataDirLock> m_lock;
     std::unique_ptr<Engine::PrefsStore> m_store;

@@ -69,6 +69,18 @@ public:
     void Detach(Engine::World& world) override { Engine::AudioSystem::Of(world).SetSink(nullptr); }
     // The events themselves arrive through the browser's callbacks; each frame follows the page's size.
     void PollEvents(FrameLoop& loop) override { Resize(loop.Input()); }
+    // The canvas at the page's size in device pixels (a new size makes the browser allocate new
+    // buffers: done once at start-up before the game is built, and again only when the page changes).
+    void SizeCanvas() {
+        m_metrics = Metrics();
+        const int w = std::max(1, static_cast<int>(std::lround(m_metrics.cssWidth * m_metrics.pixelRatio)));
+        const int h = std::max(1, static_cast<int>(std::lround(m_metrics.cssHeight * m_metrics.pixelRatio)));
+        if (w != m_width || h != m_height) {
+            m_width = w;
+            m_height = h;
+            emscripten_set_canvas_element_size(CANVAS, w, h);
+        }
+    }
     void Present(Engine::World& world, const FrameInfo&) override {
         m_renderer.Draw(world, m_width, m_height);
         ReportState("frame", static_cast<int>(++m_drawn));
@@ -184,14 +196,8 @@ private:
 
     // The canvas follows the page at the device pixel ratio; the safe area follows the insets.
     void Resize(Engine::InputState& input) {
-        m_metrics = Metrics();
-        const int w = std::max(1, static_cast<int>(std::lround(m_metrics.cssWidth * m_metrics.pixelRatio)));
-        const int h = std::max(1, static_cast<int>(std::lround(m_metrics.cssHeight * m_metrics.pixelRatio)));
-        if (w != m_width || h != m_height) {
-            m_width = w;
-            m_height = h;
-            emscripten_set_canvas_element_size(CANVAS, w, h);
-        }
+        SizeCanvas();
+        const int w = m_width, h = m_height;
         input.SetScreenSize(w, h);
         const double r = m_metrics.pixelRatio;
         const float left = static_cast<float>(m_metrics.insetLeft * r);
@@ -221,27 +227,71 @@ void Fail(const char* what) {
     emscripten_cancel_main_loop();
 }
 
+bool OpenGl();
+
+// The start, one part an animation frame so that the page answers between them (the painted start
+// stays on the screen meanwhile): the WebGL context; the renderer; the canvas's size; then the game, which
+// the frame loop builds one part a frame (Game::Prepare) before its first step.
+Options s_options;
+int s_startPart = 0;
+
+bool StartPart() {
+    switch (s_startPart++) {
+    case 0:
+        if (!OpenGl()) {
+            std::cerr << "vantage: this browser offers no WebGL\n";
+            ReportState("failed", 1);
+            emscripten_cancel_main_loop();
+            return false;
+        }
+        return true;
+    case 1:
+        s_page = new Page(s_options);
+        return true;
+    case 2:
+        s_page->SizeCanvas();
+        return true;
+    default: {
+        s_loop = new FrameLoop(*s_page, s_options, Game::Staged{});
+        EmscriptenVisibilityChangeEvent visibility;
+        if (emscripten_get_visibility_status(&visibility) == EMSCRIPTEN_RESULT_SUCCESS && visibility.hidden)
+            s_loop->SetPaused(true);
+        return true;
+    }
+    }
+}
+
+// The game built and attached: the input may reach it.
+bool Running() {
+    return s_loop != nullptr && s_loop->Ready();
+}
+
 void OnAnimationFrame() {
-    if (!s_loop)
-        return;
     try {
+        if (!s_loop) {
+            StartPart();
+            return;
+        }
+        const bool built = s_loop->Ready();
         if (!s_loop->Frame()) {
             s_loop->Finish();
             emscripten_cancel_main_loop();
         }
+        if (!built && s_loop->Ready())
+            ReportLanguage(UI::Localization::Current());
     } catch (const std::exception& e) {
         Fail(e.what());
     }
 }
 
 EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void*) {
-    if (s_loop)
+    if (Running())
         s_page->Touch(*s_loop, type, *e);
     return EM_TRUE; // no scrolling, zooming or mouse events made up from the touch
 }
 
 EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void*) {
-    if (s_loop)
+    if (Running())
         s_page->Mouse(*s_loop, type, *e);
     return EM_TRUE;
 }
@@ -259,7 +309,7 @@ EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
 
 // A keyboard (a desktop browser, a phone's keyboard): the keys the game reads, to the input layer.
 EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void*) {
-    if (!s_loop)
+    if (!Running())
         return EM_FALSE;
     const std::string key = e->key;
     Engine::Key mapped;
@@ -307,6 +357,9 @@ bool OpenGl() {
     attributes.antialias = Metrics().pixelRatio < 2 ? EM_TRUE : EM_FALSE;
     attributes.majorVersion = 1;
     attributes.preserveDrawingBuffer = EM_FALSE; // the browser may swap buffers: faster on phones
+    // The renderer uses WebGL 1 as it is: no extension is asked for (each one asked costs a round trip
+    // to the GPU at start-up).
+    attributes.enableExtensionsByDefault = EM_FALSE;
     const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = emscripten_webgl_create_context(CANVAS, &attributes);
     if (context <= 0)
         return false;
@@ -321,7 +374,7 @@ bool OpenGl() {
 // Read by the page's tests through window.VantagePage.probe().
 extern "C" EMSCRIPTEN_KEEPALIVE const char* vantage_probe() {
     using namespace Vantage::Web;
-    if (!s_loop)
+    if (!Running())
         return "null";
     try {
         s_probe = s_page->Probe(*s_loop);
@@ -347,11 +400,6 @@ int main() {
         options.dataDir = "/data";
     if (options.assetsDir.empty())
         options.assetsDir = "/assets";
-    if (!Web::OpenGl()) {
-        std::cerr << "vantage: this browser offers no WebGL\n";
-        Web::ReportState("failed", 1);
-        return 0;
-    }
     Web::InstallVibration();
     // The browser's reduced-motion preference is the default of the game's setting; fullscreen where
     // the browser allows it; the screen kept awake while a level is played.
@@ -361,15 +409,7 @@ int main() {
     Engine::Application::SetScreenAwakeHandler(Web::KeepAwake);
     Engine::Application::SetPreferredLanguages(Web::PreferredLanguages());
     UI::Localization::SetLanguageListener([](const std::string& code) { Web::ReportLanguage(code); });
-    try {
-        Web::s_page = new Web::Page(options);
-        Web::s_loop = new FrameLoop(*Web::s_page, options);
-    } catch (const std::exception& e) {
-        std::cerr << "vantage: " << e.what() << "\n";
-        Web::ReportState("failed", 1);
-        return 0;
-    }
-    Web::ReportLanguage(UI::Localization::Current());
+    Web::s_options = options;
     emscripten_set_touchstart_callback(Web::CANVAS, nullptr, EM_FALSE, Web::OnTouch);
     emscripten_set_touchmove_callback(Web::CANVAS, nullptr, EM_FALSE, Web::OnTouch);
     emscripten_set_touchend_callback(Web::CANVAS, nullptr, EM_FALSE, Web::OnTouch);

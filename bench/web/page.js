@@ -7,8 +7,8 @@
 'use strict';
 const fs = require('fs');
 const path = require('path');
-const { execFileSync } = require('child_process');
 const w = require('../../tests/web/browser');
+const lh = require('./lighthouse');
 
 // Frame times from the browser's animation frames while `seconds` of a level are played by touch.
 async function frameTimes(browser, server, query, seconds) {
@@ -58,33 +58,10 @@ async function firstVisitBytes() {
   }
 }
 
-// Lighthouse 11 from build-web/npm, mobile (its default), against the page on a fresh profile. With no
-// GPU on the machine, chromium draws WebGL and composites the page through its software GL in the GPU
-// process; `softwareCompositing` (--disable-gpu) composites on the CPU instead, which reads every WebGL
-// frame back on the page's main thread: long tasks no phone has, counted as blocking time.
+// Lighthouse 11 (bench/web/lighthouse.js): its scores and the metrics behind the performance score.
 async function lighthouse(out, softwareCompositing) {
-  const server = await w.serve();
-  const profile = w.tempProfile('lighthouse');
   const report = path.join(out, softwareCompositing ? 'lighthouse-software-compositing.json' : 'lighthouse.json');
-  try {
-    const flags = ['--headless', '--disable-quic', '--no-first-run', '--disable-background-networking',
-                   '--disable-component-update', '--disable-sync', '--enable-unsafe-swiftshader', '--use-angle=swiftshader',
-                   '--user-data-dir=' + profile].concat(softwareCompositing ? ['--disable-gpu'] : []);
-    if (process.getuid && process.getuid() === 0) flags.push('--no-sandbox');
-    execFileSync(process.execPath, [path.join(w.BUILD, 'npm/node_modules/lighthouse/cli/index.js'), server.url,
-                                    '--quiet', '--output=json', '--output-path=' + report, '--chrome-flags=' + flags.join(' ')],
-                 { env: Object.assign({}, process.env, { CHROME_PATH: w.chromium() }), stdio: ['ignore', 'ignore', 'inherit'],
-                   timeout: 240000 });
-    const r = JSON.parse(fs.readFileSync(report, 'utf8'));
-    const scores = Object.values(r.categories).map((c) => c.id + ' ' + Math.round(c.score * 100)).join(', ');
-    const a = (id) => r.audits[id].displayValue;
-    return `${scores} (first paint ${a('first-contentful-paint')}, largest paint ${a('largest-contentful-paint')}, ` +
-           `total blocking time ${a('total-blocking-time')}, speed index ${a('speed-index')}, layout shift ${a('cumulative-layout-shift')}, ` +
-           `interactive ${a('interactive')}, script boot ${a('bootup-time')})`;
-  } finally {
-    await server.stop();
-    fs.rmSync(profile, { recursive: true, force: true });
-  }
+  return lh.summary(await lh.run(report, softwareCompositing));
 }
 
 (async function () {

@@ -3,6 +3,7 @@
 #include "app/runner/FrameLoop.h"
 #include "app/runner/PointerInput.h"
 #include "engine/input/Input.h"
+#include "engine/platform/Prefs.h"
 #include "engine/platform/Random.h"
 #include "engine/platform/StaticResets.h"
 #include "engine/scene/World.h"
@@ -17,6 +18,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -171,6 +173,75 @@ TEST_F(FrameLoopTest, LosingTheFocusInALevelOpensThePauseScreen) {
         ASSERT_TRUE(loop.Frame());
         EXPECT_GT(loop.World().Time(), time);
     }
+}
+
+// A loop whose game is built part by part (the page's start) builds one part a frame, touching neither
+// the platform nor game time meanwhile, and then runs exactly as the one built at once: the same calls
+// and the same gameplay events for the same seed.
+TEST_F(FrameLoopTest, AGameBuiltPartByPartRunsAsOneBuiltAtOnce) {
+    Options options = RunOptions(1500);
+    options.assetsDir = Game::DefaultAssetsDir().string();
+    options.autoplay = true;
+    options.events = true;
+    options.seed = 7;
+    std::vector<std::string> calls[2];
+    std::string events[2];
+    int parts = 0;
+    for (const bool staged : {false, true}) {
+        SCOPED_TRACE(staged ? "part by part" : "at once");
+        Engine::StaticResets::ResetAll();
+        std::filesystem::remove_all(m_dir / "prefs.sqlite3");
+        RecordingPlatform platform;
+        testing::internal::CaptureStdout();
+        {
+            std::optional<FrameLoop> loop;
+            if (staged) {
+                loop.emplace(platform, options, Game::Staged{});
+                while (!loop->Ready()) {
+                    ASSERT_LT(parts, 10);
+                    ASSERT_TRUE(loop->Frame());
+                    ++parts;
+                    if (!loop->Ready()) {
+                        EXPECT_TRUE(platform.calls.empty());
+                    }
+                }
+            } else {
+                loop.emplace(platform, options);
+            }
+            EXPECT_NEAR(loop->World().Time(), 0, 1e-12);
+            EXPECT_EQ(loop->Run(), 0);
+        }
+        events[staged] = testing::internal::GetCapturedStdout();
+        // Saves are written on a thread of their own: when the platform hears of each depends on it.
+        for (const std::string& call : platform.calls)
+            if (call != "saved")
+                calls[staged].push_back(call);
+    }
+    EXPECT_GT(parts, 1);
+    EXPECT_NE(events[0].find("LevelLoaded"), std::string::npos) << events[0];
+    EXPECT_EQ(events[0], events[1]);
+    EXPECT_EQ(calls[0], calls[1]);
+}
+
+// Built part by part, a data folder where saves cannot work is still refused before anything is
+// built on it or played: the store's part throws naming the store, and the platform was never
+// attached.
+TEST_F(FrameLoopTest, AGameBuiltPartByPartRefusesAStoreThatCannotBeWritten) {
+    std::filesystem::create_directory(m_dir / "prefs.sqlite3-journal");
+    RecordingPlatform platform;
+    FrameLoop loop(platform, RunOptions(10), Game::Staged{});
+    bool refused = false;
+    for (int part = 0; part < 10 && !refused && !loop.Ready(); ++part) {
+        try {
+            EXPECT_TRUE(loop.Frame());
+        } catch (const Engine::PrefsStoreError& e) {
+            refused = true;
+            EXPECT_NE(std::string(e.what()).find("cannot be written"), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_TRUE(refused);
+    EXPECT_FALSE(loop.Ready());
+    EXPECT_TRUE(platform.calls.empty());
 }
 
 // Fingers are touches 1 and up whatever the device's id (SDL's are signed: a negative one once mapped

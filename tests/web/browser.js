@@ -78,11 +78,14 @@ function chromium() {
 }
 
 // Headless chromium on a profile folder of its own, talking to nothing but the page (no sync, updates
-// or background requests); WebGL through its software renderer. `extra` adds flags.
-async function launch(profile, extra) {
-  const args = ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+// or background requests); WebGL through its software renderer. `extra` adds flags. The page is
+// composited on the CPU (--disable-gpu) unless `options.gpu`: then through the software GL in chromium's
+// GPU process, as Lighthouse's browser does.
+async function launch(profile, extra, options) {
+  const gpu = !!(options && options.gpu);
+  const args = (gpu ? [] : ['--disable-gpu']).concat(['--disable-quic', '--no-first-run', '--disable-background-networking',
                 '--disable-component-update', '--disable-sync', '--autoplay-policy=no-user-gesture-required',
-                '--enable-unsafe-swiftshader', '--use-angle=swiftshader', '--ignore-gpu-blocklist'].concat(extra || []);
+                '--enable-unsafe-swiftshader', '--use-angle=swiftshader', '--ignore-gpu-blocklist']).concat(extra || []);
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox'); // chromium refuses root otherwise
   return puppeteer.launch({ executablePath: chromium(), headless: true, userDataDir: profile, args: args,
                             defaultViewport: null });

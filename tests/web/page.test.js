@@ -1,7 +1,8 @@
 // The game's page in headless chromium as a phone (390 x 844 CSS pixels at 3 device pixels each, touch):
-// it starts and shows "Level 1" (read from a screenshot's pixels), a tap starts the level, the bot plays
-// three levels in the page, the level reached survives closing the browser, the second visit works with
-// the server gone and the network off, and the console shows no error on the way.
+// it paints its start before it asks for the game's files, starts and shows "Level 1" (read from a
+// screenshot's pixels), a tap starts the level, the bot plays three levels in the page, the level
+// reached survives closing the browser, the second visit works with the server gone and the network
+// off, and the console shows no error on the way.
 'use strict';
 const fs = require('fs');
 const w = require('./browser');
@@ -21,6 +22,18 @@ const w = require('./browser');
                                             document.getElementById('canvas').height]);
     t.check(size[0] === 780 && size[1] === 1688, 'the canvas draws at 2 pixels per CSS pixel on a phone of 3',
             size.join(' x '));
+    // The painted start is on the screen before the game's files are asked for: its first contentful
+    // paint comes before the packed assets' and the game script's requests (the WebAssembly is asked
+    // for by a worker made at the same moment, in the worker's own timeline).
+    const order = await page.evaluate(function () {
+      const paint = performance.getEntriesByName('first-contentful-paint')[0];
+      return { paint: paint ? paint.startTime : null,
+               asked: performance.getEntriesByType('resource').filter((e) => /vantage-web\.(js|data)$/.test(e.name))
+                 .map((e) => ({ file: e.name.replace(/^.*\//, ''), at: e.startTime })) };
+    });
+    t.check(order.paint !== null && ['vantage-web.js', 'vantage-web.data'].every((f) => order.asked.some((e) => e.file === f)) &&
+            order.asked.every((e) => e.at >= order.paint),
+            'the page paints its start before it asks for the game\'s files', JSON.stringify(order));
     // A phone with a notch and a home bar: the game's safe area leaves out the page's insets.
     const cdp = await page.createCDPSession();
     const insets = await cdp.send('Emulation.setSafeAreaInsetsOverride', { insets: { top: 47, bottom: 34 } })

@@ -274,6 +274,137 @@
     setStatus: function () {},
   };
 
+  // ---- Loading: the painted start first, then the game's three files at once ----
+  // The page is drawn (the start screen's colours and title) before anything large is asked for. Then
+  // the WebAssembly is compiled while it downloads, on a worker (the page's thread stays free), the
+  // packed assets arrive beside it, and the game's script runs once they are there. The worker also
+  // makes the first WebGL context of the page's process, which waits for the GPU to start (half a
+  // second and more on a cold browser): the game's own context, made after it, comes at once.
+  const FILES = { wasm: 'vantage-web.wasm', data: 'vantage-web.data', script: 'vantage-web.js' };
+  const WORKER = [
+    "'use strict';",
+    'self.onmessage = function (event) {',
+    '  const url = event.data;',
+    '  fetch(url, { credentials: "same-origin" }).then(function (response) {',
+    '    if (!response.ok) throw new Error(url + ": " + response.status + " " + response.statusText);',
+    '    const type = response.headers.get("Content-Type") || "";',
+    // Compiled as it downloads where the server names the type (browsers insist on it), else at the end.
+    '    return WebAssembly.compileStreaming && /^application\\/wasm\\b/i.test(type)',
+    '      ? WebAssembly.compileStreaming(response)',
+    '      : response.arrayBuffer().then(function (bytes) { return WebAssembly.compile(bytes); });',
+    '  }).then(function (module) { postMessage({ module: module }); },',
+    '          function (error) { postMessage({ error: String(error) }); }).then(done);',
+    '  setTimeout(function () {',
+    '    try {',
+    '      const gl = typeof OffscreenCanvas === "function" && new OffscreenCanvas(1, 1).getContext("webgl");',
+    '      const lose = gl && gl.getExtension("WEBGL_lose_context");',
+    '      if (lose) lose.loseContext();',
+    '    } catch (e) { /* no WebGL here: the page finds out itself */ }',
+    '    postMessage({ gpu: true });',
+    '    done();',
+    '  }, 0);',
+    '};',
+    // Both told: the worker ends itself (the page waits for nothing).
+    'let left = 2;',
+    'function done() { if (--left === 0) self.close(); }',
+  ].join('\n');
+  function mark(name) { if (window.performance && performance.mark) performance.mark('vantage:' + name); }
+  function load() {
+    mark('load');
+    const here = function (name) { return new URL(name, window.location.href).href; };
+    // The compiled module (from the worker, else compiled here) and the warm GPU: each a promise.
+    let compiled, warm;
+    try {
+      const worker = new Worker(URL.createObjectURL(new Blob([WORKER], { type: 'text/javascript' })));
+      let gotModule, failedModule, gotGpu;
+      compiled = new Promise(function (resolve, reject) { gotModule = resolve; failedModule = reject; });
+      warm = new Promise(function (resolve) { gotGpu = resolve; });
+      worker.onmessage = function (event) {
+        if (event.data.gpu) { mark('gpu'); gotGpu(); }
+        if (event.data.module) { mark('compiled'); gotModule(event.data.module); }
+        if (event.data.error) failedModule(new Error(event.data.error));
+      };
+      worker.onerror = function (event) {
+        event.preventDefault();
+        failedModule(new Error('the loading worker failed (' + (event.message || 'no message') + ')'));
+        gotGpu();
+      };
+      worker.postMessage(here(FILES.wasm));
+    } catch (e) {
+      compiled = null; // no workers from here: emscripten compiles it itself
+      warm = Promise.resolve();
+    }
+    if (compiled) {
+      Module.instantiateWasm = function (imports, receive) {
+        compiled.then(function (module) {
+          return WebAssembly.instantiate(module, imports).then(function (instance) { receive(instance, module); });
+        }).catch(function (error) {
+          // Compiled here instead (the worker's copy came from the same download: nothing is fetched twice
+          // unless the download itself failed).
+          console.warn('vantage: ' + error.message + '; compiling the game on the page');
+          WebAssembly.instantiateStreaming(fetch(here(FILES.wasm), { credentials: 'same-origin' }), imports)
+            .then(function (r) { receive(r.instance, r.module); })
+            .catch(function (e) { Module.printErr('vantage: the game cannot be loaded (' + e + ')'); page.reportState('failed', 1); });
+        });
+        return {};
+      };
+    }
+    Module.preRun = Module.preRun || [];
+    Module.preRun.push(function () {
+      Module.addRunDependency('vantage-gpu');
+      warm.then(function () { Module.removeRunDependency('vantage-gpu'); });
+    });
+    // The packed assets, fetched beside the WebAssembly; the script is asked for at once (the browser
+    // keeps it) and run when they are here, so that it finds them and asks for nothing again.
+    let packed = null;
+    Module.getPreloadedPackage = function (name) {
+      const data = name === FILES.data ? packed : null;
+      packed = null;
+      return data;
+    };
+    const hint = document.createElement('link');
+    hint.rel = 'preload';
+    hint.as = 'script';
+    hint.href = FILES.script;
+    document.head.appendChild(hint);
+    const runScript = function () {
+      mark('data');
+      const script = document.createElement('script');
+      script.src = FILES.script;
+      script.async = true;
+      document.body.appendChild(script);
+    };
+    fetch(here(FILES.data), { credentials: 'same-origin' }).then(function (response) {
+      if (!response.ok) throw new Error(response.status + ' ' + response.statusText);
+      return response.arrayBuffer();
+    }).then(function (bytes) { packed = bytes; }, function (error) {
+      console.warn('vantage: the packed assets could not be fetched (' + error + '); the game asks again');
+    }).then(runScript);
+  }
+  // Once the painted start is on the screen (the browser's first contentful paint, which it reports
+  // when the frame is shown), else after its first frame where paints are not reported; a hidden page
+  // (opened in the background) paints nothing until it is shown, so it loads at once.
+  let loading = false;
+  function loadOnce() {
+    if (loading) return;
+    loading = true;
+    load();
+  }
+  const paints = window.PerformanceObserver && PerformanceObserver.supportedEntryTypes &&
+                 PerformanceObserver.supportedEntryTypes.indexOf('paint') >= 0;
+  if (paints && !document.hidden) {
+    new PerformanceObserver(function (list, observer) {
+      if (list.getEntries().some(function (e) { return e.name === 'first-contentful-paint'; })) {
+        observer.disconnect();
+        setTimeout(loadOnce, 0);
+      }
+    }).observe({ type: 'paint', buffered: true });
+    setTimeout(loadOnce, 1000); // whatever happens to the paint's report
+  } else {
+    requestAnimationFrame(function () { setTimeout(loadOnce, 0); });
+    if (document.hidden) loadOnce();
+  }
+
   // ---- Offline and updates: the service worker keeps the game's files ----
   // It is registered once the game runs, when the browser holds every file: the worker takes its copy
   // from there and a first visit downloads nothing twice. A new version of the site installs itself
