@@ -10,30 +10,55 @@ function(vantage_sources out)
   set(${out} ${all} PARENT_SCOPE)
 endfunction()
 
-# vantage_test(NAME LABEL DIR LIBS...): one GoogleTest program from the .cpp files of DIR, registered with
-# CTest under LABEL, linked with LIBS (the layer it tests and the fixtures of tests/support/ it uses) and
-# nothing else. Tests run from the source tree so that fixtures are found by relative path.
+# The test programs' own files (and their fixtures) carry line tables only where the build type has
+# debug information: a failure's stack still names function, file and line, and these files, the
+# heaviest of the build, cost about a third less. The game's libraries keep all of it;
+# -DVANTAGE_TESTS_FULL_DEBUG_INFO=ON gives the tests all of it too, to step through one.
+option(VANTAGE_TESTS_FULL_DEBUG_INFO "Full debug information in the test programs' own files" OFF)
+function(vantage_test_debug_info target)
+  if(NOT VANTAGE_TESTS_FULL_DEBUG_INFO)
+    target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Debug>:-g1>)
+  endif()
+endfunction()
+
+# vantage_test(NAME LABEL DIR [OWN_PCH] LIBS...): one GoogleTest program from the .cpp files of DIR,
+# registered with CTest under LABEL, linked with LIBS (the layer it tests and the fixtures of tests/support/
+# it uses) and nothing else. Tests run from the source tree so that fixtures are found by relative path.
+# OWN_PCH: the program's flags differ from the other tests' (cmake/Pch.cmake).
 function(vantage_test name label dir)
+  cmake_parse_arguments(PARSE_ARGV 3 T "OWN_PCH" "" "")
   file(GLOB srcs CONFIGURE_DEPENDS "${dir}/*.cpp")
   if(NOT srcs)
     return()
   endif()
   add_executable(${name} ${srcs})
-  target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${T_UNPARSED_ARGUMENTS} GTest::gtest GTest::gmock GTest::gtest_main)
+  vantage_test_debug_info(${name})
+  if(T_OWN_PCH)
+    vantage_pch(${name} tests OWN)
+  else()
+    vantage_pch(${name} tests)
+  endif()
   target_compile_definitions(${name} PRIVATE VANTAGE_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
                                              VANTAGE_BINARY_DIR="${PROJECT_BINARY_DIR}")
   gtest_discover_tests(${name} WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
                        PROPERTIES LABELS ${label} DISCOVERY_TIMEOUT 60)
 endfunction()
 
-# vantage_layer(TARGET FOLDERS folder... LINKS dep...): one layer of the stack as its own static library,
-# from the .cpp files under the folders, linking only the layers below it (the LINKS), with its link check.
+# vantage_layer(TARGET [OWN_PCH] FOLDERS folder... LINKS dep...): one layer of the stack as its own static
+# library, from the .cpp files under the folders, linking only the layers below it (the LINKS), with its
+# link check. OWN_PCH: the layer's flags differ from the others' (cmake/Pch.cmake).
 function(vantage_layer target)
-  cmake_parse_arguments(PARSE_ARGV 1 L "" "" "FOLDERS;LINKS")
+  cmake_parse_arguments(PARSE_ARGV 1 L "OWN_PCH" "" "FOLDERS;LINKS")
   vantage_sources(sources ${L_FOLDERS})
   add_library(${target} STATIC ${sources})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC ${L_LINKS})
+  if(L_OWN_PCH)
+    vantage_pch(${target} library OWN)
+  else()
+    vantage_pch(${target} library)
+  endif()
   vantage_link_check(${target})
 endfunction()
 
