@@ -42,10 +42,14 @@ if(VANTAGE_PCH)
     target_link_libraries(vantage_pch_tests PRIVATE GTest::gtest GTest::gmock)
     vantage_test_debug_info(vantage_pch_tests)
     target_precompile_headers(vantage_pch_tests PRIVATE ${VANTAGE_PCH_TESTS})
+    # The benchmarks' files carry the tests' lighter debug information (cmake/Vantage.cmake).
+    add_library(vantage_pch_benchmarks OBJECT "${pch_main}")
+    vantage_test_debug_info(vantage_pch_benchmarks)
+    target_precompile_headers(vantage_pch_benchmarks PRIVATE ${VANTAGE_PCH_LIBRARY})
   endif()
 endif()
 
-# vantage_pch(TARGET library|tests [OWN]): TARGET's files are compiled with the shared precompiled
+# vantage_pch(TARGET library|tests|benchmarks [OWN]): TARGET's files are compiled with the shared precompiled
 # header, or with OWN, with a copy of their own: for a target that defines what changes the standard
 # headers (SDL's flags define _REENTRANT), which the shared one cannot serve.
 function(vantage_pch target kind)
@@ -53,8 +57,11 @@ function(vantage_pch target kind)
     return()
   endif()
   if("${ARGN}" STREQUAL "OWN")
-    string(TOUPPER "${kind}" list)
-    target_precompile_headers(${target} PRIVATE ${VANTAGE_PCH_${list}})
+    set(headers ${VANTAGE_PCH_LIBRARY})
+    if(kind STREQUAL "tests")
+      set(headers ${VANTAGE_PCH_TESTS})
+    endif()
+    target_precompile_headers(${target} PRIVATE ${headers})
   else()
     target_precompile_headers(${target} REUSE_FROM vantage_pch_${kind})
   endif()

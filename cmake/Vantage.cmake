@@ -10,13 +10,18 @@ function(vantage_sources out)
   set(${out} ${all} PARENT_SCOPE)
 endfunction()
 
-# The test programs' own files (and their fixtures) carry line tables only where the build type has
-# debug information: a failure's stack still names function, file and line, and these files, the
-# heaviest of the build, cost about a third less. The game's libraries keep all of it;
-# -DVANTAGE_TESTS_FULL_DEBUG_INFO=ON gives the tests all of it too, to step through one.
-option(VANTAGE_TESTS_FULL_DEBUG_INFO "Full debug information in the test programs' own files" OFF)
+# Debug information that costs less to make, in the build types that have it: the test and benchmark
+# programs' own files (and the tests' fixtures) carry line tables only (a failure's stack still names
+# function, file and line), and g++ leaves out its tracking of variables' values across optimised code
+# (-fno-var-tracking-assignments: every type, function, line and local is still described; more of the
+# locals show as "optimized out" in a debugger). Together they spare about a third of a clean build.
+# -DVANTAGE_FULL_DEBUG_INFO=ON keeps all of it, to step through optimised code or a test.
+option(VANTAGE_FULL_DEBUG_INFO "Full debug information everywhere (a slower build)" OFF)
+if(NOT VANTAGE_FULL_DEBUG_INFO AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_compile_options($<$<CONFIG:RelWithDebInfo>:-fno-var-tracking-assignments>)
+endif()
 function(vantage_test_debug_info target)
-  if(NOT VANTAGE_TESTS_FULL_DEBUG_INFO)
+  if(NOT VANTAGE_FULL_DEBUG_INFO)
     target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Debug>:-g1>)
   endif()
 endfunction()
