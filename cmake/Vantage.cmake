@@ -10,19 +10,26 @@ function(vantage_sources out)
   set(${out} ${all} PARENT_SCOPE)
 endfunction()
 
-# Debug information that costs less to make, in the build types that have it: the test and benchmark
-# programs' own files (and the tests' fixtures) carry line tables only (a failure's stack still names
-# function, file and line), and g++ leaves out its tracking of variables' values across optimised code
-# (-fno-var-tracking-assignments: every type, function, line and local is still described; more of the
-# locals show as "optimized out" in a debugger). Together they spare about a third of a clean build.
-# -DVANTAGE_FULL_DEBUG_INFO=ON keeps all of it, to step through optimised code or a test.
-option(VANTAGE_FULL_DEBUG_INFO "Full debug information everywhere (a slower build)" OFF)
+# Lighter code generation where it costs the most, in the default build type (RelWithDebInfo): the
+# test and benchmark programs' own files (and the tests' fixtures) carry line tables only (a failure's
+# stack still names function, file and line); the tests' files are optimised with -O1 (the code they
+# test, in the libraries, keeps the build type's -O2: the tests' own code is checks and set-up, and its
+# optimisation cost most of the build); and g++ leaves out its tracking of variables' values across
+# optimised code (-fno-var-tracking-assignments: every type, function, line and local is still
+# described; more of the locals show as "optimized out" in a debugger). -DVANTAGE_FULL_DEBUG_INFO=ON
+# keeps all of it, to step through optimised code or a test.
+option(VANTAGE_FULL_DEBUG_INFO "Full debug information and the build type's optimisation everywhere" OFF)
 if(NOT VANTAGE_FULL_DEBUG_INFO AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   add_compile_options($<$<CONFIG:RelWithDebInfo>:-fno-var-tracking-assignments>)
 endif()
-function(vantage_test_debug_info target)
+# vantage_lighter_build(TARGET [TESTS]): TARGET's own files get the lighter debug information, and with
+# TESTS the tests' optimisation level.
+function(vantage_lighter_build target)
   if(NOT VANTAGE_FULL_DEBUG_INFO)
-    target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Debug>:-g1>)
+    target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-g1>)
+    if("${ARGN}" STREQUAL "TESTS")
+      target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1>)
+    endif()
   endif()
 endfunction()
 
@@ -38,7 +45,7 @@ function(vantage_test name label dir)
   endif()
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${T_UNPARSED_ARGUMENTS} GTest::gtest GTest::gmock GTest::gtest_main)
-  vantage_test_debug_info(${name})
+  vantage_lighter_build(${name} TESTS)
   if(T_OWN_PCH)
     vantage_pch(${name} tests OWN)
   else()
