@@ -25,6 +25,14 @@ set(VANTAGE_BENCH OFF)
 set(VANTAGE_WASM_FEATURES -fwasm-exceptions -mbulk-memory -mnontrapping-fptoint -msign-ext -msimd128)
 add_compile_options(${VANTAGE_WASM_FEATURES})
 add_link_options(${VANTAGE_WASM_FEATURES})
+# The whole program is optimised at link time (with -O3 from scripts/web.sh), so the engine's small
+# accessors and the frame's loops inline across files: the browser's WebAssembly compilers inline almost
+# nothing of their own, so a call left here stays a call. libc++'s strings and streams are instantiated
+# in our own code rather than called in emscripten's prebuilt library, which is built for size (each
+# character appended or compared was a call there).
+add_compile_options(-flto)
+add_link_options(-flto)
+add_compile_definitions(_LIBCPP_DISABLE_EXTERN_TEMPLATE)
 # emscripten's libc++ 13 has the coroutine library only under std::experimental, which clang 14 still
 # takes with a deprecation note (engine/routine/Routine.h picks it when <coroutine> is missing).
 add_compile_options(-Wno-deprecated-experimental-coroutine)

@@ -3,7 +3,8 @@
 # into build-web/shots/, and the figures of the web build in one run: what a first visit downloads
 # (the site's files, and the bytes on the wire), the page's frame times at 390 x 844 and 3 device
 # pixels per CSS pixel under chromium's software renderer, Lighthouse 11's scores, and thirty levels of
-# the headless runner under node against the native runner. All of it also goes to build-web/figures.txt.
+# the headless runner under node against the native runner, phase by phase. All of it also goes to
+# build-web/figures.txt.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 WEB_DIR="${VANTAGE_WEB_BUILD_DIR:-build-web}"
@@ -35,4 +36,6 @@ bash scripts/web-npm.sh
       printf "--levels 30 headless, round %d: native %.2f s, node (WebAssembly) %.2f s, node / native %.2f, %s\n", r, b - a, c - b, (c - b) / (b - a), s }'
   done
   printf '%s\n' "${ratios[@]}" | sort -n | awk '{ v[NR] = $1 } END { printf "node / native, median of three interleaved rounds: %.2f\n", v[2] }'
+  # Where node's time goes against native's: node's start, the compilation, the game's start, the levels.
+  node bench/web/node-phases.js "$NATIVE_DIR" "$WEB_DIR" 3
 } | tee "$WEB_DIR/figures.txt"

@@ -11,6 +11,6 @@ export NODE_PATH=/usr/share/nodejs # emscripten's JavaScript helpers
 bash scripts/web-deps.sh
 DEPS="$(cd "$BUILD_DIR/deps" && pwd)"
 emcmake cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVANTAGE_WEB_DEPS="$DEPS" \
-  -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" "$@" >/dev/null
+  -DCMAKE_CXX_FLAGS_RELEASE="-O3 -DNDEBUG" "$@" >/dev/null
 cmake --build "$BUILD_DIR" -j "${VANTAGE_JOBS:-4}" --target vantage vantage-web
 node app/web/make-site.js "$BUILD_DIR"

@@ -61,4 +61,19 @@ if ! cmp -s "$tmp/native.after-web" "$tmp/web.after-native" || ! grep -q '"level
 else
   echo "ok: each build plays on from the other's folder at level 31, the same events"
 fi
+# Progress reaches the disk as the native build's does: the store's syncs are made, not skipped.
+printf '%s\n' "const fs = require('fs');" "let syncs = 0;" \
+  "for (const name of ['fsyncSync', 'fdatasyncSync']) {" \
+  "  const made = fs[name];" \
+  "  fs[name] = function (...args) { syncs++; return made.apply(this, args); };" "}" \
+  "process.on('exit', () => fs.writeFileSync(process.env.VANTAGE_SYNCS, String(syncs)));" >"$tmp/count-syncs.js"
+VANTAGE_SYNCS="$tmp/syncs" node --no-experimental-fetch -r "$tmp/count-syncs.js" "$WEB" --headless --autoplay \
+  --levels 1 --data-dir "$tmp/synced" >/dev/null
+syncs="$(cat "$tmp/syncs")"
+if [ "$syncs" -lt 1 ]; then
+  echo "FAIL: the WebAssembly runner completed a level without syncing its store to the disk" >&2
+  fail=1
+else
+  echo "ok: the WebAssembly runner syncs its store to the disk ($syncs syncs in one level)"
+fi
 exit "$fail"
