@@ -10,30 +10,67 @@ function(vantage_sources out)
   set(${out} ${all} PARENT_SCOPE)
 endfunction()
 
-# vantage_test(NAME LABEL DIR LIBS...): one GoogleTest program from the .cpp files of DIR, registered with
-# CTest under LABEL, linked with LIBS (the layer it tests and the fixtures of tests/support/ it uses) and
-# nothing else. Tests run from the source tree so that fixtures are found by relative path.
+# Lighter code generation where it costs the most, in the default build type (RelWithDebInfo): the
+# test and benchmark programs' own files (and the tests' fixtures) carry line tables only (a failure's
+# stack still names function, file and line); the tests' files are optimised with -O1 (the code they
+# test, in the libraries, keeps the build type's -O2: the tests' own code is checks and set-up, and its
+# optimisation cost most of the build); and g++ leaves out its tracking of variables' values across
+# optimised code (-fno-var-tracking-assignments: every type, function, line and local is still
+# described; more of the locals show as "optimized out" in a debugger). -DVANTAGE_FULL_DEBUG_INFO=ON
+# keeps all of it, to step through optimised code or a test.
+option(VANTAGE_FULL_DEBUG_INFO "Full debug information and the build type's optimisation everywhere" OFF)
+if(NOT VANTAGE_FULL_DEBUG_INFO AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_compile_options($<$<CONFIG:RelWithDebInfo>:-fno-var-tracking-assignments>)
+endif()
+# vantage_lighter_build(TARGET [TESTS]): TARGET's own files get the lighter debug information, and with
+# TESTS the tests' optimisation level.
+function(vantage_lighter_build target)
+  if(NOT VANTAGE_FULL_DEBUG_INFO)
+    target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-g1>)
+    if("${ARGN}" STREQUAL "TESTS")
+      target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1>)
+    endif()
+  endif()
+endfunction()
+
+# vantage_test(NAME LABEL DIR [OWN_PCH] LIBS...): one GoogleTest program from the .cpp files of DIR,
+# registered with CTest under LABEL, linked with LIBS (the layer it tests and the fixtures of tests/support/
+# it uses) and nothing else. Tests run from the source tree so that fixtures are found by relative path.
+# OWN_PCH: the program's flags differ from the other tests' (cmake/Pch.cmake).
 function(vantage_test name label dir)
+  cmake_parse_arguments(PARSE_ARGV 3 T "OWN_PCH" "" "")
   file(GLOB srcs CONFIGURE_DEPENDS "${dir}/*.cpp")
   if(NOT srcs)
     return()
   endif()
   add_executable(${name} ${srcs})
-  target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${T_UNPARSED_ARGUMENTS} GTest::gtest GTest::gmock GTest::gtest_main)
+  vantage_lighter_build(${name} TESTS)
+  if(T_OWN_PCH)
+    vantage_pch(${name} tests OWN)
+  else()
+    vantage_pch(${name} tests)
+  endif()
   target_compile_definitions(${name} PRIVATE VANTAGE_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
                                              VANTAGE_BINARY_DIR="${PROJECT_BINARY_DIR}")
   gtest_discover_tests(${name} WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
                        PROPERTIES LABELS ${label} DISCOVERY_TIMEOUT 60)
 endfunction()
 
-# vantage_layer(TARGET FOLDERS folder... LINKS dep...): one layer of the stack as its own static library,
-# from the .cpp files under the folders, linking only the layers below it (the LINKS), with its link check.
+# vantage_layer(TARGET [OWN_PCH] FOLDERS folder... LINKS dep...): one layer of the stack as its own static
+# library, from the .cpp files under the folders, linking only the layers below it (the LINKS), with its
+# link check. OWN_PCH: the layer's flags differ from the others' (cmake/Pch.cmake).
 function(vantage_layer target)
-  cmake_parse_arguments(PARSE_ARGV 1 L "" "" "FOLDERS;LINKS")
+  cmake_parse_arguments(PARSE_ARGV 1 L "OWN_PCH" "" "FOLDERS;LINKS")
   vantage_sources(sources ${L_FOLDERS})
   add_library(${target} STATIC ${sources})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC ${L_LINKS})
+  if(L_OWN_PCH)
+    vantage_pch(${target} library OWN)
+  else()
+    vantage_pch(${target} library)
+  endif()
   vantage_link_check(${target})
 endfunction()
 
