@@ -6,6 +6,7 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake ninja-build pkg-config git
+  lld                 # the linker the build takes when it is there: links in a fraction of the time
   zlib1g-dev          # gzip of saved bucket records
   libsqlite3-dev      # the preference store's database
   nlohmann-json3-dev  # scene, template and asset files
