@@ -16,8 +16,11 @@ DEPS="$(cd "$BUILD_DIR/deps" && pwd)"
 launcher=()
 if [ -n "${VANTAGE_WEB_CCACHE:-}" ]; then
   mkdir -p "$VANTAGE_WEB_CCACHE"
-  export CCACHE_DIR
+  export CCACHE_DIR CCACHE_CONFIGPATH
   CCACHE_DIR="$(cd "$VANTAGE_WEB_CCACHE" && pwd)"
+  # ccache's own defaults, not the machine's settings: no sloppiness may hand back an object built
+  # from other bytes (a time macro, a changed header).
+  CCACHE_CONFIGPATH="$CCACHE_DIR/ccache.conf"
   launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
 emcmake cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVANTAGE_WEB_DEPS="$DEPS" \
