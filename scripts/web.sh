@@ -16,11 +16,14 @@ DEPS="$(cd "$BUILD_DIR/deps" && pwd)"
 launcher=()
 if [ -n "${VANTAGE_WEB_CCACHE:-}" ]; then
   mkdir -p "$VANTAGE_WEB_CCACHE"
-  export CCACHE_DIR CCACHE_CONFIGPATH
+  export CCACHE_DIR CCACHE_CONFIGPATH CCACHE_BASEDIR
   CCACHE_DIR="$(cd "$VANTAGE_WEB_CCACHE" && pwd)"
   # ccache's own defaults, not the machine's settings: no sloppiness may hand back an object built
   # from other bytes (a time macro, a changed header).
   CCACHE_CONFIGPATH="$CCACHE_DIR/ccache.conf"
+  # Paths inside the source tree are compared relative to the build folder, so that two build folders
+  # side by side in it (each with its deps/) make the same compiler calls.
+  CCACHE_BASEDIR="$PWD"
   launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
 emcmake cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVANTAGE_WEB_DEPS="$DEPS" \

@@ -11,7 +11,8 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 WEB="${1:-build-web}"
 [ -f "$WEB/site/index.html" ] || { echo "web repro test: no site in $WEB (run bash scripts/web.sh first)" >&2; exit 1; }
-again="$(mktemp -d "${TMPDIR:-/tmp}/vantage-web-again.XXXXXX")"
+# Beside the first build, so that a compiler cache (below) sees the same paths relative to each.
+again="$(mktemp -d "${WEB%/}-again.XXXXXX")"
 trap 'rm -rf "$again"' EXIT
 mkdir -p "$again/deps"
 # The same libraries (compiled once per machine), by copy: the second build owns its folder.
