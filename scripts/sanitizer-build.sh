@@ -24,16 +24,18 @@ mkdir -p "$BUILD_DIR/deps"
 deps="$(cd "$BUILD_DIR/deps" && pwd)"
 if [ ! -f "$deps/lib/libz.a" ]; then
   enable_source_lines
-  build_zlib "$deps" clang-14 llvm-ar-14 -O2 -gline-tables-only -fsanitize=fuzzer-no-link,address,undefined \
+  build_zlib "$deps" clang-14 llvm-ar-14 -O1 -gline-tables-only -fsanitize=fuzzer-no-link,address,undefined \
     -fno-sanitize=function -fno-sanitize-recover=undefined -fno-omit-frame-pointer
 fi
-if ! grep -qs "^VANTAGE_FUZZ_ZLIB:PATH=$deps\$" "$BUILD_DIR/CMakeCache.txt"; then
+# -O1: the sanitizers' usual level, quicker to compile than -O2 and still far quicker to run than -O0.
+FLAGS="-O1 -gline-tables-only -DNDEBUG"
+if ! grep -qs "^VANTAGE_FUZZ_ZLIB:PATH=$deps\$" "$BUILD_DIR/CMakeCache.txt" ||
+   ! grep -qsxF "CMAKE_CXX_FLAGS_RELWITHDEBINFO:STRING=$FLAGS" "$BUILD_DIR/CMakeCache.txt"; then
   # Tests are listed when ctest runs rather than right after each link, so that a slow sanitized
   # listing cannot break the build. The debug information is line tables only: a report's stack
   # still names function, file and line, and the build costs about a third less than with all of it.
   CC=clang-14 CXX=clang++-14 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -gline-tables-only -DNDEBUG" \
-    -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -gline-tables-only -DNDEBUG" \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$FLAGS" -DCMAKE_C_FLAGS_RELWITHDEBINFO="$FLAGS" \
     -DVANTAGE_SANITIZE=ON -DVANTAGE_FUZZ=ON -DVANTAGE_BENCH=OFF -DVANTAGE_DESKTOP=OFF \
     -DCMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE=PRE_TEST -DVANTAGE_FUZZ_ZLIB="$deps"
 fi

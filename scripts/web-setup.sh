@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # What the web build and its tests need besides scripts/setup.sh: Debian's emscripten, the source lines
 # for `apt-get source` (the main suite: the security suite's source pool is not served), dpkg-dev and tcl
-# to unpack and amalgamate SQLite, and chromium for the browser tests. Skips what is there.
+# to unpack and amalgamate SQLite, chromium for the browser tests, and ccache (a second build of the same
+# sources can take the first one's objects, see scripts/web.sh). Skips what is there.
 set -euo pipefail
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then
@@ -13,7 +14,7 @@ updated=0
 # shellcheck source=scripts/deb-source.sh
 . "$(dirname "$0")/deb-source.sh"
 enable_source_lines
-PACKAGES=(emscripten dpkg-dev tcl build-essential chromium nodejs npm)
+PACKAGES=(emscripten dpkg-dev tcl build-essential chromium nodejs npm ccache)
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

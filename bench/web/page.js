@@ -90,12 +90,11 @@ async function lighthouse(out, softwareCompositing) {
     await page.close();
     console.log(`screenshots: ${['start.png', 'mid-level.png', 'level-complete.png'].map((f) => path.join(out, f)).join(' ')}`);
 
-    // The same level played by touch at the default ratio and at the phone's full one, twice each,
-    // interleaved: only the comparison in one run means anything on a shared machine.
+    // The same level played by touch at the default ratio and at the phone's full one, one after the
+    // other: only the comparison in one run means anything on a shared machine.
     const rounds = [];
-    for (let i = 0; i < 2; ++i)
-      for (const [name, query] of [['default (at most 2)', ''], ['full (3)', '?dpr=3']])
-        rounds.push(Object.assign({ name: name }, await frameTimes(browser, server, query, 12)));
+    for (const [name, query] of [['default (at most 2)', ''], ['full (3)', '?dpr=3']])
+      rounds.push(Object.assign({ name: name }, await frameTimes(browser, server, query, 12)));
     for (const r of rounds)
       console.log(`page frames at 390 x 844 x 3, software renderer, played by touch, pixel ratio ${r.name}: canvas ` +
                   `${r.size.join(' x ')}, ${r.fps.toFixed(1)} fps, median ${r.median.toFixed(1)} ms, p95 ${r.p95.toFixed(1)} ms ` +

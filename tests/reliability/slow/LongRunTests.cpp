@@ -1,6 +1,9 @@
 // A long run: the bot plays 1,000 levels in one process, far past the end of the level list, so the
 // list's loop and the clean-up of every level run hundreds of times. From level 100 on, neither the
 // heap nor the world may grow beyond a small bound; under the leak checker the run must end clean.
+// Under AddressSanitizer the run is 300 levels: the list still loops several times over, every level's
+// memory is checked as it is used and freed, and the leak checker sees the end; the release build plays
+// the whole thousand, where growth that takes long to show would show.
 #include "tests/support/GameRun.h"
 
 #include "app/bot/AutoplayBot.h"
@@ -54,7 +57,12 @@ struct Sample {
 TEST(LongRun, AThousandLevelsWithoutGrowth) {
     const TempDir dataDir("longrun");
     const fs::path& dir = dataDir.Path();
-    constexpr int LEVELS = 1000, FIRST = 100;
+#ifdef VANTAGE_ASAN
+    constexpr int LEVELS = 300;
+#else
+    constexpr int LEVELS = 1000;
+#endif
+    constexpr int FIRST = 100;
     constexpr size_t HEAP_BOUND = 1 << 20; // growth allowed from level FIRST to the end
     Engine::StaticResets::ResetAll();
     std::vector<Sample> samples;
