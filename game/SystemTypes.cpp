@@ -15,19 +15,24 @@
 
 namespace Vantage {
 
+namespace {
+
+constexpr void (*PARTS[])() = {
+    Engine::RegisterEngineTypes, Engine::RegisterAudioTypes, RegisterGameTypes,
+    RegisterLevelTypes,          RegisterPuzzleTypes,        RegisterUiTypes,
+    RegisterCoreTypes,           RegisterAudioTypes,         RegisterGameplayTypes,
+    RegisterWidgetTypes,         RegisterAdapterTypes,       RegisterStartupTypes,
+};
+
+} // namespace
+
+std::span<void (*const)()> SystemTypeParts() {
+    return PARTS;
+}
+
 void RegisterSystemTypes() {
-    Engine::RegisterEngineTypes();
-    Engine::RegisterAudioTypes();
-    RegisterGameTypes();
-    RegisterLevelTypes();
-    RegisterPuzzleTypes();
-    RegisterUiTypes();
-    RegisterCoreTypes();
-    RegisterAudioTypes();
-    RegisterGameplayTypes();
-    RegisterWidgetTypes();
-    RegisterAdapterTypes();
-    RegisterStartupTypes();
+    for (void (*part)() : PARTS)
+        part();
 }
 
 } // namespace Vantage

@@ -54,8 +54,15 @@ Game::Game(const Options& options, Staged) : m_options(options) {}
 
 bool Game::Prepare() {
     switch (m_stage) {
+    case Stage::Types: {
+        const std::span<void (*const)()> parts = SystemTypeParts();
+        if (m_typePart < parts.size())
+            parts[m_typePart++]();
+        if (m_typePart == parts.size())
+            m_stage = Stage::Folder;
+        return false;
+    }
     case Stage::Folder:
-        RegisterSystemTypes();
         m_dataDir = Engine::ResolveDataDir(m_options.dataDir);
         // Before anything in the folder is read, moved or written.
         m_lock.emplace(m_dataDir);
@@ -70,10 +77,15 @@ bool Game::Prepare() {
         // Once the lock file has been removed or replaced, another copy may be playing on the folder:
         // its progress is not written over.
         m_store->SetSaveGuard([this] { return m_lock->Lost(); });
+        m_stage = Stage::Open;
+        return false;
+    case Stage::Open:
+        // A folder where saves cannot work is refused before anything is played: the database opened
+        // for writing here, one write transaction committed in the next part.
+        m_store->OpenForWrite();
         m_stage = Stage::Check;
         return false;
     case Stage::Check:
-        // A folder where saves cannot work is refused before anything is played.
         m_store->CheckWritable();
         Engine::Prefs::Install(m_store.get());
         if (m_options.startLevel)

@@ -8,6 +8,7 @@
 #include "engine/platform/Prefs.h"
 #include "engine/scene/World.h"
 
+#include <cstddef>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -25,7 +26,8 @@ public:
     Game(const Options& options, Staged);
     ~Game();
 
-    // Builds the next part: the data folder locked; the store read; the store's check that saves can
+    // Builds the next part: the engine's and the game's types registered, a library a part; the data
+    // folder locked; the store read; the store's check that saves can
     // work there (a folder where they cannot is refused before anything is played); the world on the
     // assets; the boot scene loading. True once all are done. Throws what the one-call
     // constructor throws, from the part that fails.
@@ -54,10 +56,11 @@ public:
     static constexpr const char* BOOT_SCENE = "Boot";
 
 private:
-    enum class Stage { Folder, Store, Check, World, Boot, Ready };
+    enum class Stage { Types, Folder, Store, Open, Check, World, Boot, Ready };
 
     Options m_options;
-    Stage m_stage = Stage::Folder;
+    Stage m_stage = Stage::Types;
+    size_t m_typePart = 0; // the next of SystemTypeParts
     std::filesystem::path m_dataDir;
     std::optional<Engine::DataDirLock> m_lock;
     std::unique_ptr<Engine::PrefsStore> m_store;

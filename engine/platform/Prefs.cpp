@@ -631,7 +631,7 @@ void PrefsStore::SaveInBackground() {
 #endif
 }
 
-void PrefsStore::CheckWritable() {
+void PrefsStore::OpenForWrite() {
     Settle();
     if (!m_onDisk) {
         return;
@@ -656,12 +656,22 @@ void PrefsStore::CheckWritable() {
                               "; use a data folder with a shorter path)");
     }
     std::string reason;
-    if (!EnsureOpenForWrite(reason) || !BeginLayout(reason) || !Exec(m_db.get(), "COMMIT", reason)) {
-        if (m_db) {
-            Rollback(m_db.get());
-        }
-        m_db.reset();
+    if (!EnsureOpenForWrite(reason)) {
         throw PrefsStoreError(what + reason + ")");
+    }
+}
+
+void PrefsStore::CheckWritable() {
+    OpenForWrite();
+    if (!m_onDisk) {
+        return;
+    }
+    std::string reason;
+    if (!BeginLayout(reason) || !Exec(m_db.get(), "COMMIT", reason)) {
+        Rollback(m_db.get());
+        m_db.reset();
+        throw PrefsStoreError("Preference store '" + m_path.string() + "' cannot be written (" + reason +
+                              ")");
     }
 }
 

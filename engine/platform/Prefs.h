@@ -91,6 +91,10 @@ public:
     // SQLite's limit and one empty write transaction commits (which creates the file and lays it out
     // when there is none). Throws PrefsStoreError with the reason otherwise.
     void CheckWritable();
+    // The first half of CheckWritable, for a front end that builds the game a part at a time: the
+    // path's checks and the database opened for writing, with the same errors. CheckWritable after it
+    // does the rest.
+    void OpenForWrite();
     // True while there are changes that Save has not yet written.
     bool Dirty() const;
     // The database file; empty for an in-memory store.

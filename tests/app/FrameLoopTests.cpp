@@ -198,7 +198,7 @@ TEST_F(FrameLoopTest, AGameBuiltPartByPartRunsAsOneBuiltAtOnce) {
             if (staged) {
                 loop.emplace(platform, options, Game::Staged{});
                 while (!loop->Ready()) {
-                    ASSERT_LT(parts, 10);
+                    ASSERT_LT(parts, 40);
                     ASSERT_TRUE(loop->Frame());
                     ++parts;
                     if (!loop->Ready()) {
@@ -231,7 +231,7 @@ TEST_F(FrameLoopTest, AGameBuiltPartByPartRefusesAStoreThatCannotBeWritten) {
     RecordingPlatform platform;
     FrameLoop loop(platform, RunOptions(10), Game::Staged{});
     bool refused = false;
-    for (int part = 0; part < 10 && !refused && !loop.Ready(); ++part) {
+    for (int part = 0; part < 40 && !refused && !loop.Ready(); ++part) {
         try {
             EXPECT_TRUE(loop.Frame());
         } catch (const Engine::PrefsStoreError& e) {
