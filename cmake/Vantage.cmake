@@ -23,12 +23,13 @@ if(NOT VANTAGE_FULL_DEBUG_INFO AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   add_compile_options($<$<CONFIG:RelWithDebInfo>:-fno-var-tracking-assignments>)
 endif()
 # vantage_lighter_build(TARGET [TESTS]): TARGET's own files get the lighter debug information, and with
-# TESTS the tests' optimisation level.
+# TESTS the tests' optimisation level, in the release build too: a test's own code only calls the
+# libraries it checks, which keep the build type's level.
 function(vantage_lighter_build target)
   if(NOT VANTAGE_FULL_DEBUG_INFO)
     target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-g1>)
     if("${ARGN}" STREQUAL "TESTS")
-      target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1>)
+      target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
     endif()
   endif()
 endfunction()
