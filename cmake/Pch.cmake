@@ -1,15 +1,12 @@
 # Precompiled headers: the standard library headers most files reach and, for the test programs and
 # their fixtures, GoogleTest with its mocks, each compiled once and shared by every target of its kind.
 # They only spare parsing: no file relies on them for an include, and a build with -DVANTAGE_PCH=OFF
-# (the sanitizer build, scripts/sanitizer-build.sh, is one) shows a file that would.
+# shows a file that would.
 # ccache users need "sloppiness = pch_defines,time_macros" (README).
+# clang takes a precompiled header only with the flags it was made with: the fuzz build's libraries
+# carry coverage flags the test programs do not have, so fuzz/CMakeLists.txt gives the libraries' one
+# and every library that shares it (the list VANTAGE_PCH_LIBRARY_USERS) the same flags.
 option(VANTAGE_PCH "Precompile the standard library and GoogleTest headers" ON)
-if(VANTAGE_PCH AND VANTAGE_FUZZ)
-  # The fuzz build compiles the libraries with coverage flags that the test programs do not have, and
-  # clang takes a precompiled header only with the flags it was made with.
-  message(STATUS "VANTAGE_FUZZ: building without precompiled headers")
-  set(VANTAGE_PCH OFF)
-endif()
 
 if(VANTAGE_PCH AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
   # libstdc++'s character copies switch these three off with diagnostic pragmas, which a g++ 12
@@ -42,6 +39,8 @@ if(VANTAGE_PCH)
     target_link_libraries(vantage_pch_tests PRIVATE GTest::gtest GTest::gmock)
     vantage_lighter_build(vantage_pch_tests TESTS)
     target_precompile_headers(vantage_pch_tests PRIVATE ${VANTAGE_PCH_TESTS})
+  endif()
+  if(NOT EMSCRIPTEN AND VANTAGE_BENCH)
     # The benchmarks' files carry the tests' lighter debug information (cmake/Vantage.cmake).
     add_library(vantage_pch_benchmarks OBJECT "${pch_main}")
     vantage_lighter_build(vantage_pch_benchmarks)
@@ -64,5 +63,8 @@ function(vantage_pch target kind)
     target_precompile_headers(${target} PRIVATE ${headers})
   else()
     target_precompile_headers(${target} REUSE_FROM vantage_pch_${kind})
+    if(kind STREQUAL "library")
+      set_property(GLOBAL APPEND PROPERTY VANTAGE_PCH_LIBRARY_USERS ${target})
+    endif()
   endif()
 endfunction()
