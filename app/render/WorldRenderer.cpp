@@ -130,6 +130,14 @@ void WorldRenderer::Collect(Engine::World& world) {
     });
 }
 
+void WorldRenderer::SetNewTextsPerDraw(int limit) {
+    m_text->SetNewPerFrame(limit);
+}
+
+bool WorldRenderer::TextsDeferred() const {
+    return m_text->Deferred() > 0;
+}
+
 void WorldRenderer::Draw(Engine::World& world, int width, int height) {
     if (width <= 0 || height <= 0)
         return;

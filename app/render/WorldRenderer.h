@@ -30,6 +30,10 @@ public:
     explicit WorldRenderer(std::unique_ptr<TextRasterizer> text);
     ~WorldRenderer();
     void Draw(Engine::World& world, int width, int height);
+    // At most this many texts rasterised a Draw (negative: no limit, the default); see TextCache.
+    void SetNewTextsPerDraw(int limit);
+    // The last Draw left texts out for that limit: its picture is not complete.
+    bool TextsDeferred() const;
 
     // What the last Draw did, for benchmarks and tests.
     struct Stats {

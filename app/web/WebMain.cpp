@@ -57,7 +57,10 @@ constexpr const char* CANVAS = "#canvas";
 // once: runs repeat exactly, as in the headless runner.
 class Page final : public Platform {
 public:
-    explicit Page(const Options& options) : m_headless(options.headless), m_renderer(MakeTextRasterizer()) {}
+    explicit Page(const Options& options) : m_headless(options.headless), m_renderer(MakeTextRasterizer()) {
+        if (!m_headless)
+            m_renderer.SetNewTextsPerDraw(FIRST_PICTURE_TEXTS_PER_FRAME);
+    }
 
     Pacing FramePacing() const override { return m_headless ? Pacing{true, 12.0} : Pacing{false, 0}; }
     double Now() const override { return emscripten_get_now() / 1000.0; }
@@ -81,8 +84,26 @@ public:
             emscripten_set_canvas_element_size(CANVAS, w, h);
         }
     }
-    void Present(Engine::World& world, const FrameInfo&) override {
+    void Present(Engine::World& world, const FrameInfo& frame) override {
+        if (frame.last) // no later frame: the picture is made whole now
+            m_renderer.SetNewTextsPerDraw(-1);
+        else if (m_drawn == 0 && !m_pending) {
+            m_pending = true; // from the next animation frame on: this one built the game's first step
+            return;
+        }
+        Draw(world);
+    }
+    // The game's first picture is drawn over as many animation frames as its texts take (a few texts
+    // rasterised a frame); meanwhile the game does not step and the painted start stays on the screen,
+    // which goes only once a frame is complete.
+    bool FirstPicturePending() const { return m_pending; }
+    void Draw(Engine::World& world) {
         m_renderer.Draw(world, m_width, m_height);
+        m_pending = m_drawn == 0 && m_renderer.TextsDeferred();
+        if (m_pending)
+            return;
+        if (m_drawn == 0)
+            m_renderer.SetNewTextsPerDraw(-1);
         ReportState("frame", static_cast<int>(++m_drawn));
     }
     void StorageSaved() override { SyncDataFolder(); }
@@ -209,7 +230,10 @@ private:
         input.SetSafeArea(Engine::Rect(left, bottom, sw, sh));
     }
 
+    static constexpr int FIRST_PICTURE_TEXTS_PER_FRAME = 1;
+
     bool m_headless;
+    bool m_pending = false;
     Render::WorldRenderer m_renderer;
     PageMetrics m_metrics;
     int m_width = 0, m_height = 0;
@@ -261,15 +285,27 @@ bool StartPart() {
     }
 }
 
-// The game built and attached: the input may reach it.
+// The game built and attached: the input may reach it, once a step begun in parts is over.
 bool Running() {
-    return s_loop != nullptr && s_loop->Ready();
+    if (s_loop == nullptr || !s_loop->Ready())
+        return false;
+    try {
+        s_loop->CompleteFrame();
+    } catch (const std::exception& e) {
+        Fail(e.what());
+        return false;
+    }
+    return true;
 }
 
 void OnAnimationFrame() {
     try {
         if (!s_loop) {
             StartPart();
+            return;
+        }
+        if (s_page->FirstPicturePending()) {
+            s_page->Draw(s_loop->World());
             return;
         }
         const bool built = s_loop->Ready();
