@@ -17,10 +17,25 @@ struct MeshBuffers {
     GLsizei count = 0;
 };
 
+// A program compiled and linked, its results not yet asked for.
+struct PendingProgram {
+    GLuint program = 0, vertexShader = 0, fragmentShader = 0;
+};
+PendingProgram StartProgram(const char* vertexSource, const char* fragmentSource, const char* secondAttribute,
+                            const char* thirdAttribute);
+// The compile and link results of a started program: the program, or std::runtime_error with the
+// driver's message.
+GLuint FinishProgram(const PendingProgram& program);
+
 class GlDevice {
 public:
-    GlDevice();
+    // Everything made at once; with finishLater the programs are compiled and linked without waiting for
+    // the driver's answers, which FinishSetUp takes (every draw calls it first): a front end that must
+    // not stop for long lets the driver compile between two of its frames.
+    explicit GlDevice(bool finishLater = false);
     ~GlDevice();
+    // The programs' results (their errors thrown as the one-call constructor's) and uniforms; once.
+    void FinishSetUp();
     GlDevice(const GlDevice&) = delete;
     GlDevice& operator=(const GlDevice&) = delete;
 
@@ -75,6 +90,7 @@ private:
         bool dither = false;
         GLsizei first = 0, count = 0;
     };
+    std::vector<PendingProgram> m_pending; // the lit and the batch programs, until FinishSetUp
     GLuint m_litProgram = 0;
     GLuint m_batchProgram = 0;
     GLuint m_solidProgram = 0;

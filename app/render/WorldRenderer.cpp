@@ -14,8 +14,8 @@
 
 namespace Vantage::Render {
 
-WorldRenderer::WorldRenderer(std::unique_ptr<TextRasterizer> text)
-    : m_text(std::make_unique<TextCache>(std::move(text))) {}
+WorldRenderer::WorldRenderer(std::unique_ptr<TextRasterizer> text, bool finishLater)
+    : m_device(finishLater), m_text(std::make_unique<TextCache>(std::move(text))) {}
 WorldRenderer::~WorldRenderer() = default;
 
 namespace {

@@ -27,7 +27,9 @@ class TextCache; // rendered text textures
 class WorldRenderer {
 public:
     // Texts are drawn with the front end's rasteriser (none: no text).
-    explicit WorldRenderer(std::unique_ptr<TextRasterizer> text);
+    // With finishLater, its programs' results are taken by FinishSetUp or the first Draw (GlDevice).
+    explicit WorldRenderer(std::unique_ptr<TextRasterizer> text, bool finishLater = false);
+    void FinishSetUp() { m_device.FinishSetUp(); }
     ~WorldRenderer();
     void Draw(Engine::World& world, int width, int height);
     // At most this many texts rasterised a Draw (negative: no limit, the default); see TextCache.

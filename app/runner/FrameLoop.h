@@ -56,6 +56,8 @@ public:
     // A step run in parts is finished now (before anything from outside reaches the game); the Frame
     // that finishes it presents it.
     void CompleteFrame();
+    // The time since the last step is not game time (a front end that spent it showing nothing yet).
+    void RestartClock() { m_last = m_platform.Now(); }
     // Focus lost or regained (the page hidden or shown): the game is told, and does not step meanwhile.
     void SetPaused(bool paused);
     bool Paused() const { return m_paused; }
