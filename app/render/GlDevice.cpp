@@ -4,6 +4,7 @@
 #include <cmath>
 #include <iterator>
 #include <stdexcept>
+#include <utility>
 
 namespace Vantage::Render {
 
@@ -134,8 +135,8 @@ GLuint BuildProgram(const char* vs, const char* fs, const char* secondAttribute,
 }
 
 GlDevice::GlDevice(bool finishLater) {
-    m_pending.emplace_back(StartProgram(LIT_VS, LIT_FS, "a_normal", nullptr));
-    m_pending.emplace_back(StartProgram(BATCH_VS, BATCH_FS, "a_uv", "a_color"));
+    m_pendingLit = StartProgram(LIT_VS, LIT_FS, "a_normal", nullptr);
+    m_pendingBatch = StartProgram(BATCH_VS, BATCH_FS, "a_uv", "a_color");
     glGenBuffers(1, &m_lineBuffer);
     glGenBuffers(1, &m_batchBuffer);
     glGenBuffers(1, &m_solidBuffer);
@@ -176,22 +177,30 @@ GlDevice::GlDevice(bool finishLater) {
 }
 
 void GlDevice::FinishSetUp() {
-    if (m_pending.empty())
-        return;
-    const std::vector<PendingProgram> pending = std::move(m_pending);
-    m_pending.clear();
-    m_litProgram = FinishProgram(pending[0]);
-    m_batchProgram = FinishProgram(pending[1]);
+    while (!FinishSetUpPart()) {
+    }
+}
+
+bool GlDevice::FinishSetUpPart() {
     // Uniform locations are looked up once per program.
-    m_lit = {glGetUniformLocation(m_litProgram, "u_model"),
-             glGetUniformLocation(m_litProgram, "u_viewProjection"),
-             glGetUniformLocation(m_litProgram, "u_color"), glGetUniformLocation(m_litProgram, "u_emission")};
-    m_batchUniforms = {glGetUniformLocation(m_batchProgram, "u_texture"),
-                       glGetUniformLocation(m_batchProgram, "u_useTexture"),
-                       glGetUniformLocation(m_batchProgram, "u_dither")};
-    glUseProgram(m_batchProgram);
-    glUniform1i(m_batchUniforms.texture, 0);
-    glUseProgram(0);
+    if (m_pendingLit) {
+        m_litProgram = FinishProgram(*std::exchange(m_pendingLit, std::nullopt));
+        m_lit = {glGetUniformLocation(m_litProgram, "u_model"),
+                 glGetUniformLocation(m_litProgram, "u_viewProjection"),
+                 glGetUniformLocation(m_litProgram, "u_color"),
+                 glGetUniformLocation(m_litProgram, "u_emission")};
+        return !m_pendingBatch;
+    }
+    if (m_pendingBatch) {
+        m_batchProgram = FinishProgram(*std::exchange(m_pendingBatch, std::nullopt));
+        m_batchUniforms = {glGetUniformLocation(m_batchProgram, "u_texture"),
+                           glGetUniformLocation(m_batchProgram, "u_useTexture"),
+                           glGetUniformLocation(m_batchProgram, "u_dither")};
+        glUseProgram(m_batchProgram);
+        glUniform1i(m_batchUniforms.texture, 0);
+        glUseProgram(0);
+    }
+    return true;
 }
 
 GlDevice::~GlDevice() {
@@ -201,8 +210,9 @@ GlDevice::~GlDevice() {
     for (GLuint p : {m_litProgram, m_batchProgram, m_solidProgram})
         if (p)
             glDeleteProgram(p);
-    for (const PendingProgram& p : m_pending)
-        glDeleteProgram(p.program);
+    for (const std::optional<PendingProgram>& p : {m_pendingLit, m_pendingBatch})
+        if (p)
+            glDeleteProgram(p->program);
 }
 
 void GlDevice::DrawMesh(const MeshBuffers& mesh, const Engine::Mat4& model,

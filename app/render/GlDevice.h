@@ -7,6 +7,7 @@
 
 #include <GLES2/gl2.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,8 @@ public:
     ~GlDevice();
     // The programs' results (their errors thrown as the one-call constructor's) and uniforms; once.
     void FinishSetUp();
+    // The same a program a call: true once all are done.
+    bool FinishSetUpPart();
     GlDevice(const GlDevice&) = delete;
     GlDevice& operator=(const GlDevice&) = delete;
 
@@ -90,7 +93,7 @@ private:
         bool dither = false;
         GLsizei first = 0, count = 0;
     };
-    std::vector<PendingProgram> m_pending; // the lit and the batch programs, until FinishSetUp
+    std::optional<PendingProgram> m_pendingLit, m_pendingBatch; // until FinishSetUp
     GLuint m_litProgram = 0;
     GLuint m_batchProgram = 0;
     GLuint m_solidProgram = 0;

@@ -27,9 +27,9 @@ class TextCache; // rendered text textures
 class WorldRenderer {
 public:
     // Texts are drawn with the front end's rasteriser (none: no text).
-    // With finishLater, its programs' results are taken by FinishSetUp or the first Draw (GlDevice).
+    // With finishLater, its programs' results are taken by FinishSetUpPart or the first Draw (GlDevice).
     explicit WorldRenderer(std::unique_ptr<TextRasterizer> text, bool finishLater = false);
-    void FinishSetUp() { m_device.FinishSetUp(); }
+    bool FinishSetUpPart() { return m_device.FinishSetUpPart(); }
     ~WorldRenderer();
     void Draw(Engine::World& world, int width, int height);
     // At most this many texts rasterised a Draw (negative: no limit, the default); see TextCache.

@@ -99,10 +99,13 @@ public:
             SetCanvasSize(w, h);
         }
     }
-    // The shaders' results (compiled by the driver since the page was made) and the canvas's size.
-    void FinishSetUp() {
-        m_renderer.FinishSetUp();
+    // The shaders' results, a program a call (each one's compile waits in the driver until asked for),
+    // then the canvas's size; true once done.
+    bool FinishSetUpPart() {
+        if (!m_renderer.FinishSetUpPart())
+            return false;
         SizeCanvas();
+        return true;
     }
     void Present(Engine::World& world, const FrameInfo& frame) override {
         if (frame.last) // no later frame: the picture is made whole now
@@ -297,7 +300,8 @@ bool StartPart() {
         s_page = new Page(s_options);
         return true;
     case 2:
-        s_page->FinishSetUp();
+        if (!s_page->FinishSetUpPart())
+            s_startPart = 2; // the next program's in the next frame
         return true;
     default: {
         s_loop = new FrameLoop(*s_page, s_options, Game::Staged{});
