@@ -249,18 +249,4 @@ Component* GameObject::Attach(std::unique_ptr<Component> component, bool runHook
     return raw;
 }
 
-bool GameObject::VisitDepthFirst(bool includeInactive,
-                                 const std::function<bool(const GameObject&)>& visit) const {
-    if (m_pendingDestroy && !IsAlive())
-        return true;
-    if (!includeInactive && !m_activeSelf)
-        return true;
-    if (!visit(*this))
-        return false;
-    for (GameObject* c : m_children)
-        if (!c->VisitDepthFirst(includeInactive, visit))
-            return false;
-    return true;
-}
-
 } // namespace Engine

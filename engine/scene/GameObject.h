@@ -107,7 +107,7 @@ public:
     template <class T> T* GetComponent() const {
         for (auto& c : m_components)
             if (!c->m_destroying)
-                if (auto* t = dynamic_cast<T*>(c.get()))
+                if (auto* t = ComponentCast<T>(c.get()))
                     return t;
         return nullptr;
     }
@@ -115,7 +115,7 @@ public:
         std::vector<T*> out;
         for (auto& c : m_components)
             if (!c->m_destroying)
-                if (auto* t = dynamic_cast<T*>(c.get()))
+                if (auto* t = ComponentCast<T>(c.get()))
                     out.push_back(t);
         return out;
     }
@@ -130,8 +130,10 @@ public:
     template <class T> std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
         std::vector<T*> out;
         VisitDepthFirst(includeInactive, [&](const GameObject& o) {
-            for (T* t : o.GetComponents<T>())
-                out.push_back(t);
+            for (auto& c : o.m_components)
+                if (!c->m_destroying)
+                    if (auto* t = ComponentCast<T>(c.get()))
+                        out.push_back(t);
             return true;
         });
         return out;
@@ -145,8 +147,20 @@ public:
     const std::vector<std::unique_ptr<Component>>& Components() const { return m_components; }
 
     // Visits this object and its descendants depth first; inactive ones (and their subtrees) only with
-    // includeInactive. The visitor returns false to stop.
-    bool VisitDepthFirst(bool includeInactive, const std::function<bool(const GameObject&)>& visit) const;
+    // includeInactive. The visitor returns false to stop. (A template: a look-up's test is called
+    // directly, not through a function object.)
+    template <class Visit> bool VisitDepthFirst(bool includeInactive, Visit&& visit) const {
+        if (m_pendingDestroy && !IsAlive())
+            return true;
+        if (!includeInactive && !m_activeSelf)
+            return true;
+        if (!visit(*this))
+            return false;
+        for (GameObject* c : m_children)
+            if (!c->VisitDepthFirst(includeInactive, visit))
+                return false;
+        return true;
+    }
 
     // Engine bookkeeping.
     bool PendingDestroy() const { return m_pendingDestroy; }

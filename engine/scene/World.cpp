@@ -117,8 +117,10 @@ void World::DestroyComponentNow(Component* c, bool alone) {
         s->OnComponentDestroyed(c);
     c->MarkDestroyed();
     auto it = std::find(m_components.begin(), m_components.end(), c);
-    if (it != m_components.end())
+    if (it != m_components.end()) {
         *it = nullptr;
+        m_deadComponents = true;
+    }
     if (alone) {
         // The memory goes at the end of the frame: the component may be running one of its own hooks.
         auto& list = c->m_owner->m_components;
@@ -156,18 +158,13 @@ std::vector<GameObject*> World::AllObjects() const {
     return out;
 }
 
-void World::VisitLoaded(bool includeInactive, const std::function<bool(const GameObject&)>& visit) const {
+std::vector<Scene*> World::LoadOrder() const {
     std::vector<Scene*> order;
     for (auto& s : m_scenes)
         if (s.get() != m_persistentScene && s->m_loaded)
             order.push_back(s.get());
     order.push_back(m_persistentScene);
-    for (Scene* s : order) {
-        std::vector<GameObject*> roots = s->m_roots;
-        for (GameObject* r : roots)
-            if (!r->VisitDepthFirst(includeInactive, visit))
-                return;
-    }
+    return order;
 }
 
 GameObject* World::FindObject(std::string_view name, bool includeInactive) const {
@@ -185,6 +182,7 @@ GameObject* World::FindObject(std::string_view name, bool includeInactive) const
 void World::RegisterComponent(Component* c) {
     TouchStructure();
     m_components.push_back(c);
+    m_unstarted.push_back(c);
 }
 
 void World::RunCreateHooks(Component* c) {
@@ -385,12 +383,17 @@ void World::RunDestructionPhase() {
 }
 
 void World::ReleaseDead() {
+    if (m_deadComponents) {
+        m_deadComponents = false;
+        std::erase(m_components, nullptr);
+        // Before their memory goes, with their objects' or the graveyard's.
+        std::erase_if(m_unstarted, [](const Component* c) { return !c->IsAlive(); });
+    }
     if (m_deadObjects) {
         m_deadObjects = false;
         // Children are owned through the flat list too; release in one pass.
         std::erase_if(m_objects, [](const std::unique_ptr<GameObject>& o) { return !o->IsAlive(); });
     }
-    std::erase(m_components, nullptr);
     m_graveyard.clear();
 }
 
@@ -429,15 +432,17 @@ void World::RunServices(FramePhase phase) {
 
 void World::RunStartPhase() {
     m_phase = FramePhase::Start;
-    for (size_t i = 0; i < m_components.size(); ++i) {
-        Component* c = m_components[i];
-        if (!c || c->m_started || !c->m_created || !c->m_enabled || c->m_destroying)
+    // Components created by a start hook join the end of the list and start in this same walk.
+    for (size_t i = 0; i < m_unstarted.size(); ++i) {
+        Component* c = m_unstarted[i];
+        if (c->m_started || !c->IsAlive() || !c->m_created || !c->m_enabled || c->m_destroying)
             continue;
         if (!c->m_owner->ActiveInHierarchy())
             continue;
         c->m_started = true;
         c->OnStart();
     }
+    std::erase_if(m_unstarted, [](const Component* c) { return c->m_started || !c->IsAlive(); });
 }
 
 void World::RunUpdatePhase(bool late) {
@@ -445,7 +450,8 @@ void World::RunUpdatePhase(bool late) {
     const size_t n = m_components.size();
     for (size_t i = 0; i < n && i < m_components.size(); ++i) {
         Component* c = m_components[i];
-        if (!c || !c->m_started || !c->m_enabled || c->m_destroying || !c->m_owner->ActiveInHierarchy())
+        if (!c || (late ? c->m_noLateUpdate : c->m_noUpdate) || !c->m_started || !c->m_enabled ||
+            c->m_destroying || !c->m_owner->ActiveInHierarchy())
             continue;
         if (late)
             c->OnLateUpdate();

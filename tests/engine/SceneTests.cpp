@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -369,6 +370,80 @@ TEST_F(SceneTest, SearchesFollowDepthFirstOrderAndActiveFlags) {
     EXPECT_EQ(world.FindComponents<Recorder>(true).size(), 2u);
     EXPECT_THROW(root->SetParent(a1), std::invalid_argument);
     EXPECT_THROW(root->GetChild(5), std::out_of_range);
+}
+
+// Look-ups by a base class and by an interface beside Component (which sits at another address in
+// the object), asked again and again over components of several types in turn.
+struct Listener {
+    virtual ~Listener() = default;
+    int m_heard = 0;
+};
+class Plain : public Component {};
+class Heard : public Recorder, public Listener {};
+class HeardToo : public Plain, public Listener {};
+
+template <class T> std::vector<T*> CastEach(const std::vector<Component*>& all) {
+    std::vector<T*> out;
+    for (Component* c : all)
+        if (auto* t = dynamic_cast<T*>(c))
+            out.push_back(t);
+    return out;
+}
+
+TEST_F(SceneTest, LookUpsAnswerLikeACastForEveryTypeAsked) {
+    World world;
+    GameObject* go = world.CreateObject("A");
+    std::vector<Component*> all{go->AddComponent<Plain>(), go->AddComponent<Heard>(),
+                                go->AddComponent<Recorder>(), go->AddComponent<HeardToo>()};
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_EQ(go->GetComponents<Listener>(), CastEach<Listener>(all));
+        EXPECT_EQ(go->GetComponents<Recorder>(), CastEach<Recorder>(all));
+        EXPECT_EQ(go->GetComponents<Plain>(), CastEach<Plain>(all));
+        EXPECT_EQ(go->GetComponents<HeardToo>(), CastEach<HeardToo>(all));
+        EXPECT_EQ(world.FindComponents<Listener>(), CastEach<Listener>(all));
+        Listener* first = go->GetComponent<Listener>();
+        ASSERT_NE(first, nullptr);
+        first->m_heard = round + 1; // the very object, not a neighbouring address
+        EXPECT_EQ(CastEach<Listener>(all).front()->m_heard, round + 1);
+        // The next round asks without the first listener, and with a new one last.
+        auto gone = std::find(all.begin(), all.end(), dynamic_cast<Component*>(first));
+        ASSERT_NE(gone, all.end());
+        world.DestroyComponent(*gone);
+        all.erase(gone);
+        all.push_back(round % 2 ? static_cast<Component*>(go->AddComponent<HeardToo>())
+                                : go->AddComponent<Heard>());
+    }
+}
+
+// A component made in another's start hook starts in the same frame; one destroyed before its first
+// frame never starts, and the list of those waiting to start forgets it.
+class Starter : public Recorder {
+public:
+    Component* m_victim = nullptr;
+    void OnStart() override {
+        Recorder::OnStart();
+        Owner().AddComponent<Recorder>()->m_label = "made";
+        if (m_victim)
+            GetWorld().DestroyComponent(m_victim);
+    }
+};
+
+TEST_F(SceneTest, StartHooksMayMakeAndDestroyComponentsThatHaveNotStarted) {
+    World world;
+    GameObject* go = world.CreateObject("A");
+    auto* starter = go->AddComponent<Starter>();
+    starter->m_label = "s";
+    auto* victim = go->AddComponent<Recorder>();
+    victim->m_label = "v";
+    starter->m_victim = victim;
+    Take();
+    world.Step(1.0 / 60);
+    EXPECT_EQ(Take(), (Trace{"s:start", "r:create", "r:enable", "v:disable", "v:destroy", "made:start"}));
+    world.Step(1.0 / 60);
+    world.Step(1.0 / 60);
+    EXPECT_TRUE(Take().empty());
+    EXPECT_EQ(go->GetComponents<Recorder>().size(), 2u);
 }
 
 TEST_F(SceneTest, SetParentKeepsOrDropsTheWorldPosition) {
