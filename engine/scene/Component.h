@@ -82,6 +82,7 @@ private:
     bool m_destroying = false;
     bool m_onEnableCalled = false; // OnEnable ran without a matching OnDisable
     bool m_noUpdate = false, m_noLateUpdate = false;
+    unsigned long long m_serial = 0; // creation order in its world
 };
 
 namespace detail {

@@ -17,6 +17,8 @@
 #include "engine/math/Vec3.h"
 #include "engine/scene/Component.h"
 
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -175,7 +177,21 @@ private:
     void RemoveFromParent();
     void ActivateTree();   // runs creation and enable hooks of a subtree that became active
     void DeactivateTree(); // runs disable hooks and ends routines of a subtree that became inactive
-    Mat4 ParentToWorld() const;
+    // The local-to-world matrix, from a cache that stands while this object's local values (compared
+    // bit for bit), its parent and the parent's matrix are what they were: a walk over many objects
+    // under one parent computes the parent's matrix once, and each answer is the very matrix the full
+    // computation gives. `stamp` is the matrix's own serial number in its world.
+    const Mat4& WorldMatrix(unsigned long long& stamp) const;
+
+    struct WorldCache {
+        std::array<std::uint32_t, 10> local{}; // position, rotation and scale, as bits
+        const GameObject* parent = nullptr;
+        unsigned long long parentStamp = 0, stamp = 0; // stamp 0: nothing computed yet
+        Mat4 matrix;
+        unsigned long long inverseStamp = 0; // the stamp the inverse below was made from
+        Mat4 inverse;
+    };
+    mutable WorldCache m_worldCache;
 
     World* m_world;
     Scene* m_scene = nullptr;

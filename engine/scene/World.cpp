@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <iterator>
 #include <stdexcept>
 
 namespace Engine {
@@ -181,6 +182,7 @@ GameObject* World::FindObject(std::string_view name, bool includeInactive) const
 
 void World::RegisterComponent(Component* c) {
     TouchStructure();
+    c->m_serial = m_nextComponentSerial++;
     m_components.push_back(c);
     m_unstarted.push_back(c);
 }
@@ -387,7 +389,8 @@ void World::ReleaseDead() {
         m_deadComponents = false;
         std::erase(m_components, nullptr);
         // Before their memory goes, with their objects' or the graveyard's.
-        std::erase_if(m_unstarted, [](const Component* c) { return !c->IsAlive(); });
+        for (std::vector<Component*>* list : {&m_unstarted, &m_updaters, &m_lateUpdaters})
+            std::erase_if(*list, [](const Component* c) { return !c->IsAlive(); });
     }
     if (m_deadObjects) {
         m_deadObjects = false;
@@ -432,6 +435,7 @@ void World::RunServices(FramePhase phase) {
 
 void World::RunStartPhase() {
     m_phase = FramePhase::Start;
+    std::vector<Component*> started;
     // Components created by a start hook join the end of the list and start in this same walk.
     for (size_t i = 0; i < m_unstarted.size(); ++i) {
         Component* c = m_unstarted[i];
@@ -440,24 +444,40 @@ void World::RunStartPhase() {
         if (!c->m_owner->ActiveInHierarchy())
             continue;
         c->m_started = true;
+        started.push_back(c);
         c->OnStart();
     }
     std::erase_if(m_unstarted, [](const Component* c) { return c->m_started || !c->IsAlive(); });
+    if (started.empty())
+        return;
+    // Both in creation order, and so the merge.
+    const auto byCreation = [](const Component* a, const Component* b) { return a->m_serial < b->m_serial; };
+    for (std::vector<Component*>* list : {&m_updaters, &m_lateUpdaters}) {
+        std::vector<Component*> merged;
+        merged.reserve(list->size() + started.size());
+        std::merge(list->begin(), list->end(), started.begin(), started.end(), std::back_inserter(merged),
+                   byCreation);
+        *list = std::move(merged);
+    }
 }
 
 void World::RunUpdatePhase(bool late) {
     m_phase = late ? FramePhase::LateUpdate : FramePhase::Update;
-    const size_t n = m_components.size();
-    for (size_t i = 0; i < n && i < m_components.size(); ++i) {
-        Component* c = m_components[i];
-        if (!c || (late ? c->m_noLateUpdate : c->m_noUpdate) || !c->m_started || !c->m_enabled ||
-            c->m_destroying || !c->m_owner->ActiveInHierarchy())
+    // The started components in creation order; those that start during the walk wait for the next.
+    std::vector<Component*>& list = late ? m_lateUpdaters : m_updaters;
+    const size_t n = list.size();
+    for (size_t i = 0; i < n && i < list.size(); ++i) {
+        Component* c = list[i];
+        if ((late ? c->m_noLateUpdate : c->m_noUpdate) || !c->m_enabled || c->m_destroying ||
+            !c->m_owner->ActiveInHierarchy())
             continue;
         if (late)
             c->OnLateUpdate();
         else
             c->OnUpdate();
     }
+    // Those whose hook turned out to be the default one leave the list.
+    std::erase_if(list, [late](const Component* c) { return late ? c->m_noLateUpdate : c->m_noUpdate; });
 }
 
 void World::Step(double unscaledDeltaTime) {

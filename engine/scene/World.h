@@ -315,8 +315,11 @@ private:
     Scene* m_persistentScene = nullptr;
     int m_nextSceneHandle = 1;
     std::vector<std::unique_ptr<GameObject>> m_objects;
-    std::vector<Component*> m_components;                // creation order; null where destroyed
-    std::vector<Component*> m_unstarted;                 // not started yet, in creation order
+    std::vector<Component*> m_components; // creation order; null where destroyed
+    std::vector<Component*> m_unstarted;  // not started yet, in creation order
+    // Started, in creation order, less those whose OnUpdate (OnLateUpdate) is known to be the default.
+    std::vector<Component*> m_updaters, m_lateUpdaters;
+    unsigned long long m_nextComponentSerial = 0;
     bool m_deadComponents = false;                       // m_components holds nulls
     std::vector<std::unique_ptr<Component>> m_graveyard; // destroyed alone, released at a safe point
     bool m_deadObjects = false;
@@ -329,6 +332,7 @@ private:
     std::vector<WorldService*> m_serviceOrder;
     mutable std::vector<WorldService*> m_serviceSlots; // by ServiceSlot<S>()
     unsigned long long m_structureVersion = 0;
+    unsigned long long m_worldMatrices = 0; // serial numbers of the objects' cached world matrices
     unsigned long long m_activationVersion = 0;
 
     static size_t NextServiceSlot();
