@@ -7,7 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace Engine;
@@ -459,6 +464,91 @@ TEST_F(SceneTest, SetParentKeepsOrDropsTheWorldPosition) {
     d->SetPosition({0, 0, 5});
     d->SetParent(p, false);
     EXPECT_TRUE(ApproxEqual(d->Position(), Vec3{15, 0, 0}, 1e-4f)) << "a yaw of 90 turns +z to +x";
+}
+
+// The world matrix worked out afresh, parent by parent, and a matrix's bits, for comparison.
+Mat4 Afresh(const GameObject& o) {
+    const Mat4 own = Mat4::TRS(o.LocalPosition(), o.LocalRotation(), o.LocalScale());
+    return o.Parent() ? Afresh(*o.Parent()) * own : own;
+}
+std::array<std::uint32_t, 16> Bits(const Mat4& m) {
+    std::array<std::uint32_t, 16> bits;
+    static_assert(sizeof(bits) == sizeof(m.m));
+    std::memcpy(bits.data(), m.m.data(), sizeof(bits));
+    return bits;
+}
+
+TEST_F(SceneTest, WorldMatricesFollowEveryChangeAboveThem) {
+    World world;
+    GameObject* root = world.CreateObject("root");
+    GameObject* mid = world.CreateObject("mid", root);
+    GameObject* leaf = world.CreateObject("leaf", mid);
+    GameObject* other = world.CreateObject("other");
+    other->SetLocalPosition({0, 7, 0});
+    leaf->SetLocalPosition({1, 2, 3});
+    const std::vector<std::pair<const char*, std::function<void()>>> changes{
+        {"root moved",
+         [&] {
+             root->SetLocalPosition({4, 0, 0});
+         }},
+        {"root turned",
+         [&] {
+             root->SetLocalEulerAngles({0, 30, 0});
+         }},
+        {"mid scaled",
+         [&] {
+             mid->SetLocalScale({2, 2, 2});
+         }},
+        {"mid placed in the world",
+         [&] {
+             mid->SetPosition({0, 1, 0});
+         }},
+        {"mid turned in the world",
+         [&] {
+             mid->SetRotation(Quat::Euler({10, 0, 0}));
+         }},
+        {"mid under another parent", [&] { mid->SetParent(other, false); }},
+        {"leaf looking somewhere",
+         [&] {
+             leaf->LookAt({5, 5, 5});
+         }},
+        {"a zero's sign changed",
+         [&] {
+             other->SetLocalPosition({-0.0f, 7, 0});
+         }},
+        {"mid back at the root", [&] { mid->SetParent(root, true); }},
+    };
+    for (const auto& [what, change] : changes) {
+        SCOPED_TRACE(what);
+        (void)leaf->Position(); // the matrices as they were, kept
+        change();
+        EXPECT_EQ(Bits(leaf->LocalToWorldMatrix()), Bits(Afresh(*leaf)));
+        EXPECT_EQ(Bits(leaf->WorldToLocalMatrix()), Bits(Afresh(*leaf).Inverse()));
+        EXPECT_EQ(Bits(mid->LocalToWorldMatrix()), Bits(Afresh(*mid)));
+    }
+}
+
+TEST_F(SceneTest, UpdatesRunInCreationOrderWhateverOrderTheComponentsStarted) {
+    World world;
+    GameObject* late = world.CreateObject("late");
+    late->SetActive(false);
+    auto* a = late->AddComponent<Recorder>();
+    auto* b = world.CreateObject("b")->AddComponent<Recorder>();
+    a->m_label = "a";
+    b->m_label = "b";
+    a->m_logUpdates = b->m_logUpdates = true;
+    Take();
+    world.Step(1.0 / 60);
+    EXPECT_EQ(Take(), (Trace{"b:start", "b:update", "b:late"}));
+    late->SetActive(true);
+    Take();
+    world.Step(1.0 / 60);
+    EXPECT_EQ(Take(), (Trace{"a:start", "a:update", "b:update", "a:late", "b:late"}));
+    b->SetEnabled(false);
+    b->SetEnabled(true);
+    Take();
+    world.Step(1.0 / 60);
+    EXPECT_EQ(Take(), (Trace{"a:update", "b:update", "a:late", "b:late"}));
 }
 
 TEST_F(SceneTest, InvokeCallsRegisteredOperationsByName) {
