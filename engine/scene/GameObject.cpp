@@ -203,7 +203,11 @@ const Mat4& GameObject::WorldMatrix(unsigned long long& stamp) const {
     static_assert(sizeof(local) == sizeof(values));
     std::memcpy(local.data(), values, sizeof(values));
     WorldCache& c = m_worldCache;
-    if (c.stamp == 0 || c.local != local || c.parent != m_parent || c.parentStamp != parentStamp) {
+    // Compared word by word: a library comparison of the bytes may go a byte at a time.
+    std::uint32_t changed = 0;
+    for (size_t i = 0; i < local.size(); ++i)
+        changed |= c.local[i] ^ local[i];
+    if (c.stamp == 0 || changed != 0 || c.parent != m_parent || c.parentStamp != parentStamp) {
         const Mat4 own = Mat4::TRS(m_localPosition, m_localRotation, m_localScale);
         c.matrix = parentMatrix ? *parentMatrix * own : own;
         c.local = local;

@@ -439,7 +439,7 @@ void World::RunStartPhase() {
     // Components created by a start hook join the end of the list and start in this same walk.
     for (size_t i = 0; i < m_unstarted.size(); ++i) {
         Component* c = m_unstarted[i];
-        if (c->m_started || !c->IsAlive() || !c->m_created || !c->m_enabled || c->m_destroying)
+        if (c->m_started || !c->m_created || !c->m_enabled || c->m_destroying || !c->IsAlive())
             continue;
         if (!c->m_owner->ActiveInHierarchy())
             continue;
@@ -447,9 +447,9 @@ void World::RunStartPhase() {
         started.push_back(c);
         c->OnStart();
     }
-    std::erase_if(m_unstarted, [](const Component* c) { return c->m_started || !c->IsAlive(); });
     if (started.empty())
-        return;
+        return; // the destroyed ones leave with ReleaseDead
+    std::erase_if(m_unstarted, [](const Component* c) { return c->m_started || !c->IsAlive(); });
     // Both in creation order, and so the merge.
     const auto byCreation = [](const Component* a, const Component* b) { return a->m_serial < b->m_serial; };
     for (std::vector<Component*>* list : {&m_updaters, &m_lateUpdaters}) {
