@@ -12,6 +12,12 @@
 namespace Engine {
 
 void RegisterEngineTypes() {
+    RegisterEnginePhysicsTypes();
+    RegisterEngineUiTypes();
+    RegisterEngineRenderTypes();
+}
+
+void RegisterEnginePhysicsTypes() {
     auto& r = TypeRegistry::Global();
 
     // Physics.
@@ -26,8 +32,10 @@ void RegisterEngineTypes() {
     r.RegisterComponent<Animator>("Animator");
     r.RegisterAsset<AnimatorController>("AnimatorController");
     r.RegisterAsset<AnimationClip>("AnimationClip");
+}
 
-    // User interface.
+void RegisterEngineUiTypes() {
+    auto& r = TypeRegistry::Global();
     r.RegisterComponent<RectTransform>("RectTransform");
     r.RegisterComponent<Canvas>("Canvas");
     r.RegisterComponent<CanvasScaler>("CanvasScaler");
@@ -37,8 +45,10 @@ void RegisterEngineTypes() {
     r.RegisterComponent<Selectable>("Selectable");
     r.RegisterComponent<Button>("Button");
     r.RegisterComponent<VerticalLayoutGroup>("VerticalLayoutGroup");
+}
 
-    // Rendering data.
+void RegisterEngineRenderTypes() {
+    auto& r = TypeRegistry::Global();
     r.RegisterComponent<Camera>("Camera");
     r.RegisterComponent<MeshRenderer>("MeshRenderer");
     r.RegisterComponent<SpriteRenderer>("SpriteRenderer");

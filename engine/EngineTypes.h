@@ -3,4 +3,9 @@
 
 namespace Engine {
 void RegisterEngineTypes();
-}
+// The same in three parts, for a start that must not stop for long: physics and animation, the user
+// interface, rendering.
+void RegisterEnginePhysicsTypes();
+void RegisterEngineUiTypes();
+void RegisterEngineRenderTypes();
+} // namespace Engine

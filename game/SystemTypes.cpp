@@ -18,10 +18,20 @@ namespace Vantage {
 namespace {
 
 constexpr void (*PARTS[])() = {
-    Engine::RegisterEngineTypes, Engine::RegisterAudioTypes, RegisterGameTypes,
-    RegisterLevelTypes,          RegisterPuzzleTypes,        RegisterUiTypes,
-    RegisterCoreTypes,           RegisterAudioTypes,         RegisterGameplayTypes,
-    RegisterWidgetTypes,         RegisterAdapterTypes,       RegisterStartupTypes,
+    Engine::RegisterEnginePhysicsTypes,
+    Engine::RegisterEngineUiTypes,
+    Engine::RegisterEngineRenderTypes,
+    Engine::RegisterAudioTypes,
+    RegisterGameTypes,
+    RegisterLevelTypes,
+    RegisterPuzzleTypes,
+    RegisterUiTypes,
+    RegisterCoreTypes,
+    RegisterAudioTypes,
+    RegisterGameplayTypes,
+    RegisterWidgetTypes,
+    RegisterAdapterTypes,
+    RegisterStartupTypes,
 };
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <iterator>
 #include <stdexcept>
+#include <utility>
 
 namespace Vantage::Render {
 
@@ -63,14 +64,17 @@ GLuint Compile(GLenum type, const char* src) {
     GLuint s = glCreateShader(type);
     glShaderSource(s, 1, &src, nullptr);
     glCompileShader(s);
+    return s;
+}
+
+void CheckCompiled(GLuint shader) {
     GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
     if (!ok) {
         char log[1024] = {};
-        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
         throw std::runtime_error(std::string("shader does not compile: ") + log);
     }
-    return s;
 }
 
 MeshBuffers Upload(const std::vector<float>& data) {
@@ -96,39 +100,43 @@ void Face(std::vector<float>& out, Engine::Vec3 n, Engine::Vec3 u, Engine::Vec3 
 
 } // namespace
 
-GLuint BuildProgram(const char* vs, const char* fs, const char* secondAttribute, const char* thirdAttribute) {
-    GLuint p = glCreateProgram();
-    glAttachShader(p, Compile(GL_VERTEX_SHADER, vs));
-    glAttachShader(p, Compile(GL_FRAGMENT_SHADER, fs));
-    glBindAttribLocation(p, 0, "a_position");
+PendingProgram StartProgram(const char* vs, const char* fs, const char* secondAttribute,
+                            const char* thirdAttribute) {
+    PendingProgram p;
+    p.program = glCreateProgram();
+    p.vertexShader = Compile(GL_VERTEX_SHADER, vs);
+    p.fragmentShader = Compile(GL_FRAGMENT_SHADER, fs);
+    glAttachShader(p.program, p.vertexShader);
+    glAttachShader(p.program, p.fragmentShader);
+    glBindAttribLocation(p.program, 0, "a_position");
     if (secondAttribute)
-        glBindAttribLocation(p, 1, secondAttribute);
+        glBindAttribLocation(p.program, 1, secondAttribute);
     if (thirdAttribute)
-        glBindAttribLocation(p, 2, thirdAttribute);
-    glLinkProgram(p);
-    GLint ok = 0;
-    glGetProgramiv(p, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {};
-        glGetProgramInfoLog(p, sizeof log, nullptr, log);
-        throw std::runtime_error(std::string("program does not link: ") + log);
-    }
+        glBindAttribLocation(p.program, 2, thirdAttribute);
+    glLinkProgram(p.program);
     return p;
 }
 
-GlDevice::GlDevice() {
-    m_litProgram = BuildProgram(LIT_VS, LIT_FS, "a_normal");
-    m_batchProgram = BuildProgram(BATCH_VS, BATCH_FS, "a_uv", "a_color");
-    // Uniform locations are looked up once per program.
-    m_lit = {glGetUniformLocation(m_litProgram, "u_model"),
-             glGetUniformLocation(m_litProgram, "u_viewProjection"),
-             glGetUniformLocation(m_litProgram, "u_color"), glGetUniformLocation(m_litProgram, "u_emission")};
-    m_batchUniforms = {glGetUniformLocation(m_batchProgram, "u_texture"),
-                       glGetUniformLocation(m_batchProgram, "u_useTexture"),
-                       glGetUniformLocation(m_batchProgram, "u_dither")};
-    glUseProgram(m_batchProgram);
-    glUniform1i(m_batchUniforms.texture, 0);
-    glUseProgram(0);
+GLuint FinishProgram(const PendingProgram& p) {
+    CheckCompiled(p.vertexShader);
+    CheckCompiled(p.fragmentShader);
+    GLint ok = 0;
+    glGetProgramiv(p.program, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        glGetProgramInfoLog(p.program, sizeof log, nullptr, log);
+        throw std::runtime_error(std::string("program does not link: ") + log);
+    }
+    return p.program;
+}
+
+GLuint BuildProgram(const char* vs, const char* fs, const char* secondAttribute, const char* thirdAttribute) {
+    return FinishProgram(StartProgram(vs, fs, secondAttribute, thirdAttribute));
+}
+
+GlDevice::GlDevice(bool finishLater) {
+    m_pendingLit = StartProgram(LIT_VS, LIT_FS, "a_normal", nullptr);
+    m_pendingBatch = StartProgram(BATCH_VS, BATCH_FS, "a_uv", "a_color");
     glGenBuffers(1, &m_lineBuffer);
     glGenBuffers(1, &m_batchBuffer);
     glGenBuffers(1, &m_solidBuffer);
@@ -164,6 +172,35 @@ GlDevice::GlDevice() {
                               {p[i].x * 0.5f, p[i].y * 0.5f, p[i].z * 0.5f, p[i].x, p[i].y, p[i].z});
         }
     m_sphere = Upload(sphere);
+    if (!finishLater)
+        FinishSetUp();
+}
+
+void GlDevice::FinishSetUp() {
+    while (!FinishSetUpPart()) {
+    }
+}
+
+bool GlDevice::FinishSetUpPart() {
+    // Uniform locations are looked up once per program.
+    if (m_pendingLit) {
+        m_litProgram = FinishProgram(*std::exchange(m_pendingLit, std::nullopt));
+        m_lit = {glGetUniformLocation(m_litProgram, "u_model"),
+                 glGetUniformLocation(m_litProgram, "u_viewProjection"),
+                 glGetUniformLocation(m_litProgram, "u_color"),
+                 glGetUniformLocation(m_litProgram, "u_emission")};
+        return !m_pendingBatch;
+    }
+    if (m_pendingBatch) {
+        m_batchProgram = FinishProgram(*std::exchange(m_pendingBatch, std::nullopt));
+        m_batchUniforms = {glGetUniformLocation(m_batchProgram, "u_texture"),
+                           glGetUniformLocation(m_batchProgram, "u_useTexture"),
+                           glGetUniformLocation(m_batchProgram, "u_dither")};
+        glUseProgram(m_batchProgram);
+        glUniform1i(m_batchUniforms.texture, 0);
+        glUseProgram(0);
+    }
+    return true;
 }
 
 GlDevice::~GlDevice() {
@@ -173,11 +210,15 @@ GlDevice::~GlDevice() {
     for (GLuint p : {m_litProgram, m_batchProgram, m_solidProgram})
         if (p)
             glDeleteProgram(p);
+    for (const std::optional<PendingProgram>& p : {m_pendingLit, m_pendingBatch})
+        if (p)
+            glDeleteProgram(p->program);
 }
 
 void GlDevice::DrawMesh(const MeshBuffers& mesh, const Engine::Mat4& model,
                         const Engine::Mat4& viewProjection, const Engine::Rgba& color,
                         const Engine::Rgba& emission) {
+    FinishSetUp();
     glUseProgram(m_litProgram);
     glUniformMatrix4fv(m_lit.model, 1, GL_FALSE, model.m.data());
     glUniformMatrix4fv(m_lit.viewProjection, 1, GL_FALSE, viewProjection.m.data());
@@ -236,6 +277,7 @@ void GlDevice::BindBatchVertices() {
 }
 
 void GlDevice::FlushQuads() {
+    FinishSetUp();
     if (m_runs.empty())
         return;
     glUseProgram(m_batchProgram);
@@ -258,6 +300,7 @@ void GlDevice::FlushQuads() {
 
 void GlDevice::DrawSolid(const Engine::Vec3 (&corners)[4], const Engine::Mat4& viewProjection,
                          const Engine::Rgba& color) {
+    FinishSetUp();
     const float data[] = {corners[0].x, corners[0].y, corners[0].z, corners[1].x, corners[1].y, corners[1].z,
                           corners[2].x, corners[2].y, corners[2].z, corners[0].x, corners[0].y, corners[0].z,
                           corners[2].x, corners[2].y, corners[2].z, corners[3].x, corners[3].y, corners[3].z};
@@ -281,6 +324,7 @@ void GlDevice::DrawSolid(const Engine::Vec3 (&corners)[4], const Engine::Mat4& v
 
 void GlDevice::DrawLines(const std::vector<Engine::Vec3>& points, const Engine::Mat4& viewProjection,
                          float width, const Engine::Rgba& color) {
+    FinishSetUp();
     if (points.size() < 2)
         return;
     std::vector<float>& data = m_lineData;

@@ -7,6 +7,7 @@
 
 #include <GLES2/gl2.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,10 +18,27 @@ struct MeshBuffers {
     GLsizei count = 0;
 };
 
+// A program compiled and linked, its results not yet asked for.
+struct PendingProgram {
+    GLuint program = 0, vertexShader = 0, fragmentShader = 0;
+};
+PendingProgram StartProgram(const char* vertexSource, const char* fragmentSource, const char* secondAttribute,
+                            const char* thirdAttribute);
+// The compile and link results of a started program: the program, or std::runtime_error with the
+// driver's message.
+GLuint FinishProgram(const PendingProgram& program);
+
 class GlDevice {
 public:
-    GlDevice();
+    // Everything made at once; with finishLater the programs are compiled and linked without waiting for
+    // the driver's answers, which FinishSetUp takes (every draw calls it first): a front end that must
+    // not stop for long lets the driver compile between two of its frames.
+    explicit GlDevice(bool finishLater = false);
     ~GlDevice();
+    // The programs' results (their errors thrown as the one-call constructor's) and uniforms; once.
+    void FinishSetUp();
+    // The same a program a call: true once all are done.
+    bool FinishSetUpPart();
     GlDevice(const GlDevice&) = delete;
     GlDevice& operator=(const GlDevice&) = delete;
 
@@ -75,6 +93,7 @@ private:
         bool dither = false;
         GLsizei first = 0, count = 0;
     };
+    std::optional<PendingProgram> m_pendingLit, m_pendingBatch; // until FinishSetUp
     GLuint m_litProgram = 0;
     GLuint m_batchProgram = 0;
     GLuint m_solidProgram = 0;

@@ -27,6 +27,11 @@ const TextCache::Entry* TextCache::Get(const std::string& text, int pixelSize) {
         it->second.lastUse = m_frame;
         return &it->second;
     }
+    if (m_newLimit >= 0 && m_newThisFrame >= m_newLimit) {
+        ++m_deferredThisFrame;
+        return nullptr;
+    }
+    ++m_newThisFrame;
     TextImage image;
     if (!m_raster->Render(text, pixelSize, image) || image.width <= 0 || image.height <= 0 ||
         image.rgba.size() != static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 4)
@@ -49,6 +54,8 @@ const TextCache::Entry* TextCache::Get(const std::string& text, int pixelSize) {
 
 void TextCache::EndFrame() {
     ++m_frame;
+    m_deferredLast = m_deferredThisFrame;
+    m_newThisFrame = m_deferredThisFrame = 0;
     for (auto it = m_entries.begin(); it != m_entries.end();) {
         if (m_frame - it->second.lastUse > 120) {
             glDeleteTextures(1, &it->second.texture);

@@ -28,14 +28,22 @@ public:
         int width = 0, height = 0;
         long long lastUse = 0;
     };
-    // The texture of the text, or null when no font is available.
+    // The texture of the text, or null when no font is available, or when it is not made yet and this
+    // frame has made as many as it may (SetNewPerFrame): that counts as deferred.
     const Entry* Get(const std::string& text, int pixelSize);
     void EndFrame();
+    // At most this many new textures a frame (negative: no limit, the default): a front end that must
+    // not stop for long makes a first picture's texts over several frames before it shows one.
+    void SetNewPerFrame(int limit) { m_newLimit = limit; }
+    // Texts left out of the last frame for the limit.
+    int Deferred() const { return m_deferredLast; }
 
 private:
     std::map<std::pair<std::string, int>, Entry> m_entries;
     std::unique_ptr<TextRasterizer> m_raster;
     long long m_frame = 0;
+    int m_newLimit = -1;
+    int m_newThisFrame = 0, m_deferredThisFrame = 0, m_deferredLast = 0;
 };
 
 // The canvases of the world drawn in sorting order (found by a walk of the world), then the

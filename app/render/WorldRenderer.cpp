@@ -14,8 +14,8 @@
 
 namespace Vantage::Render {
 
-WorldRenderer::WorldRenderer(std::unique_ptr<TextRasterizer> text)
-    : m_text(std::make_unique<TextCache>(std::move(text))) {}
+WorldRenderer::WorldRenderer(std::unique_ptr<TextRasterizer> text, bool finishLater)
+    : m_device(finishLater), m_text(std::make_unique<TextCache>(std::move(text))) {}
 WorldRenderer::~WorldRenderer() = default;
 
 namespace {
@@ -128,6 +128,14 @@ void WorldRenderer::Collect(Engine::World& world) {
         }
         return true;
     });
+}
+
+void WorldRenderer::SetNewTextsPerDraw(int limit) {
+    m_text->SetNewPerFrame(limit);
+}
+
+bool WorldRenderer::TextsDeferred() const {
+    return m_text->Deferred() > 0;
 }
 
 void WorldRenderer::Draw(Engine::World& world, int width, int height) {

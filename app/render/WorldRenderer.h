@@ -27,9 +27,15 @@ class TextCache; // rendered text textures
 class WorldRenderer {
 public:
     // Texts are drawn with the front end's rasteriser (none: no text).
-    explicit WorldRenderer(std::unique_ptr<TextRasterizer> text);
+    // With finishLater, its programs' results are taken by FinishSetUpPart or the first Draw (GlDevice).
+    explicit WorldRenderer(std::unique_ptr<TextRasterizer> text, bool finishLater = false);
+    bool FinishSetUpPart() { return m_device.FinishSetUpPart(); }
     ~WorldRenderer();
     void Draw(Engine::World& world, int width, int height);
+    // At most this many texts rasterised a Draw (negative: no limit, the default); see TextCache.
+    void SetNewTextsPerDraw(int limit);
+    // The last Draw left texts out for that limit: its picture is not complete.
+    bool TextsDeferred() const;
 
     // What the last Draw did, for benchmarks and tests.
     struct Stats {

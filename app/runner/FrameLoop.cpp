@@ -35,7 +35,7 @@ FrameLoop::FrameLoop(Platform& platform, const Options& options)
 }
 
 FrameLoop::FrameLoop(Platform& platform, const Options& options, Game::Staged staged)
-    : m_platform(platform), m_options(Prepared(options)), m_game(m_options, staged) {}
+    : m_platform(platform), m_options(Prepared(options)), m_game(m_options, staged), m_stepsInParts(true) {}
 
 void FrameLoop::Complete() {
     m_driver.emplace(m_game.World(), m_options);
@@ -56,7 +56,13 @@ Engine::InputState& FrameLoop::Input() {
     return World().Service<Engine::InputState>();
 }
 
+void FrameLoop::CompleteFrame() {
+    while (m_inParts && Frame()) {
+    }
+}
+
 void FrameLoop::SetPaused(bool paused) {
+    CompleteFrame();
     if (paused == m_paused)
         return;
     m_paused = paused;
@@ -84,16 +90,42 @@ bool FrameLoop::Frame() {
             Complete();
         return true;
     }
+    if (m_inParts) {
+        bool done = false;
+        try {
+            done = m_game.StepPart();
+        } catch (...) {
+            m_inParts = false;
+            throw;
+        }
+        if (!done)
+            return true;
+        m_inParts = false;
+        m_driver->AfterFrame();
+        return Presented(m_partsBegan);
+    }
     m_platform.PollEvents(*this);
     if (m_quitRequested) {
         m_ended = true;
         return false;
     }
     const double now = m_platform.Now();
-    if (m_paused)
+    if (m_paused) {
         m_driver->AfterPausedFrame();
-    else
+    } else if (m_stepsInParts && World().HasPendingSceneOperations() && m_driver->WantsFrame()) {
+        const double dt = StepLength(m_platform.FramePacing(), now);
+        m_driver->BeforeFrame(dt);
+        m_game.BeginStep(dt);
+        m_inParts = true;
+        m_partsBegan = now;
+        return true;
+    } else {
         Steps(now);
+    }
+    return Presented(now);
+}
+
+bool FrameLoop::Presented(double now) {
     m_last = now;
     m_ended = !m_driver->WantsFrame();
     {
@@ -105,9 +137,13 @@ bool FrameLoop::Frame() {
     return !m_ended;
 }
 
+double FrameLoop::StepLength(const Pacing& pacing, double now) const {
+    return pacing.fixedStep ? 1.0 / m_options.fps : std::min(now - m_last, MAX_REAL_STEP);
+}
+
 void FrameLoop::Steps(double startedAt) {
     const Pacing pacing = m_platform.FramePacing();
-    const double dt = pacing.fixedStep ? 1.0 / m_options.fps : std::min(startedAt - m_last, MAX_REAL_STEP);
+    const double dt = StepLength(pacing, startedAt);
     do {
         if (!m_driver->WantsFrame())
             return;
@@ -121,6 +157,7 @@ void FrameLoop::Steps(double startedAt) {
 int FrameLoop::Finish() {
     if (m_exitCode)
         return *m_exitCode;
+    CompleteFrame();
     m_ended = true;
     // A run that ends before its game is built has played nothing and lost nothing.
     const int code = m_game.Finish(Ready() ? m_driver->ExitCode() : 0);

@@ -27,7 +27,9 @@ public:
     // builds the game and attaches the platform. Throws what Game throws.
     FrameLoop(Platform& platform, const Options& options);
     // The game built part by part (Game::Staged): each Frame until it is built builds one part of it
-    // and steps nothing, presents nothing and reads no events; then the run goes on as it would have.
+    // and steps nothing, presents nothing and reads no events; then the run goes on as it would have,
+    // but for the steps that build scenes (the boot scene, a level's), which run a part a Frame
+    // (Game::StepPart) and are presented after their last part.
     FrameLoop(Platform& platform, const Options& options, Game::Staged);
     ~FrameLoop();
     FrameLoop(const FrameLoop&) = delete;
@@ -51,6 +53,11 @@ public:
     PointerInput& Pointer() { return *m_pointer; }
     // The window closed: the run ends before the next step.
     void RequestQuit() { m_quitRequested = true; }
+    // A step run in parts is finished now (before anything from outside reaches the game); the Frame
+    // that finishes it presents it.
+    void CompleteFrame();
+    // The time since the last step is not game time (a front end that spent it showing nothing yet).
+    void RestartClock() { m_last = m_platform.Now(); }
     // Focus lost or regained (the page hidden or shown): the game is told, and does not step meanwhile.
     void SetPaused(bool paused);
     bool Paused() const { return m_paused; }
@@ -60,6 +67,9 @@ private:
     // Once the game is built: the driver, the pointer, the platform attached.
     void Complete();
     void Steps(double startedAt);
+    double StepLength(const Pacing& pacing, double now) const;
+    // The end of every frame: the run's end decided, the frame presented.
+    bool Presented(double now);
 
     Platform& m_platform;
     Options m_options;
@@ -67,6 +77,9 @@ private:
     std::optional<PlayDriver> m_driver;
     std::optional<PointerInput> m_pointer;
     double m_last = 0;
+    bool m_stepsInParts = false; // the steps that load scenes run in parts
+    bool m_inParts = false;      // a step is running in parts, begun at m_partsBegan
+    double m_partsBegan = 0;
     bool m_paused = false, m_quitRequested = false, m_ended = false;
     std::optional<int> m_exitCode;
 };

@@ -10,6 +10,7 @@
 #include "game/SystemTypes.h"
 #include "ui/Localization.h"
 
+#include <chrono>
 #include <iostream>
 #include <optional>
 #include <stdexcept>
@@ -21,6 +22,8 @@
 namespace Vantage {
 
 namespace {
+
+constexpr std::chrono::milliseconds PRELOAD_SLICE{4};
 
 // The folder of the running executable, or empty where the system does not say (no /proc).
 std::filesystem::path ExecutableDir() {
@@ -46,6 +49,7 @@ std::filesystem::path Game::DefaultAssetsDir() {
 }
 
 Game::Game(const Options& options) : Game(options, Staged{}) {
+    m_staged = false;
     while (!Prepare()) {
     }
 }
@@ -113,8 +117,24 @@ bool Game::Prepare() {
             GVCore::Debugging::Debugger::WriteHeldErrors(); // what went wrong, for the player to send
             throw std::runtime_error(std::string("the boot scene '") + BOOT_SCENE + "' cannot be loaded");
         }
+        if (!m_staged) {
+            m_stage = Stage::Ready;
+            return true;
+        }
+        m_preload.emplace(m_world->Assets(), m_world->Assets().LoadScene(BOOT_SCENE)->Document());
+        m_stage = Stage::Preload;
+        return false;
+    case Stage::Preload: {
+        // A few milliseconds a part: the page answers its reader between them.
+        const auto until = std::chrono::steady_clock::now() + PRELOAD_SLICE;
+        while (m_preload->Step() && std::chrono::steady_clock::now() < until) {
+        }
+        if (!m_preload->Done())
+            return false;
+        m_preload.reset();
         m_stage = Stage::Ready;
         return true;
+    }
     case Stage::Ready:
         return true;
     }
@@ -122,15 +142,27 @@ bool Game::Prepare() {
 }
 
 void Game::Step(double seconds) {
-    m_world->Step(seconds);
+    BeginStep(seconds);
+    while (!StepPart()) {
+    }
+}
+
+void Game::BeginStep(double seconds) {
+    m_world->BeginStep(seconds);
+}
+
+bool Game::StepPart() {
+    if (!m_world->StepPart())
+        return false;
     if (m_booted)
-        return;
+        return true;
     m_booted = true;
     if (!m_world->FindScene(BOOT_SCENE)) {
         GVCore::Debugging::Debugger::WriteHeldErrors(); // what went wrong, for the player to send
         throw std::runtime_error(std::string("the boot scene '") + BOOT_SCENE +
                                  "' could not be built (the error above names the data file)");
     }
+    return true;
 }
 
 Game::~Game() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/runner/Options.h"
+#include "engine/assets/AssetPreload.h"
 #include "engine/platform/DataDirLock.h"
 #include "engine/platform/Prefs.h"
 #include "engine/scene/World.h"
@@ -29,7 +30,9 @@ public:
     // Builds the next part: the engine's and the game's types registered, a library a part; the data
     // folder locked; the store read; the store's check that saves can
     // work there (a folder where they cannot is refused before anything is played); the world on the
-    // assets; the boot scene loading. True once all are done. Throws what the one-call
+    // assets; the boot scene loading; for a game built part by part, the data assets and templates
+    // the boot scene names, loaded ahead a few milliseconds' worth a part (what fails there is left to
+    // the scene's build, which reports it). True once all are done. Throws what the one-call
     // constructor throws, from the part that fails.
     bool Prepare();
     bool Ready() const { return m_stage == Stage::Ready; }
@@ -40,6 +43,9 @@ public:
     // (a data error, logged naming file, object and field), the first Step throws std::runtime_error
     // rather than run on with an empty world.
     void Step(double seconds);
+    // The same frame in parts (Engine::World::StepPart): BeginStep, then StepPart until it answers true.
+    void BeginStep(double seconds);
+    bool StepPart();
     // Quit hooks run, the store is saved, the world is torn down. Throws nothing for a failed save:
     // SaveFailure tells.
     void Quit();
@@ -56,10 +62,12 @@ public:
     static constexpr const char* BOOT_SCENE = "Boot";
 
 private:
-    enum class Stage { Types, Folder, Store, Open, Check, World, Boot, Ready };
+    enum class Stage { Types, Folder, Store, Open, Check, World, Boot, Preload, Ready };
 
     Options m_options;
     Stage m_stage = Stage::Types;
+    bool m_staged = true;
+    std::optional<Engine::AssetPreload> m_preload;
     size_t m_typePart = 0; // the next of SystemTypeParts
     std::filesystem::path m_dataDir;
     std::optional<Engine::DataDirLock> m_lock;

@@ -43,12 +43,27 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace Vantage::Web {
 
 namespace {
 
 constexpr const char* CANVAS = "#canvas";
+
+// The canvas's size in device pixels for the page's metrics.
+std::pair<int, int> CanvasPixels(const PageMetrics& m) {
+    return {std::max(1, static_cast<int>(std::lround(m.cssWidth * m.pixelRatio))),
+            std::max(1, static_cast<int>(std::lround(m.cssHeight * m.pixelRatio)))};
+}
+
+// A size set again, even the same, makes the browser allocate the canvas's buffers anew: only a change.
+void SetCanvasSize(int w, int h) {
+    int now[2] = {0, 0};
+    if (emscripten_get_canvas_element_size(CANVAS, &now[0], &now[1]) != EMSCRIPTEN_RESULT_SUCCESS ||
+        now[0] != w || now[1] != h)
+        emscripten_set_canvas_element_size(CANVAS, w, h);
+}
 
 // The page: a WebGL canvas at the device pixel ratio with the safe area's insets, touches and the mouse
 // as input (the browser's callbacks, between frames), visibility as pause, the page's sound and its
@@ -57,7 +72,11 @@ constexpr const char* CANVAS = "#canvas";
 // once: runs repeat exactly, as in the headless runner.
 class Page final : public Platform {
 public:
-    explicit Page(const Options& options) : m_headless(options.headless), m_renderer(MakeTextRasterizer()) {}
+    explicit Page(const Options& options)
+        : m_headless(options.headless), m_renderer(MakeTextRasterizer(), true) {
+        if (!m_headless)
+            m_renderer.SetNewTextsPerDraw(FIRST_PICTURE_TEXTS_PER_FRAME);
+    }
 
     Pacing FramePacing() const override { return m_headless ? Pacing{true, 12.0} : Pacing{false, 0}; }
     double Now() const override { return emscripten_get_now() / 1000.0; }
@@ -73,16 +92,41 @@ public:
     // buffers: done once at start-up before the game is built, and again only when the page changes).
     void SizeCanvas() {
         m_metrics = Metrics();
-        const int w = std::max(1, static_cast<int>(std::lround(m_metrics.cssWidth * m_metrics.pixelRatio)));
-        const int h = std::max(1, static_cast<int>(std::lround(m_metrics.cssHeight * m_metrics.pixelRatio)));
+        const auto [w, h] = CanvasPixels(m_metrics);
         if (w != m_width || h != m_height) {
             m_width = w;
             m_height = h;
-            emscripten_set_canvas_element_size(CANVAS, w, h);
+            SetCanvasSize(w, h);
         }
     }
-    void Present(Engine::World& world, const FrameInfo&) override {
+    // The shaders' results, a program a call (each one's compile waits in the driver until asked for),
+    // then the canvas's size; true once done.
+    bool FinishSetUpPart() {
+        if (!m_renderer.FinishSetUpPart())
+            return false;
+        SizeCanvas();
+        return true;
+    }
+    void Present(Engine::World& world, const FrameInfo& frame) override {
+        if (frame.last) // no later frame: the picture is made whole now
+            m_renderer.SetNewTextsPerDraw(-1);
+        else if (m_drawn == 0 && !m_pending) {
+            m_pending = true; // from the next animation frame on: this one built the game's first step
+            return;
+        }
+        Draw(world);
+    }
+    // The game's first picture is drawn over as many animation frames as its texts take (a few texts
+    // rasterised a frame); meanwhile the game does not step and the painted start stays on the screen,
+    // which goes only once a frame is complete.
+    bool FirstPicturePending() const { return m_pending; }
+    void Draw(Engine::World& world) {
         m_renderer.Draw(world, m_width, m_height);
+        m_pending = m_drawn == 0 && m_renderer.TextsDeferred();
+        if (m_pending)
+            return;
+        if (m_drawn == 0)
+            m_renderer.SetNewTextsPerDraw(-1);
         ReportState("frame", static_cast<int>(++m_drawn));
     }
     void StorageSaved() override { SyncDataFolder(); }
@@ -209,7 +253,10 @@ private:
         input.SetSafeArea(Engine::Rect(left, bottom, sw, sh));
     }
 
+    static constexpr int FIRST_PICTURE_TEXTS_PER_FRAME = 1;
+
     bool m_headless;
+    bool m_pending = false;
     Render::WorldRenderer m_renderer;
     PageMetrics m_metrics;
     int m_width = 0, m_height = 0;
@@ -230,14 +277,17 @@ void Fail(const char* what) {
 bool OpenGl();
 
 // The start, one part an animation frame so that the page answers between them (the painted start
-// stays on the screen meanwhile): the WebGL context; the renderer; the canvas's size; then the game, which
-// the frame loop builds one part a frame (Game::Prepare) before its first step.
+// stays on the screen meanwhile): the canvas sized and its WebGL context made at that size (the
+// buffers allocated once); the renderer, its shaders handed to the driver; their results; then the
+// game, which the frame loop builds one part a frame (Game::Prepare) before its first step.
 Options s_options;
 int s_startPart = 0;
 
 bool StartPart() {
     switch (s_startPart++) {
-    case 0:
+    case 0: {
+        const auto [w, h] = CanvasPixels(Metrics());
+        SetCanvasSize(w, h);
         if (!OpenGl()) {
             std::cerr << "vantage: this browser offers no WebGL\n";
             ReportState("failed", 1);
@@ -245,11 +295,13 @@ bool StartPart() {
             return false;
         }
         return true;
+    }
     case 1:
         s_page = new Page(s_options);
         return true;
     case 2:
-        s_page->SizeCanvas();
+        if (!s_page->FinishSetUpPart())
+            s_startPart = 2; // the next program's in the next frame
         return true;
     default: {
         s_loop = new FrameLoop(*s_page, s_options, Game::Staged{});
@@ -261,15 +313,31 @@ bool StartPart() {
     }
 }
 
-// The game built and attached: the input may reach it.
+// The game built and attached: the input may reach it, once a step begun in parts is over.
 bool Running() {
-    return s_loop != nullptr && s_loop->Ready();
+    if (s_loop == nullptr || !s_loop->Ready())
+        return false;
+    try {
+        s_loop->CompleteFrame();
+    } catch (const std::exception& e) {
+        Fail(e.what());
+        return false;
+    }
+    return true;
 }
 
 void OnAnimationFrame() {
     try {
         if (!s_loop) {
             StartPart();
+            return;
+        }
+        if (s_page->FirstPicturePending()) {
+            s_page->Draw(s_loop->World());
+            // The frames spent making the first picture, with nothing of the game on the screen, are
+            // not game time: the start screen's first moves are seen from their start.
+            if (!s_page->FirstPicturePending())
+                s_loop->RestartClock();
             return;
         }
         const bool built = s_loop->Ready();

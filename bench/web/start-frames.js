@@ -1,7 +1,8 @@
 // The page's first moments as the screen showed them: every frame chromium produced from the
 // navigation on (its screencast, at the phone's size), written to OUT/NNNN-Tms.png, with each frame's
 // time from the first.
-// Usage: node bench/web/start-frames.js [OUT] [--ms 1500] [--disable-gpu]
+// Usage: node bench/web/start-frames.js [OUT] [--ms 1500] [--disable-gpu] [--site DIR]
+//   --site DIR  another build's site (build-web/site by default)
 'use strict';
 const fs = require('fs');
 const path = require('path');
@@ -15,7 +16,8 @@ const w = require('../../tests/web/browser');
   fs.rmSync(out, { recursive: true, force: true });
   fs.mkdirSync(out, { recursive: true });
   const profile = w.tempProfile('frames');
-  const server = await w.serve();
+  const site = value('--site', null);
+  const server = await w.serve(site ? { site: path.resolve(site) } : {});
   const chrome = await w.launch(profile, [], { gpu: !cpu });
   const frames = [];
   try {

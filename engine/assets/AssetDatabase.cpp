@@ -499,6 +499,16 @@ std::shared_ptr<Asset> AssetDatabase::LoadAsset(std::string_view path) {
     return asset;
 }
 
+std::optional<Json> AssetDatabase::AssetDocument(std::string_view path) const {
+    const std::string key(path);
+    if (m_assetCache.count(key) != 0)
+        return std::nullopt;
+    auto it = m_assets.find(key);
+    if (it == m_assets.end())
+        throw DataError(key, "", 0, "", "no such asset");
+    return ReadJsonFile(it->second, it->second.lexically_relative(m_root).generic_string());
+}
+
 void AssetDatabase::Add(std::string path, std::shared_ptr<Asset> asset) {
     asset->m_assetPath = path;
     m_assets.erase(path);

@@ -53,6 +53,10 @@ public:
         const std::string key(path);
         return m_assets.count(key) != 0 || m_assetCache.count(key) != 0;
     }
+    bool HasTemplate(std::string_view path) const {
+        const std::string key(path);
+        return m_templates.count(key) != 0 || m_templateCache.count(key) != 0;
+    }
     std::vector<std::string> SceneNames() const;
     std::vector<std::string> TemplatePaths() const;
     std::vector<std::string> AssetPaths() const;
@@ -70,6 +74,10 @@ public:
         return a;
     }
     std::shared_ptr<Asset> LoadAsset(std::string_view path);
+    // The parsed file of a data asset that is not loaded yet, without loading it (what it names, for a
+    // look ahead); null when the asset is loaded already or made in code. Throws DataError for an
+    // unknown path or a file that is not valid JSON.
+    std::optional<Json> AssetDocument(std::string_view path) const;
 
     // Registers an asset made in code under a path (tests, built-in defaults).
     void Add(std::string path, std::shared_ptr<Asset> asset);

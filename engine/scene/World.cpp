@@ -481,40 +481,68 @@ void World::RunUpdatePhase(bool late) {
 }
 
 void World::Step(double unscaledDeltaTime) {
+    BeginStep(unscaledDeltaTime);
+    while (!StepPart()) {
+    }
+}
+
+void World::BeginStep(double unscaledDeltaTime) {
     if (m_inFrame)
         throw std::logic_error("World::Step called from inside a frame");
     if (!(unscaledDeltaTime >= 0))
         throw std::invalid_argument("frame duration must be zero or more");
-    struct FrameGuard {
-        bool& flag;
-        ~FrameGuard() { flag = false; }
-    } guard{m_inFrame};
     m_inFrame = true;
+    m_stepPart = 0;
     ++m_frame;
     m_unscaledDeltaTime = static_cast<float>(unscaledDeltaTime);
     m_deltaTime = static_cast<float>(unscaledDeltaTime * m_timeScale);
     m_unscaledTime += unscaledDeltaTime;
     m_time += unscaledDeltaTime * m_timeScale;
     m_routines.BeginFrame(m_frame, m_time);
+}
 
-    m_phase = FramePhase::SceneLoads; // 1
-    CompleteSceneLoads();
-    RunServices(FramePhase::SceneLoads);
-    RunServices(FramePhase::Physics); // 2
-    RunStartPhase();                  // 3
-    RunServices(FramePhase::Update);  // 4: services first (input, event system), then components
-    RunUpdatePhase(false);
-    m_phase = FramePhase::Routines; // 5
-    m_routines.ResumeFramePhase();
-    RunServices(FramePhase::Animation); // 6
-    RunUpdatePhase(true);               // 7
-    RunServices(FramePhase::LateUpdate);
-    RunServices(FramePhase::Draw);    // 8
-    m_phase = FramePhase::EndOfFrame; // 9
-    m_routines.ResumeEndOfFramePhase();
-    m_phase = FramePhase::Destruction; // 10
-    RunDestructionPhase();
-    RunServices(FramePhase::Destruction);
+bool World::StepPart() {
+    if (!m_inFrame)
+        throw std::logic_error("World::StepPart called outside a frame");
+    // A part that throws ends the frame; one that returns leaves it open for the next part.
+    try {
+        if (RunStepPart(m_stepPart++))
+            return false;
+    } catch (...) {
+        m_inFrame = false;
+        throw;
+    }
+    m_inFrame = false;
+    return true;
+}
+
+bool World::RunStepPart(int part) {
+    switch (part) {
+    case 0:
+        m_phase = FramePhase::SceneLoads; // 1
+        CompleteSceneLoads();
+        RunServices(FramePhase::SceneLoads);
+        return true;
+    case 1:
+        RunServices(FramePhase::Physics); // 2
+        RunStartPhase();                  // 3
+        return true;
+    default:
+        RunServices(FramePhase::Update); // 4: services first (input, event system), then components
+        RunUpdatePhase(false);
+        m_phase = FramePhase::Routines; // 5
+        m_routines.ResumeFramePhase();
+        RunServices(FramePhase::Animation); // 6
+        RunUpdatePhase(true);               // 7
+        RunServices(FramePhase::LateUpdate);
+        RunServices(FramePhase::Draw);    // 8
+        m_phase = FramePhase::EndOfFrame; // 9
+        m_routines.ResumeEndOfFramePhase();
+        m_phase = FramePhase::Destruction; // 10
+        RunDestructionPhase();
+        RunServices(FramePhase::Destruction);
+        return false;
+    }
 }
 
 // ---- Application life ----

@@ -202,6 +202,12 @@ public:
     // ---- Time and the frame ----
     // Runs one frame of `unscaledDeltaTime` seconds (scaled by the time scale).
     void Step(double unscaledDeltaTime);
+    // The same frame in parts, for a front end that must not stop for long and lets nothing else reach
+    // the world in between: BeginStep starts it, each StepPart runs the next part (1: the scene loads;
+    // 2: physics and the start hooks; 3: the rest) and answers true once the frame is over. Until
+    // then the world is inside the frame (InFrame). A part that throws ends the frame there.
+    void BeginStep(double unscaledDeltaTime);
+    bool StepPart();
     long long FrameCount() const { return m_frame; }
     double Time() const { return m_time; }
     double UnscaledTime() const { return m_unscaledTime; }
@@ -286,6 +292,8 @@ private:
 
     // The loaded scenes, the persistent scene last.
     std::vector<Scene*> LoadOrder() const;
+    // One part of the frame begun (see StepPart); true while parts are left.
+    bool RunStepPart(int part);
     void CompleteSceneLoads();
     void RunStartPhase();
     void RunUpdatePhase(bool late);
@@ -350,6 +358,7 @@ private:
     float m_timeScale = 1;
     FramePhase m_phase = FramePhase::SceneLoads;
     bool m_inFrame = false;
+    int m_stepPart = 0; // the next part of the frame begun
     bool m_quit = false;
     World* m_previousCurrent = nullptr;
 };

@@ -177,7 +177,8 @@ TEST_F(FrameLoopTest, LosingTheFocusInALevelOpensThePauseScreen) {
 
 // A loop whose game is built part by part (the page's start) builds one part a frame, touching neither
 // the platform nor game time meanwhile, and then runs exactly as the one built at once: the same calls
-// and the same gameplay events for the same seed.
+// and the same gameplay events for the same seed, though its steps that build scenes take a Frame a
+// part.
 TEST_F(FrameLoopTest, AGameBuiltPartByPartRunsAsOneBuiltAtOnce) {
     Options options = RunOptions(1500);
     options.assetsDir = Game::DefaultAssetsDir().string();
@@ -187,6 +188,7 @@ TEST_F(FrameLoopTest, AGameBuiltPartByPartRunsAsOneBuiltAtOnce) {
     std::vector<std::string> calls[2];
     std::string events[2];
     int parts = 0;
+    long long frames[2] = {0, 0};
     for (const bool staged : {false, true}) {
         SCOPED_TRACE(staged ? "part by part" : "at once");
         Engine::StaticResets::ResetAll();
@@ -209,7 +211,9 @@ TEST_F(FrameLoopTest, AGameBuiltPartByPartRunsAsOneBuiltAtOnce) {
                 loop.emplace(platform, options);
             }
             EXPECT_NEAR(loop->World().Time(), 0, 1e-12);
-            EXPECT_EQ(loop->Run(), 0);
+            while (loop->Frame())
+                ++frames[staged];
+            EXPECT_EQ(loop->Finish(), 0);
         }
         events[staged] = testing::internal::GetCapturedStdout();
         // Saves are written on a thread of their own: when the platform hears of each depends on it.
@@ -221,6 +225,7 @@ TEST_F(FrameLoopTest, AGameBuiltPartByPartRunsAsOneBuiltAtOnce) {
     EXPECT_NE(events[0].find("LevelLoaded"), std::string::npos) << events[0];
     EXPECT_EQ(events[0], events[1]);
     EXPECT_EQ(calls[0], calls[1]);
+    EXPECT_GT(frames[1], frames[0]) << "no step ran in parts";
 }
 
 // Built part by part, a data folder where saves cannot work is still refused before anything is

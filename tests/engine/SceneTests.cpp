@@ -285,6 +285,38 @@ TEST_F(SceneTest, SceneRequestedInFrameNArrivesAtNPlusOneAndStartsBeforeRoutines
     EXPECT_EQ(world.FindObject("Root", true), nullptr);
 }
 
+// A frame run in parts (a front end that must not stop for long) runs exactly what one Step runs, in
+// the same order, and stays inside the frame between its parts.
+TEST_F(SceneTest, AFrameInPartsRunsAsOneStep) {
+    Trace traces[2];
+    for (const bool parts : {false, true}) {
+        World world({.assetsRoot = "tests/fixtures/engine"});
+        world.CreateObject("Host")->AddComponent<Recorder>()->m_label = "host";
+        world.Step(1.0 / 60);
+        Take();
+        ASSERT_TRUE(world.LoadScene("Two", LoadSceneMode::Additive));
+        if (!parts) {
+            world.Step(1.0 / 60);
+        } else {
+            world.BeginStep(1.0 / 60);
+            int count = 1;
+            while (!world.StepPart()) {
+                ++count;
+                EXPECT_TRUE(world.InFrame());
+                EXPECT_THROW(world.Step(1.0 / 60), std::logic_error) << "a frame inside the frame";
+            }
+            EXPECT_EQ(count, 3);
+            EXPECT_FALSE(world.InFrame());
+            EXPECT_THROW(world.StepPart(), std::logic_error) << "no frame begun";
+        }
+        traces[parts] = Take();
+        EXPECT_EQ(world.FrameCount(), 2);
+        EXPECT_NE(world.FindObject("Child"), nullptr);
+    }
+    EXPECT_EQ(traces[0], traces[1]);
+    EXPECT_FALSE(traces[0].empty());
+}
+
 TEST_F(SceneTest, OnlyIndexedSceneNamesLoad) {
     World world({.assetsRoot = "tests/fixtures/engine"});
     for (std::string name : {"Missing", "../x", "/etc/passwd", "scenes/Two", "Two.scene.json", ""}) {
