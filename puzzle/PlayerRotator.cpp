@@ -133,11 +133,20 @@ const Engine::Camera* PlayerRotator::LevelCamera() const {
 Engine::Vec3 PlayerRotator::ClusterCentre() const {
     Engine::Vec3 sum;
     int cubes = 0;
-    for (const Cube* cube : Owner().GetComponentsInChildren<Cube>(true)) {
+    for (const Cube* cube : Cubes()) {
         sum += Owner().InverseTransformPoint(cube->Owner().Position());
         ++cubes;
     }
     return cubes > 0 ? sum * (1.0f / static_cast<float>(cubes)) : Engine::Vec3{};
+}
+
+const std::vector<Cube*>& PlayerRotator::Cubes() const {
+    const unsigned long long structure = GetWorld().StructureVersion();
+    if (m_cubesStructure != structure) {
+        m_cubes = Owner().GetComponentsInChildren<Cube>(true);
+        m_cubesStructure = structure;
+    }
+    return m_cubes;
 }
 
 Engine::Vec3 PlayerRotator::HomePivot() const {

@@ -24,6 +24,7 @@
 #include "engine/scene/Object.h"
 
 #include <map>
+#include <optional>
 #include <vector>
 
 namespace Engine {
@@ -32,6 +33,8 @@ class GameObject;
 class Rigidbody;
 template <class T> class Fields;
 } // namespace Engine
+
+class Cube;
 
 class PlayerRotator : public Engine::Component {
 public:
@@ -128,6 +131,9 @@ public:
     bool IsWithinRange(const Engine::Vec3& eulerAngles);
     // The mean of the cubes' places (inactive ones too), in the object's own space.
     Engine::Vec3 ClusterCentre() const;
+    // The cubes under the object, inactive ones too, in search order: the framing reads them every
+    // frame, so the list is searched again only when the world's structure has changed.
+    const std::vector<Cube*>& Cubes() const;
     // Where the object's origin is when no spin has slid it (world): the spins turn the cluster about
     // its own centre by sliding the object, and the framing keeps to this place.
     Engine::Vec3 HomePivot() const;
@@ -205,4 +211,6 @@ private:
     float m_turnPlayed = 0;
     Engine::Quat m_turnFrom;    // the orientation at the last playing frame
     bool m_turnCounted = false; // m_turnFrom holds a playing frame's orientation
+    mutable std::vector<Cube*> m_cubes;
+    mutable std::optional<unsigned long long> m_cubesStructure; // the structure m_cubes was found in
 };

@@ -85,7 +85,7 @@ std::vector<Engine::Vec3> WalkwayPoints(const PlayerRotator& rotator, int stage)
 
 std::vector<Engine::Vec3> ClusterPoints(const PlayerRotator& rotator) {
     std::vector<Engine::Vec3> out;
-    for (const Cube* cube : rotator.Owner().GetComponentsInChildren<Cube>(true))
+    for (const Cube* cube : rotator.Cubes())
         out.push_back(LocalOf(rotator, cube->Owner().Position()));
     return out;
 }

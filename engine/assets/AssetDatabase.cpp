@@ -6,7 +6,7 @@
 #include "engine/platform/Files.h"
 #include "engine/platform/QuitSignals.h"
 
-#include <fstream>
+#include <optional>
 #include <set>
 #include <unordered_map>
 #include <vector>
@@ -277,16 +277,10 @@ bool CutTooDeep(std::string& text, const std::string& displayName) {
 } // namespace
 
 Json AssetDatabase::ReadJsonFile(const fs::path& file, const std::string& displayName) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
+    std::optional<std::string> read = Files::ReadAllText(file);
+    if (!read)
         throw DataError(displayName, "", 0, "", "cannot be read");
-    // In blocks, not a character at a time through the stream buffer (the levels are megabytes).
-    std::string text;
-    std::vector<char> block(64 * 1024);
-    while (in.read(block.data(), static_cast<std::streamsize>(block.size())) || in.gcount() > 0)
-        text.append(block.data(), static_cast<size_t>(in.gcount()));
-    if (in.bad())
-        throw DataError(displayName, "", 0, "", "cannot be read");
+    std::string& text = *read;
     try {
         // Values deeper than MAX_NESTING are not built: a container at that depth with anything inside
         // is replaced by the cut mark before parsing. One pass over the text, so that loading stays

@@ -3,8 +3,6 @@
 #include <atomic>
 #include <cerrno>
 #include <fcntl.h>
-#include <fstream>
-#include <iterator>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -93,14 +91,37 @@ std::optional<std::string> ReadAllText(const fs::path& path) {
     if (!fs::is_regular_file(path, error)) {
         return std::nullopt;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    // Straight from the descriptor in large blocks (the first one the file's size): a stream's small
+    // buffer makes a call to the system every few kilobytes, and on the web build each of those is a
+    // call out of the WebAssembly.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
         return std::nullopt;
     }
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        return std::nullopt;
+    constexpr size_t BLOCK = 64 * 1024;
+    struct stat info {};
+    std::string text(
+        ::fstat(fd, &info) == 0 && info.st_size > 0 ? static_cast<size_t>(info.st_size) + 1 : BLOCK, '\0');
+    size_t used = 0;
+    for (;;) {
+        if (used == text.size()) {
+            text.resize(used + BLOCK);
+        }
+        const ssize_t got = ::read(fd, text.data() + used, text.size() - used);
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (got == 0) {
+            break;
+        }
+        used += static_cast<size_t>(got);
     }
+    ::close(fd);
+    text.resize(used);
     return text;
 }
 

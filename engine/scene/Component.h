@@ -19,8 +19,11 @@
 #include "engine/routine/Routine.h"
 #include "engine/scene/Object.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <typeinfo>
 
 namespace Engine {
 
@@ -49,12 +52,10 @@ public:
     void StopRoutine(const RoutineHandle& handle);
     void StopAllRoutines();
 
-    // Hooks. The defaults do nothing.
+    // Hooks. The defaults do nothing (OnUpdate and OnLateUpdate are below).
     virtual void OnCreate() {}
     virtual void OnEnable() {}
     virtual void OnStart() {}
-    virtual void OnUpdate() {}
-    virtual void OnLateUpdate() {}
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     virtual void OnApplicationPause(bool /*paused*/) {}
@@ -68,12 +69,61 @@ private:
     friend class GameObject;
     friend class World;
     friend class SceneBuilder;
+    // The per-frame hooks, overridden by the components that have work to do each frame. The defaults
+    // note that this component has none, and the world's frame loop passes it by from then on (they are
+    // private, so that no override calls them).
+    virtual void OnUpdate() { m_noUpdate = true; }
+    virtual void OnLateUpdate() { m_noLateUpdate = true; }
+
     GameObject* m_owner = nullptr;
     bool m_enabled = true;
     bool m_created = false;
     bool m_started = false;
     bool m_destroying = false;
     bool m_onEnableCalled = false; // OnEnable ran without a matching OnDisable
+    bool m_noUpdate = false, m_noLateUpdate = false;
+    unsigned long long m_serial = 0; // creation order in its world
 };
+
+namespace detail {
+// What a dynamic_cast from Component to T answered for one dynamic type. The answer depends on the
+// dynamic type alone, so it is asked once per type and kept in a small table per T (a slot lost to
+// another type is asked again): the look-ups of a frame ask the same few questions over and over, and
+// a cast that fails walks the component's whole class tree.
+struct CastAnswer {
+    const std::type_info* type = nullptr;
+    bool is = false;
+};
+template <class T> struct CastAnswers {
+    static constexpr size_t SLOTS = 32;
+    static inline thread_local CastAnswer slots[SLOTS];
+};
+} // namespace detail
+
+// The component as a T (a class derived from Component, or an interface a component may also derive
+// from), or null when it is not one: what dynamic_cast<T*> gives, remembered per dynamic type.
+template <class T> T* ComponentCast(Component* c) {
+    if constexpr (std::is_base_of_v<T, Component>) {
+        return c;
+    } else {
+        if (!c)
+            return nullptr;
+        const std::type_info& type = typeid(*c);
+        const auto key = reinterpret_cast<std::uintptr_t>(&type);
+        detail::CastAnswer& slot = detail::CastAnswers<T>::slots[(key >> 3) % detail::CastAnswers<T>::SLOTS];
+        if (slot.type != &type) {
+            slot.is = dynamic_cast<T*>(c) != nullptr;
+            slot.type = &type;
+        }
+        if (!slot.is)
+            return nullptr;
+        // A T derived from Component (not virtually) holds this very Component; an interface beside it
+        // is found by the cast itself.
+        if constexpr (requires { static_cast<T*>(c); })
+            return static_cast<T*>(c);
+        else
+            return dynamic_cast<T*>(c);
+    }
+}
 
 } // namespace Engine

@@ -3,6 +3,7 @@
 #include "engine/scene/World.h"
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 
 namespace Engine {
@@ -190,13 +191,47 @@ void GameObject::SetLocalRotation(const Quat& q) {
     m_localRotation = q.Normalized();
 }
 
+const Mat4& GameObject::WorldMatrix(unsigned long long& stamp) const {
+    const Mat4* parentMatrix = nullptr;
+    unsigned long long parentStamp = 0;
+    if (m_parent)
+        parentMatrix = &m_parent->WorldMatrix(parentStamp);
+    const float values[10] = {m_localPosition.x, m_localPosition.y, m_localPosition.z, m_localRotation.x,
+                              m_localRotation.y, m_localRotation.z, m_localRotation.w, m_localScale.x,
+                              m_localScale.y,    m_localScale.z};
+    std::array<std::uint32_t, 10> local;
+    static_assert(sizeof(local) == sizeof(values));
+    std::memcpy(local.data(), values, sizeof(values));
+    WorldCache& c = m_worldCache;
+    // Compared word by word: a library comparison of the bytes may go a byte at a time.
+    std::uint32_t changed = 0;
+    for (size_t i = 0; i < local.size(); ++i)
+        changed |= c.local[i] ^ local[i];
+    if (c.stamp == 0 || changed != 0 || c.parent != m_parent || c.parentStamp != parentStamp) {
+        const Mat4 own = Mat4::TRS(m_localPosition, m_localRotation, m_localScale);
+        c.matrix = parentMatrix ? *parentMatrix * own : own;
+        c.local = local;
+        c.parent = m_parent;
+        c.parentStamp = parentStamp;
+        c.stamp = ++m_world->m_worldMatrices;
+    }
+    stamp = c.stamp;
+    return c.matrix;
+}
+
 Mat4 GameObject::LocalToWorldMatrix() const {
-    Mat4 local = Mat4::TRS(m_localPosition, m_localRotation, m_localScale);
-    return m_parent ? m_parent->LocalToWorldMatrix() * local : local;
+    unsigned long long stamp = 0;
+    return WorldMatrix(stamp);
 }
 
 Mat4 GameObject::WorldToLocalMatrix() const {
-    return LocalToWorldMatrix().Inverse();
+    unsigned long long stamp = 0;
+    const Mat4& m = WorldMatrix(stamp);
+    if (m_worldCache.inverseStamp != stamp) {
+        m_worldCache.inverse = m.Inverse();
+        m_worldCache.inverseStamp = stamp;
+    }
+    return m_worldCache.inverse;
 }
 
 Vec3 GameObject::Position() const {
@@ -247,20 +282,6 @@ Component* GameObject::Attach(std::unique_ptr<Component> component, bool runHook
     if (runHooks && ActiveInHierarchy())
         m_world->RunCreateHooks(raw);
     return raw;
-}
-
-bool GameObject::VisitDepthFirst(bool includeInactive,
-                                 const std::function<bool(const GameObject&)>& visit) const {
-    if (m_pendingDestroy && !IsAlive())
-        return true;
-    if (!includeInactive && !m_activeSelf)
-        return true;
-    if (!visit(*this))
-        return false;
-    for (GameObject* c : m_children)
-        if (!c->VisitDepthFirst(includeInactive, visit))
-            return false;
-    return true;
 }
 
 } // namespace Engine

@@ -17,6 +17,8 @@
 #include "engine/math/Vec3.h"
 #include "engine/scene/Component.h"
 
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -107,7 +109,7 @@ public:
     template <class T> T* GetComponent() const {
         for (auto& c : m_components)
             if (!c->m_destroying)
-                if (auto* t = dynamic_cast<T*>(c.get()))
+                if (auto* t = ComponentCast<T>(c.get()))
                     return t;
         return nullptr;
     }
@@ -115,7 +117,7 @@ public:
         std::vector<T*> out;
         for (auto& c : m_components)
             if (!c->m_destroying)
-                if (auto* t = dynamic_cast<T*>(c.get()))
+                if (auto* t = ComponentCast<T>(c.get()))
                     out.push_back(t);
         return out;
     }
@@ -130,8 +132,10 @@ public:
     template <class T> std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
         std::vector<T*> out;
         VisitDepthFirst(includeInactive, [&](const GameObject& o) {
-            for (T* t : o.GetComponents<T>())
-                out.push_back(t);
+            for (auto& c : o.m_components)
+                if (!c->m_destroying)
+                    if (auto* t = ComponentCast<T>(c.get()))
+                        out.push_back(t);
             return true;
         });
         return out;
@@ -145,8 +149,20 @@ public:
     const std::vector<std::unique_ptr<Component>>& Components() const { return m_components; }
 
     // Visits this object and its descendants depth first; inactive ones (and their subtrees) only with
-    // includeInactive. The visitor returns false to stop.
-    bool VisitDepthFirst(bool includeInactive, const std::function<bool(const GameObject&)>& visit) const;
+    // includeInactive. The visitor returns false to stop. (A template: a look-up's test is called
+    // directly, not through a function object.)
+    template <class Visit> bool VisitDepthFirst(bool includeInactive, Visit&& visit) const {
+        if (m_pendingDestroy && !IsAlive())
+            return true;
+        if (!includeInactive && !m_activeSelf)
+            return true;
+        if (!visit(*this))
+            return false;
+        for (GameObject* c : m_children)
+            if (!c->VisitDepthFirst(includeInactive, visit))
+                return false;
+        return true;
+    }
 
     // Engine bookkeeping.
     bool PendingDestroy() const { return m_pendingDestroy; }
@@ -161,7 +177,21 @@ private:
     void RemoveFromParent();
     void ActivateTree();   // runs creation and enable hooks of a subtree that became active
     void DeactivateTree(); // runs disable hooks and ends routines of a subtree that became inactive
-    Mat4 ParentToWorld() const;
+    // The local-to-world matrix, from a cache that stands while this object's local values (compared
+    // bit for bit), its parent and the parent's matrix are what they were: a walk over many objects
+    // under one parent computes the parent's matrix once, and each answer is the very matrix the full
+    // computation gives. `stamp` is the matrix's own serial number in its world.
+    const Mat4& WorldMatrix(unsigned long long& stamp) const;
+
+    struct WorldCache {
+        std::array<std::uint32_t, 10> local{}; // position, rotation and scale, as bits
+        const GameObject* parent = nullptr;
+        unsigned long long parentStamp = 0, stamp = 0; // stamp 0: nothing computed yet
+        Mat4 matrix;
+        unsigned long long inverseStamp = 0; // the stamp the inverse below was made from
+        Mat4 inverse;
+    };
+    mutable WorldCache m_worldCache;
 
     World* m_world;
     Scene* m_scene = nullptr;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <iterator>
 #include <stdexcept>
 
 namespace Engine {
@@ -117,8 +118,10 @@ void World::DestroyComponentNow(Component* c, bool alone) {
         s->OnComponentDestroyed(c);
     c->MarkDestroyed();
     auto it = std::find(m_components.begin(), m_components.end(), c);
-    if (it != m_components.end())
+    if (it != m_components.end()) {
         *it = nullptr;
+        m_deadComponents = true;
+    }
     if (alone) {
         // The memory goes at the end of the frame: the component may be running one of its own hooks.
         auto& list = c->m_owner->m_components;
@@ -156,18 +159,13 @@ std::vector<GameObject*> World::AllObjects() const {
     return out;
 }
 
-void World::VisitLoaded(bool includeInactive, const std::function<bool(const GameObject&)>& visit) const {
+std::vector<Scene*> World::LoadOrder() const {
     std::vector<Scene*> order;
     for (auto& s : m_scenes)
         if (s.get() != m_persistentScene && s->m_loaded)
             order.push_back(s.get());
     order.push_back(m_persistentScene);
-    for (Scene* s : order) {
-        std::vector<GameObject*> roots = s->m_roots;
-        for (GameObject* r : roots)
-            if (!r->VisitDepthFirst(includeInactive, visit))
-                return;
-    }
+    return order;
 }
 
 GameObject* World::FindObject(std::string_view name, bool includeInactive) const {
@@ -184,7 +182,9 @@ GameObject* World::FindObject(std::string_view name, bool includeInactive) const
 
 void World::RegisterComponent(Component* c) {
     TouchStructure();
+    c->m_serial = m_nextComponentSerial++;
     m_components.push_back(c);
+    m_unstarted.push_back(c);
 }
 
 void World::RunCreateHooks(Component* c) {
@@ -385,12 +385,18 @@ void World::RunDestructionPhase() {
 }
 
 void World::ReleaseDead() {
+    if (m_deadComponents) {
+        m_deadComponents = false;
+        std::erase(m_components, nullptr);
+        // Before their memory goes, with their objects' or the graveyard's.
+        for (std::vector<Component*>* list : {&m_unstarted, &m_updaters, &m_lateUpdaters})
+            std::erase_if(*list, [](const Component* c) { return !c->IsAlive(); });
+    }
     if (m_deadObjects) {
         m_deadObjects = false;
         // Children are owned through the flat list too; release in one pass.
         std::erase_if(m_objects, [](const std::unique_ptr<GameObject>& o) { return !o->IsAlive(); });
     }
-    std::erase(m_components, nullptr);
     m_graveyard.clear();
 }
 
@@ -429,29 +435,49 @@ void World::RunServices(FramePhase phase) {
 
 void World::RunStartPhase() {
     m_phase = FramePhase::Start;
-    for (size_t i = 0; i < m_components.size(); ++i) {
-        Component* c = m_components[i];
-        if (!c || c->m_started || !c->m_created || !c->m_enabled || c->m_destroying)
+    std::vector<Component*> started;
+    // Components created by a start hook join the end of the list and start in this same walk.
+    for (size_t i = 0; i < m_unstarted.size(); ++i) {
+        Component* c = m_unstarted[i];
+        if (c->m_started || !c->m_created || !c->m_enabled || c->m_destroying || !c->IsAlive())
             continue;
         if (!c->m_owner->ActiveInHierarchy())
             continue;
         c->m_started = true;
+        started.push_back(c);
         c->OnStart();
+    }
+    if (started.empty())
+        return; // the destroyed ones leave with ReleaseDead
+    std::erase_if(m_unstarted, [](const Component* c) { return c->m_started || !c->IsAlive(); });
+    // Both in creation order, and so the merge.
+    const auto byCreation = [](const Component* a, const Component* b) { return a->m_serial < b->m_serial; };
+    for (std::vector<Component*>* list : {&m_updaters, &m_lateUpdaters}) {
+        std::vector<Component*> merged;
+        merged.reserve(list->size() + started.size());
+        std::merge(list->begin(), list->end(), started.begin(), started.end(), std::back_inserter(merged),
+                   byCreation);
+        *list = std::move(merged);
     }
 }
 
 void World::RunUpdatePhase(bool late) {
     m_phase = late ? FramePhase::LateUpdate : FramePhase::Update;
-    const size_t n = m_components.size();
-    for (size_t i = 0; i < n && i < m_components.size(); ++i) {
-        Component* c = m_components[i];
-        if (!c || !c->m_started || !c->m_enabled || c->m_destroying || !c->m_owner->ActiveInHierarchy())
+    // The started components in creation order; those that start during the walk wait for the next.
+    std::vector<Component*>& list = late ? m_lateUpdaters : m_updaters;
+    const size_t n = list.size();
+    for (size_t i = 0; i < n && i < list.size(); ++i) {
+        Component* c = list[i];
+        if ((late ? c->m_noLateUpdate : c->m_noUpdate) || !c->m_enabled || c->m_destroying ||
+            !c->m_owner->ActiveInHierarchy())
             continue;
         if (late)
             c->OnLateUpdate();
         else
             c->OnUpdate();
     }
+    // Those whose hook turned out to be the default one leave the list.
+    std::erase_if(list, [late](const Component* c) { return late ? c->m_noLateUpdate : c->m_noUpdate; });
 }
 
 void World::Step(double unscaledDeltaTime) {

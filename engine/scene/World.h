@@ -131,7 +131,7 @@ public:
             for (auto& c : o.Components()) {
                 if (c->m_destroying || (!includeInactive && !c->Enabled()))
                     continue;
-                if (auto* t = dynamic_cast<T*>(c.get())) {
+                if (auto* t = ComponentCast<T>(c.get())) {
                     found = t;
                     return false;
                 }
@@ -145,14 +145,22 @@ public:
         VisitLoaded(includeInactive, [&](const GameObject& o) {
             for (auto& c : o.Components())
                 if (!c->m_destroying && (includeInactive || c->Enabled()))
-                    if (auto* t = dynamic_cast<T*>(c.get()))
+                    if (auto* t = ComponentCast<T>(c.get()))
                         out.push_back(t);
             return true;
         });
         return out;
     }
     GameObject* FindObject(std::string_view name, bool includeInactive = false) const;
-    void VisitLoaded(bool includeInactive, const std::function<bool(const GameObject&)>& visit) const;
+    // Visits the loaded scenes' objects in that order, depth first; the visitor returns false to stop.
+    template <class Visit> void VisitLoaded(bool includeInactive, Visit&& visit) const {
+        for (Scene* s : LoadOrder()) {
+            const std::vector<GameObject*> roots = s->m_roots; // a visitor may change the roots
+            for (GameObject* r : roots)
+                if (!r->VisitDepthFirst(includeInactive, visit))
+                    return;
+        }
+    }
 
     // ---- Scenes ----
     Scene& ActiveScene() const { return *m_activeScene; }
@@ -282,6 +290,8 @@ private:
         double at;
     };
 
+    // The loaded scenes, the persistent scene last.
+    std::vector<Scene*> LoadOrder() const;
     // One part of the frame begun (see StepPart); true while parts are left.
     bool RunStepPart(int part);
     void CompleteSceneLoads();
@@ -313,7 +323,12 @@ private:
     Scene* m_persistentScene = nullptr;
     int m_nextSceneHandle = 1;
     std::vector<std::unique_ptr<GameObject>> m_objects;
-    std::vector<Component*> m_components;                // creation order; null where destroyed
+    std::vector<Component*> m_components; // creation order; null where destroyed
+    std::vector<Component*> m_unstarted;  // not started yet, in creation order
+    // Started, in creation order, less those whose OnUpdate (OnLateUpdate) is known to be the default.
+    std::vector<Component*> m_updaters, m_lateUpdaters;
+    unsigned long long m_nextComponentSerial = 0;
+    bool m_deadComponents = false;                       // m_components holds nulls
     std::vector<std::unique_ptr<Component>> m_graveyard; // destroyed alone, released at a safe point
     bool m_deadObjects = false;
     long long m_nextSerial = 0;
@@ -325,6 +340,7 @@ private:
     std::vector<WorldService*> m_serviceOrder;
     mutable std::vector<WorldService*> m_serviceSlots; // by ServiceSlot<S>()
     unsigned long long m_structureVersion = 0;
+    unsigned long long m_worldMatrices = 0; // serial numbers of the objects' cached world matrices
     unsigned long long m_activationVersion = 0;
 
     static size_t NextServiceSlot();

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace Engine {
 
@@ -170,10 +171,18 @@ float CanvasScaler::ScaleFactor() const {
                 px = cam->PixelRect().size();
     if (!(m_referenceResolution.x > 0) || !(m_referenceResolution.y > 0) || !(px.x > 0) || !(px.y > 0))
         return 1;
+    const float inputs[5] = {px.x, px.y, m_referenceResolution.x, m_referenceResolution.y,
+                             m_matchWidthOrHeight};
+    std::array<std::uint32_t, 5> from;
+    static_assert(sizeof(from) == sizeof(inputs));
+    std::memcpy(from.data(), inputs, sizeof(inputs));
+    if (m_scaled.set && m_scaled.from == from)
+        return m_scaled.scale;
     const float logW = std::log2(px.x / m_referenceResolution.x);
     const float logH = std::log2(px.y / m_referenceResolution.y);
     const float t = Clamp01(m_matchWidthOrHeight);
-    return std::exp2(logW + (logH - logW) * t);
+    m_scaled = {from, std::exp2(logW + (logH - logW) * t), true};
+    return m_scaled.scale;
 }
 
 void CanvasScaler::Describe(Fields<CanvasScaler>& f) {

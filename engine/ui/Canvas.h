@@ -16,6 +16,9 @@
 #include "engine/render/Camera.h"
 #include "engine/ui/RectTransform.h"
 
+#include <array>
+#include <cstdint>
+
 namespace Engine {
 
 class CanvasScaler;
@@ -91,6 +94,16 @@ public:
     Vec2 ReferenceResolution() const { return m_referenceResolution; }
     void SetReferenceResolution(Vec2 r) { m_referenceResolution = r; }
     static void Describe(Fields<CanvasScaler>& f);
+
+private:
+    // The last scale worked out and what it was worked out from (the screen's pixels, the reference
+    // resolution and the match), as bits: the layout asks for it many times a frame.
+    struct Scaled {
+        std::array<std::uint32_t, 5> from{};
+        float scale = 0;
+        bool set = false;
+    };
+    mutable Scaled m_scaled;
 };
 
 // Fades and blocks a subtree: the effective alpha is the product of the groups above; a group with

@@ -6,7 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace Engine;
@@ -403,6 +409,80 @@ TEST_F(SceneTest, SearchesFollowDepthFirstOrderAndActiveFlags) {
     EXPECT_THROW(root->GetChild(5), std::out_of_range);
 }
 
+// Look-ups by a base class and by an interface beside Component (which sits at another address in
+// the object), asked again and again over components of several types in turn.
+struct Listener {
+    virtual ~Listener() = default;
+    int m_heard = 0;
+};
+class Plain : public Component {};
+class Heard : public Recorder, public Listener {};
+class HeardToo : public Plain, public Listener {};
+
+template <class T> std::vector<T*> CastEach(const std::vector<Component*>& all) {
+    std::vector<T*> out;
+    for (Component* c : all)
+        if (auto* t = dynamic_cast<T*>(c))
+            out.push_back(t);
+    return out;
+}
+
+TEST_F(SceneTest, LookUpsAnswerLikeACastForEveryTypeAsked) {
+    World world;
+    GameObject* go = world.CreateObject("A");
+    std::vector<Component*> all{go->AddComponent<Plain>(), go->AddComponent<Heard>(),
+                                go->AddComponent<Recorder>(), go->AddComponent<HeardToo>()};
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_EQ(go->GetComponents<Listener>(), CastEach<Listener>(all));
+        EXPECT_EQ(go->GetComponents<Recorder>(), CastEach<Recorder>(all));
+        EXPECT_EQ(go->GetComponents<Plain>(), CastEach<Plain>(all));
+        EXPECT_EQ(go->GetComponents<HeardToo>(), CastEach<HeardToo>(all));
+        EXPECT_EQ(world.FindComponents<Listener>(), CastEach<Listener>(all));
+        Listener* first = go->GetComponent<Listener>();
+        ASSERT_NE(first, nullptr);
+        first->m_heard = round + 1; // the very object, not a neighbouring address
+        EXPECT_EQ(CastEach<Listener>(all).front()->m_heard, round + 1);
+        // The next round asks without the first listener, and with a new one last.
+        auto gone = std::find(all.begin(), all.end(), dynamic_cast<Component*>(first));
+        ASSERT_NE(gone, all.end());
+        world.DestroyComponent(*gone);
+        all.erase(gone);
+        all.push_back(round % 2 ? static_cast<Component*>(go->AddComponent<HeardToo>())
+                                : go->AddComponent<Heard>());
+    }
+}
+
+// A component made in another's start hook starts in the same frame; one destroyed before its first
+// frame never starts, and the list of those waiting to start forgets it.
+class Starter : public Recorder {
+public:
+    Component* m_victim = nullptr;
+    void OnStart() override {
+        Recorder::OnStart();
+        Owner().AddComponent<Recorder>()->m_label = "made";
+        if (m_victim)
+            GetWorld().DestroyComponent(m_victim);
+    }
+};
+
+TEST_F(SceneTest, StartHooksMayMakeAndDestroyComponentsThatHaveNotStarted) {
+    World world;
+    GameObject* go = world.CreateObject("A");
+    auto* starter = go->AddComponent<Starter>();
+    starter->m_label = "s";
+    auto* victim = go->AddComponent<Recorder>();
+    victim->m_label = "v";
+    starter->m_victim = victim;
+    Take();
+    world.Step(1.0 / 60);
+    EXPECT_EQ(Take(), (Trace{"s:start", "r:create", "r:enable", "v:disable", "v:destroy", "made:start"}));
+    world.Step(1.0 / 60);
+    world.Step(1.0 / 60);
+    EXPECT_TRUE(Take().empty());
+    EXPECT_EQ(go->GetComponents<Recorder>().size(), 2u);
+}
+
 TEST_F(SceneTest, SetParentKeepsOrDropsTheWorldPosition) {
     World world;
     GameObject* p = world.CreateObject("p");
@@ -416,6 +496,91 @@ TEST_F(SceneTest, SetParentKeepsOrDropsTheWorldPosition) {
     d->SetPosition({0, 0, 5});
     d->SetParent(p, false);
     EXPECT_TRUE(ApproxEqual(d->Position(), Vec3{15, 0, 0}, 1e-4f)) << "a yaw of 90 turns +z to +x";
+}
+
+// The world matrix worked out afresh, parent by parent, and a matrix's bits, for comparison.
+Mat4 Afresh(const GameObject& o) {
+    const Mat4 own = Mat4::TRS(o.LocalPosition(), o.LocalRotation(), o.LocalScale());
+    return o.Parent() ? Afresh(*o.Parent()) * own : own;
+}
+std::array<std::uint32_t, 16> Bits(const Mat4& m) {
+    std::array<std::uint32_t, 16> bits;
+    static_assert(sizeof(bits) == sizeof(m.m));
+    std::memcpy(bits.data(), m.m.data(), sizeof(bits));
+    return bits;
+}
+
+TEST_F(SceneTest, WorldMatricesFollowEveryChangeAboveThem) {
+    World world;
+    GameObject* root = world.CreateObject("root");
+    GameObject* mid = world.CreateObject("mid", root);
+    GameObject* leaf = world.CreateObject("leaf", mid);
+    GameObject* other = world.CreateObject("other");
+    other->SetLocalPosition({0, 7, 0});
+    leaf->SetLocalPosition({1, 2, 3});
+    const std::vector<std::pair<const char*, std::function<void()>>> changes{
+        {"root moved",
+         [&] {
+             root->SetLocalPosition({4, 0, 0});
+         }},
+        {"root turned",
+         [&] {
+             root->SetLocalEulerAngles({0, 30, 0});
+         }},
+        {"mid scaled",
+         [&] {
+             mid->SetLocalScale({2, 2, 2});
+         }},
+        {"mid placed in the world",
+         [&] {
+             mid->SetPosition({0, 1, 0});
+         }},
+        {"mid turned in the world",
+         [&] {
+             mid->SetRotation(Quat::Euler({10, 0, 0}));
+         }},
+        {"mid under another parent", [&] { mid->SetParent(other, false); }},
+        {"leaf looking somewhere",
+         [&] {
+             leaf->LookAt({5, 5, 5});
+         }},
+        {"a zero's sign changed",
+         [&] {
+             other->SetLocalPosition({-0.0f, 7, 0});
+         }},
+        {"mid back at the root", [&] { mid->SetParent(root, true); }},
+    };
+    for (const auto& [what, change] : changes) {
+        SCOPED_TRACE(what);
+        (void)leaf->Position(); // the matrices as they were, kept
+        change();
+        EXPECT_EQ(Bits(leaf->LocalToWorldMatrix()), Bits(Afresh(*leaf)));
+        EXPECT_EQ(Bits(leaf->WorldToLocalMatrix()), Bits(Afresh(*leaf).Inverse()));
+        EXPECT_EQ(Bits(mid->LocalToWorldMatrix()), Bits(Afresh(*mid)));
+    }
+}
+
+TEST_F(SceneTest, UpdatesRunInCreationOrderWhateverOrderTheComponentsStarted) {
+    World world;
+    GameObject* late = world.CreateObject("late");
+    late->SetActive(false);
+    auto* a = late->AddComponent<Recorder>();
+    auto* b = world.CreateObject("b")->AddComponent<Recorder>();
+    a->m_label = "a";
+    b->m_label = "b";
+    a->m_logUpdates = b->m_logUpdates = true;
+    Take();
+    world.Step(1.0 / 60);
+    EXPECT_EQ(Take(), (Trace{"b:start", "b:update", "b:late"}));
+    late->SetActive(true);
+    Take();
+    world.Step(1.0 / 60);
+    EXPECT_EQ(Take(), (Trace{"a:start", "a:update", "b:update", "a:late", "b:late"}));
+    b->SetEnabled(false);
+    b->SetEnabled(true);
+    Take();
+    world.Step(1.0 / 60);
+    EXPECT_EQ(Take(), (Trace{"a:update", "b:update", "a:late", "b:late"}));
 }
 
 TEST_F(SceneTest, InvokeCallsRegisteredOperationsByName) {

@@ -35,6 +35,19 @@ TEST(FilesTest, WriteAllTextReplacesTheFileAndLeavesNoTemporaryFile) {
     EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"log.txt"});
 }
 
+TEST(FilesTest, ReadAllTextReadsEveryByteWhateverTheSize) {
+    TempDir dir;
+    // Empty, one byte, a block's edges and several blocks, with zero bytes inside.
+    for (size_t size : {size_t{0}, size_t{1}, size_t{65535}, size_t{65536}, size_t{65537}, size_t{200001}}) {
+        std::string bytes(size, '\0');
+        for (size_t i = 0; i < size; ++i)
+            bytes[i] = static_cast<char>(i * 7 % 251);
+        const fs::path file = dir / ("f" + std::to_string(size));
+        WriteBytes(file, bytes);
+        EXPECT_EQ(Files::ReadAllText(file), bytes) << size << " bytes";
+    }
+}
+
 TEST(FilesTest, AppendTextCreatesThenAppends) {
     TempDir dir;
     const fs::path file = dir / "debug.log";
