@@ -21,6 +21,12 @@ if [ ! -x "$NATIVE_DIR/app/vantage" ]; then
 fi
 bash scripts/web-npm.sh
 status=0
+# The second build (for the byte-for-byte test at the end) is all compiling and linking: it runs beside
+# the browser tests, which mostly wait for frames.
+repro_log="$(mktemp)"
+trap 'rm -f "$repro_log"' EXIT
+bash tests/web/repro.sh "$WEB_DIR" >"$repro_log" 2>&1 &
+repro_pid=$!
 # Features every major browser has shipped for three years or more, and none beyond them.
 echo "== the WebAssembly uses only features every major browser has had for years (no tail calls, threads or GC)"
 SHIPPED=(--mvp-features --enable-exception-handling --enable-bulk-memory --enable-nontrapping-float-to-int
@@ -42,5 +48,6 @@ node tests/web/language.test.js || status=1
 echo "== the interface inside the safe area, portrait and landscape"
 node tests/web/insets.test.js || status=1
 echo "== two builds of the same sources, byte for byte"
-bash tests/web/repro.sh "$WEB_DIR" || status=1
+wait "$repro_pid" || status=1
+cat "$repro_log"
 exit "$status"

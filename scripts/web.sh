@@ -30,5 +30,8 @@ if [ -n "${VANTAGE_WEB_CCACHE:-}" ]; then
 fi
 emcmake cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVANTAGE_WEB_DEPS="$DEPS" \
   -DCMAKE_CXX_FLAGS_RELEASE="-O3 -DNDEBUG" "${launcher[@]}" "$@" >/dev/null
-cmake --build "$BUILD_DIR" -j "${VANTAGE_JOBS:-4}" --target vantage vantage-web
+# VANTAGE_WEB_TARGETS picks the targets (default both: the node runner and the page's game; the site
+# needs only the page's).
+read -r -a targets <<<"${VANTAGE_WEB_TARGETS:-vantage vantage-web}"
+cmake --build "$BUILD_DIR" -j "${VANTAGE_JOBS:-4}" --target "${targets[@]}"
 node app/web/make-site.js "$BUILD_DIR"

@@ -153,13 +153,13 @@ private:
 // The per-world service that evaluates animators in the animation phase, in creation order.
 class AnimatorSystem : public WorldService {
 public:
-    explicit AnimatorSystem(World& world) : m_world(&world) {}
+    // Made by the world, like every service; it needs nothing of it.
+    explicit AnimatorSystem(World& /*world*/) {}
     void Add(Animator* animator);
     void OnPhase(FramePhase phase, float deltaTime) override;
     void OnComponentDestroyed(Component* component) override;
 
 private:
-    World* m_world;
     std::vector<Ref<Animator>> m_animators;
 };
 

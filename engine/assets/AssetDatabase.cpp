@@ -24,15 +24,6 @@ bool EndsWith(const std::string& s, const std::string& suffix) {
     return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
-bool Inside(const fs::path& root, const fs::path& p) {
-    auto r = root.begin(), re = root.end();
-    auto q = p.begin(), qe = p.end();
-    for (; r != re; ++r, ++q)
-        if (q == qe || *r != *q)
-            return false;
-    return true;
-}
-
 // Assets being loaded right now, to refuse reference cycles between them.
 VANTAGE_THREAD_LOCAL std::set<std::string> t_loading;
 
@@ -142,7 +133,7 @@ AssetDatabase::AssetDatabase(const fs::path& root) {
         // link itself can lead elsewhere: the others are their own canonical path (asking the file
         // system for each costs a call per path component, slow where files go through JavaScript).
         fs::path real = it->is_symlink() ? fs::canonical(it->path(), ec) : it->path();
-        if (ec || !Inside(m_root, real))
+        if (ec || !Files::IsInside(m_root, real))
             continue; // a link leading outside the assets folder
         // Both are canonical: the lexical answer is relative()'s, without asking the file system again.
         const std::string rel = real.lexically_relative(m_root).generic_string();

@@ -1,6 +1,7 @@
 #include "engine/audio/AudioClip.h"
 
 #include "engine/assets/Json.h"
+#include "engine/platform/Files.h"
 #include "engine/platform/Log.h"
 
 #include <algorithm>
@@ -178,14 +179,6 @@ PcmData DecodeImaAdpcm(std::span<const std::uint8_t> data, const WavFormat& f,
     if (factFrames)
         pcm.samples.resize(static_cast<size_t>(*factFrames) * channels);
     return pcm;
-}
-
-bool Inside(const fs::path& root, const fs::path& p) {
-    auto r = root.begin(), q = p.begin();
-    for (; r != root.end(); ++r, ++q)
-        if (q == p.end() || *r != *q)
-            return false;
-    return true;
 }
 
 // A file's chunks as decoding needs them, checked up to the samples themselves.
@@ -409,7 +402,7 @@ void FieldCodec<AudioClipFile>::Read(const Json& j, AudioClipFile& v, const Load
     const fs::path real = fs::canonical(ctx.assets->Root() / rel, ec);
     if (ec)
         return drop("no such file inside the assets folder");
-    if (!Inside(ctx.assets->Root(), real))
+    if (!Files::IsInside(ctx.assets->Root(), real))
         return drop("it is a link to a file outside the assets folder");
     if (!fs::is_regular_file(real, ec))
         return drop("it is not a file");

@@ -19,7 +19,7 @@ namespace Engine {
 
 namespace {
 
-std::mutex s_mutex;
+std::mutex s_lockMutex;
 
 std::set<std::string>& HeldHere() {
     static std::set<std::string> s_held;
@@ -71,7 +71,7 @@ DataDirLock::DataDirLock(const std::filesystem::path& dataDir) : m_file(dataDir 
     std::filesystem::path key = std::filesystem::weakly_canonical(std::filesystem::absolute(dataDir), error);
     m_key = (error ? dataDir : key).lexically_normal().string();
     {
-        std::lock_guard lock(s_mutex);
+        std::lock_guard lock(s_lockMutex);
         if (!HeldHere().insert(m_key).second)
             throw DataDirInUse(InUse(dataDir, " in this process"));
     }
@@ -80,7 +80,7 @@ DataDirLock::DataDirLock(const std::filesystem::path& dataDir) : m_file(dataDir 
         if (m_fd >= 0)
             ::close(m_fd);
         m_fd = -1;
-        std::lock_guard lock(s_mutex);
+        std::lock_guard lock(s_lockMutex);
         HeldHere().erase(m_key);
         return message;
     };
@@ -127,7 +127,7 @@ DataDirLock::~DataDirLock() {
     if (m_fd >= 0)
         ::close(m_fd); // drops the lock
 #endif
-    std::lock_guard lock(s_mutex);
+    std::lock_guard lock(s_lockMutex);
     HeldHere().erase(m_key);
 }
 

@@ -166,4 +166,12 @@ bool CreateDirectories(const fs::path& path) {
     return fs::is_directory(path, error);
 }
 
+bool IsInside(const std::filesystem::path& root, const std::filesystem::path& path) {
+    auto r = root.begin(), q = path.begin();
+    for (; r != root.end(); ++r, ++q)
+        if (q == path.end() || *r != *q)
+            return false;
+    return true;
+}
+
 } // namespace Engine::Files

@@ -29,5 +29,8 @@ std::optional<std::string> ReadAllText(const std::filesystem::path& path);
 bool WriteAllText(const std::filesystem::path& path, std::string_view utf8);
 // Creates the folder and its parents; true when the folder exists afterwards.
 bool CreateDirectories(const std::filesystem::path& path);
+// True when `path` is `root` or lies under it, comparing their elements as they are (both already in
+// their canonical form: nothing here resolves "..", links or case).
+bool IsInside(const std::filesystem::path& root, const std::filesystem::path& path);
 
 } // namespace Engine::Files

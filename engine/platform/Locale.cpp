@@ -17,7 +17,7 @@ constexpr const char* FALLBACK_LOCALE = "en_US";
 constexpr const char* FALLBACK_SEPARATOR = ",";
 constexpr const char* FALLBACK_GROUPING = "\3";
 
-std::mutex s_mutex;
+std::mutex s_localeMutex;
 std::optional<std::string> s_override;
 
 // Opened locales by (category mask, name); a null handle records a name that is not installed, so the
@@ -66,7 +66,7 @@ std::string FromEnvironment(const char* categoryVariable) {
 
 std::string NameFor(const char* categoryVariable) {
     {
-        std::lock_guard lock(s_mutex);
+        std::lock_guard lock(s_localeMutex);
         if (s_override)
             return IsUnchosen(*s_override) ? FALLBACK_LOCALE : *s_override;
     }
@@ -84,12 +84,12 @@ std::string Locale::CurrentNumeric() {
 }
 
 void Locale::SetCurrent(std::optional<std::string> name) {
-    std::lock_guard lock(s_mutex);
+    std::lock_guard lock(s_localeMutex);
     s_override = std::move(name);
 }
 
 bool Locale::IsInstalled(std::string_view name) {
-    std::lock_guard lock(s_mutex);
+    std::lock_guard lock(s_localeMutex);
     return Cache().Get(LC_ALL_MASK, std::string(name)) != locale_t(0);
 }
 
@@ -128,7 +128,7 @@ std::string Locale::FormatThousands(long long value) {
     std::string separator = FALLBACK_SEPARATOR;
     std::string grouping = FALLBACK_GROUPING;
     {
-        std::lock_guard lock(s_mutex);
+        std::lock_guard lock(s_localeMutex);
         if (locale_t handle = Cache().Get(LC_NUMERIC_MASK, name); handle != locale_t(0)) {
 #ifdef __GLIBC__
             separator = nl_langinfo_l(THOUSEP, handle);
@@ -148,7 +148,7 @@ int Locale::Compare(std::string_view a, std::string_view b) {
     std::string name = Current();
     locale_t handle;
     {
-        std::lock_guard lock(s_mutex);
+        std::lock_guard lock(s_localeMutex);
         handle = Cache().Get(LC_COLLATE_MASK, name);
     }
     int result;

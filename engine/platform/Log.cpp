@@ -16,7 +16,7 @@ struct LogState {
     int silencers = 0;
 };
 
-LogState& State() {
+LogState& TheLog() {
     static LogState s_state;
     return s_state;
 }
@@ -37,7 +37,7 @@ void Log::Error(std::string_view text, std::string_view contextName) {
 }
 
 int Log::AddSink(Sink sink) {
-    LogState& state = State();
+    LogState& state = TheLog();
     std::lock_guard lock(state.mutex);
     int id = state.nextId++;
     state.sinks.emplace_back(id, std::move(sink));
@@ -45,19 +45,19 @@ int Log::AddSink(Sink sink) {
 }
 
 void Log::RemoveSink(int id) {
-    LogState& state = State();
+    LogState& state = TheLog();
     std::lock_guard lock(state.mutex);
     std::erase_if(state.sinks, [id](const auto& entry) { return entry.first == id; });
 }
 
 void Log::SetConsoleEnabled(bool enabled) {
-    LogState& state = State();
+    LogState& state = TheLog();
     std::lock_guard lock(state.mutex);
     state.consoleEnabled = enabled;
 }
 
 bool Log::ConsoleEnabled() {
-    LogState& state = State();
+    LogState& state = TheLog();
     std::lock_guard lock(state.mutex);
     return state.consoleEnabled;
 }
@@ -85,7 +85,7 @@ std::string Log::FormatLine(const LogEntry& entry) {
 
 void Log::Write(LogType type, std::string_view text, std::string_view context) {
     LogEntry entry{type, std::string(text), std::string(context)};
-    LogState& state = State();
+    LogState& state = TheLog();
     std::lock_guard lock(state.mutex);
     if (state.consoleEnabled && state.silencers == 0) {
         std::string line = FormatLine(entry);
@@ -103,7 +103,7 @@ void Log::Write(LogType type, std::string_view text, std::string_view context) {
 }
 
 void Log::SilenceConsole(int delta) {
-    LogState& state = State();
+    LogState& state = TheLog();
     std::lock_guard lock(state.mutex);
     state.silencers += delta;
 }

@@ -12,7 +12,7 @@ static_assert(std::atomic<int>::is_always_lock_free, "signal handlers need lock-
 std::atomic<int> s_received{0}; // the first quit signal
 std::atomic<int> s_saving{0};   // open save scopes
 std::atomic<int> s_deferred{0}; // a further quit signal that came during a save
-bool s_installed = false;
+bool s_handlersInstalled = false;
 
 constexpr int SIGNALS[] = {
     SIGTERM,
@@ -43,9 +43,9 @@ extern "C" void OnQuitSignal(int signal) {
 } // namespace
 
 void QuitSignals::Install() {
-    if (s_installed)
+    if (s_handlersInstalled)
         return;
-    s_installed = true;
+    s_handlersInstalled = true;
     for (const int signal : SIGNALS)
         std::signal(signal, OnQuitSignal);
 #ifdef SIGPIPE
@@ -82,7 +82,7 @@ void QuitSignals::ResetForTests() {
 #ifdef SIGPIPE
     std::signal(SIGPIPE, SIG_DFL);
 #endif
-    s_installed = false;
+    s_handlersInstalled = false;
     s_received = 0;
     s_deferred = 0;
 }

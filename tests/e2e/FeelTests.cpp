@@ -33,8 +33,6 @@ namespace {
 using TestSupport::EventCounter;
 using TestSupport::TempDir;
 
-const std::string SHIPPED_ASSETS = std::string(VANTAGE_SOURCE_DIR) + "/assets";
-
 GVAudio::AudioManager& Audio() {
     GVAudio::AudioManager* manager = GVCore::Umbrella::Instance()->Audio()->Manager();
     if (!manager)
@@ -60,7 +58,7 @@ struct Heard {
 // character walks, and at the level's end.
 Heard PlayFirstLevel(bool effects) {
     TempDir dir;
-    TestSupport::BotGame game(dir, SHIPPED_ASSETS);
+    TestSupport::BotGame game(dir, TestSupport::AssetsDir());
     for (int i = 0; i < 10; ++i)
         game.Step(false);
     Audio().MusicEnabled(false);
@@ -117,7 +115,7 @@ TEST(Feel, HapticsAnswerTheSnapAndTheLevelsEndOnlyWithTheSwitchOn) {
     using Haptics = GVGameplay::SimpleHaptics;
     for (bool on : {true, false}) {
         TempDir dir;
-        TestSupport::BotGame game(dir, SHIPPED_ASSETS);
+        TestSupport::BotGame game(dir, TestSupport::AssetsDir());
         Haptics::ResetForTests();
         Haptics::SetDeviceSupportForTests([] { return true; });
         std::vector<Haptics::Type> felt;
@@ -156,7 +154,7 @@ TEST(Feel, EachLevelsGradeIsSavedAndShownWhenCompleteAndOnTheLevelSelect) {
     using GVGameplay::LevelGrades::Best;
     TempDir dir;
     {
-        TestSupport::BotGame game(dir, SHIPPED_ASSETS);
+        TestSupport::BotGame game(dir, TestSupport::AssetsDir());
         // Level 1 played straight: three stars.
         ASSERT_TRUE(game.PlayLevels(1));
         EXPECT_EQ(StarsOnTheCompleteScreen(game), "\u2605  \u2605  \u2605");
@@ -187,7 +185,7 @@ TEST(Feel, EachLevelsGradeIsSavedAndShownWhenCompleteAndOnTheLevelSelect) {
         game.Quit();
     }
     // The grades are on disk: the next run's level select shows them.
-    TestSupport::BotGame again(dir, SHIPPED_ASSETS);
+    TestSupport::BotGame again(dir, TestSupport::AssetsDir());
     again.Step(false);
     EXPECT_EQ(LevelSelectScreen::GradeText(0), "\u2605\u2605\u2605");
     EXPECT_EQ(LevelSelectScreen::GradeText(1), "\u2605\u2606\u2606");

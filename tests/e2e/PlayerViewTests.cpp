@@ -39,14 +39,12 @@ namespace {
 
 using TestSupport::TempDir;
 
-const std::string SHIPPED_ASSETS = std::string(VANTAGE_SOURCE_DIR) + "/assets";
-
 class ShippedGame : public TestSupport::BotGame {
 public:
-    explicit ShippedGame(const TempDir& dir) : BotGame(dir, SHIPPED_ASSETS) {}
+    explicit ShippedGame(const TempDir& dir) : BotGame(dir, TestSupport::AssetsDir()) {}
 };
 
-GVAudio::AudioManager& Audio() {
+GVAudio::AudioManager& GameAudio() {
     GVAudio::AudioManager* manager = GVCore::Umbrella::Instance()->Audio()->Manager();
     if (!manager)
         throw std::logic_error("no audio manager");
@@ -54,7 +52,7 @@ GVAudio::AudioManager& Audio() {
 }
 
 Engine::AudioSource& MusicSource() {
-    Engine::AudioSource* source = Audio().GetAudioSourceForChannel(GVAudio::AudioManager::CHANNEL_MUSIC);
+    Engine::AudioSource* source = GameAudio().GetAudioSourceForChannel(GVAudio::AudioManager::CHANNEL_MUSIC);
     if (!source)
         throw std::logic_error("no music source");
     return *source;
@@ -75,7 +73,7 @@ TEST(PlayerView, MusicPlaysFromTheStartScreenFollowsTheSwitchAndPausesWithTheGam
     for (int i = 0; i < 10; ++i)
         game.Step(false);
     // The start screen: the menu loop, looping, on the music channel.
-    Audio().SFXEnabled(false); // only the music group is heard from here on
+    GameAudio().SFXEnabled(false); // only the music group is heard from here on
     ASSERT_TRUE(MusicSource().IsPlaying());
     EXPECT_TRUE(MusicSource().Loop());
     const GameMusic* music = GameManager::Instance()->Owner().GetComponent<GameMusic>();
@@ -84,9 +82,9 @@ TEST(PlayerView, MusicPlaysFromTheStartScreenFollowsTheSwitchAndPausesWithTheGam
     EXPECT_GT(MusicPeak(game.World()), 0.05f);
 
     // The music switch off: silent; on again: heard again.
-    Audio().MusicEnabled(false);
+    GameAudio().MusicEnabled(false);
     EXPECT_EQ(MusicPeak(game.World()), 0.0f);
-    Audio().MusicEnabled(true);
+    GameAudio().MusicEnabled(true);
     EXPECT_GT(MusicPeak(game.World()), 0.05f);
 
     // Paused with the application, and back on resume.
@@ -282,7 +280,7 @@ struct PromptSeen {
 // projects them.
 PromptSeen PromptOf(int level, int width, int height, bool press = false) {
     TempDir dir;
-    TestSupport::BotGame game(dir, SHIPPED_ASSETS, level, width, height);
+    TestSupport::BotGame game(dir, TestSupport::AssetsDir(), level, width, height);
     int started = 0;
     struct Counter {
         int* n;

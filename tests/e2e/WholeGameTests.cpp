@@ -48,17 +48,15 @@ namespace {
 
 const std::string GAME_ASSETS = std::string(VANTAGE_SOURCE_DIR) + "/tests/fixtures/e2e/game";
 const std::string STUCK_ASSETS = std::string(VANTAGE_SOURCE_DIR) + "/tests/fixtures/e2e/stuck";
-const std::string SHIPPED_ASSETS = std::string(VANTAGE_SOURCE_DIR) + "/assets";
-
 // The shipped assets hold the game once the boot scene brings up the game flow and every level of the
 // list has its chunk scene.
 bool ShippedGameLanded() {
-    std::ifstream boot(SHIPPED_ASSETS + "/scenes/Boot.scene.json");
+    std::ifstream boot(TestSupport::AssetsDir() + "/scenes/Boot.scene.json");
     const std::string text((std::istreambuf_iterator<char>(boot)), std::istreambuf_iterator<char>());
     if (text.find("\"GameManager\"") == std::string::npos)
         return false;
     for (const std::string& name : Chunks::SimpleLevels)
-        if (!fs::exists(SHIPPED_ASSETS + "/scenes/levels/" + name + ".scene.json"))
+        if (!fs::exists(TestSupport::AssetsDir() + "/scenes/levels/" + name + ".scene.json"))
             return false;
     return true;
 }
@@ -270,12 +268,12 @@ TEST(WholeGame, TheShippedGameThirtyLevelsAndOnPastTheEnd) {
     if (!ShippedGameLanded())
         GTEST_SKIP() << "the shipped assets do not hold the whole game yet";
     TempDir dir;
-    const Outcome run = RunVantage(Play(dir, 30, "--events", SHIPPED_ASSETS));
+    const Outcome run = RunVantage(Play(dir, 30, "--events", TestSupport::AssetsDir()));
     ASSERT_EQ(run.code, 0);
-    ExpectLivesOfLevels(ParseEvents(run.out), 0, 30, 60, SHIPPED_ASSETS);
+    ExpectLivesOfLevels(ParseEvents(run.out), 0, 30, 60, TestSupport::AssetsDir());
     EXPECT_EQ(DumpPrefs(dir)["CurrentLevel"], 30);
 
-    InProcessGame game(dir, SHIPPED_ASSETS);
+    InProcessGame game(dir, TestSupport::AssetsDir());
     std::vector<std::string> scenes;
     game.Events().onEvent = [&](const std::string& event) {
         if (event != "GameStarted")

@@ -11,7 +11,7 @@ using namespace Engine;
 
 namespace {
 
-constexpr double FRAME = 1.0 / 60;
+constexpr double INPUT_FRAME = 1.0 / 60;
 
 struct Snapshot {
     bool held, down, up;
@@ -39,11 +39,11 @@ TEST_F(InputTest, FedValuesAreLatchedAtTheStartOfTheNextFrame) {
     auto* reader = world.CreateObject("Reader")->AddComponent<Reader>();
     In().SetButton(true);
     EXPECT_FALSE(Input::GetMouseButton(0)); // not before the frame starts
-    world.Step(FRAME);
-    world.Step(FRAME);
+    world.Step(INPUT_FRAME);
+    world.Step(INPUT_FRAME);
     In().SetButton(false);
-    world.Step(FRAME);
-    world.Step(FRAME);
+    world.Step(INPUT_FRAME);
+    world.Step(INPUT_FRAME);
     ASSERT_EQ(reader->frames.size(), 4u);
     const bool expected[4][3] = {
         {true, true, false}, {true, false, false}, {false, false, true}, {false, false, false}};
@@ -57,18 +57,18 @@ TEST_F(InputTest, FedValuesAreLatchedAtTheStartOfTheNextFrame) {
 TEST_F(InputTest, APressAndReleaseBetweenFramesIsStillSeenGoingDownAndUp) {
     In().SetButton(true);
     In().SetButton(false);
-    world.Step(FRAME);
+    world.Step(INPUT_FRAME);
     EXPECT_TRUE(Input::GetMouseButtonDown(0));
     EXPECT_TRUE(Input::GetMouseButtonUp(0));
     EXPECT_FALSE(Input::GetMouseButton(0));
-    world.Step(FRAME);
+    world.Step(INPUT_FRAME);
     EXPECT_FALSE(Input::GetMouseButtonDown(0));
     EXPECT_FALSE(Input::GetMouseButtonUp(0));
 }
 
 TEST_F(InputTest, TouchesHavePhasesAndDeltasAndCountAsThePrimaryButton) {
     In().BeginTouch(7, {100, 200});
-    world.Step(FRAME);
+    world.Step(INPUT_FRAME);
     ASSERT_EQ(Input::TouchCount(), 1);
     EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Began);
     EXPECT_EQ(Input::GetTouch(0).fingerId, 7);
@@ -78,7 +78,7 @@ TEST_F(InputTest, TouchesHavePhasesAndDeltasAndCountAsThePrimaryButton) {
     EXPECT_EQ(Input::GetAxis("Mouse X"), 0); // the pointer's jump to the finger is no movement
 
     In().MoveTouch(7, {130, 190});
-    world.Step(FRAME);
+    world.Step(INPUT_FRAME);
     EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Moved);
     EXPECT_EQ(Input::GetTouch(0).deltaPosition, (Vec2{30, -10}));
     EXPECT_TRUE(Input::GetMouseButton(0));
@@ -86,27 +86,27 @@ TEST_F(InputTest, TouchesHavePhasesAndDeltasAndCountAsThePrimaryButton) {
     EXPECT_FLOAT_EQ(Input::GetAxis("Mouse X"), 3);  // 30 px × 0.1
     EXPECT_FLOAT_EQ(Input::GetAxis("Mouse Y"), -1); // −10 px × 0.1
 
-    world.Step(FRAME);
+    world.Step(INPUT_FRAME);
     EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Stationary);
     EXPECT_EQ(Input::GetAxis("Mouse X"), 0);
 
     In().EndTouch(7);
-    world.Step(FRAME);
+    world.Step(INPUT_FRAME);
     ASSERT_EQ(Input::TouchCount(), 1);
     EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Ended);
     EXPECT_TRUE(Input::GetMouseButtonUp(0));
     EXPECT_FALSE(Input::GetMouseButton(0));
-    world.Step(FRAME);
+    world.Step(INPUT_FRAME);
     EXPECT_EQ(Input::TouchCount(), 0);
 }
 
 TEST_F(InputTest, TwoFingersKeepTheirOrderAndTheFirstDrivesThePointer) {
     In().BeginTouch(1, {10, 10});
     In().BeginTouch(2, {500, 500});
-    world.Step(FRAME);
+    world.Step(INPUT_FRAME);
     In().MoveTouch(2, {520, 500});
     In().MoveTouch(1, {15, 10});
-    world.Step(FRAME);
+    world.Step(INPUT_FRAME);
     ASSERT_EQ(Input::TouchCount(), 2);
     EXPECT_EQ(Input::GetTouch(0).fingerId, 1);
     EXPECT_EQ(Input::GetTouch(0).deltaPosition, (Vec2{5, 0}));
@@ -116,18 +116,18 @@ TEST_F(InputTest, TwoFingersKeepTheirOrderAndTheFirstDrivesThePointer) {
 
 TEST_F(InputTest, MouseAxesScaleWithTheSensitivity) {
     In().SetPointer({100, 100}); // the first position: no movement yet
-    world.Step(FRAME);
+    world.Step(INPUT_FRAME);
     EXPECT_EQ(Input::GetAxis("Mouse X"), 0);
     In().SetMouseSensitivity(0.5f);
     In().SetPointer({140, 80});
-    world.Step(FRAME);
+    world.Step(INPUT_FRAME);
     EXPECT_FLOAT_EQ(Input::GetAxis("Mouse X"), 20);
     EXPECT_FLOAT_EQ(Input::GetAxis("Mouse Y"), -10);
     EXPECT_EQ(Input::MousePosition(), (Vec2{140, 80}));
 }
 
 TEST_F(InputTest, BadRequestsThrowNamingTheInput) {
-    world.Step(FRAME);
+    world.Step(INPUT_FRAME);
     EXPECT_THROW(Input::GetTouch(0), std::out_of_range);
     try {
         Input::GetAxis("Jump");
@@ -160,7 +160,7 @@ TEST_F(InputTest, ScriptFeedsActionsJustBeforeTheirFrame) {
     auto* reader = world.CreateObject("Reader")->AddComponent<Reader>();
     InputScript script(world);
     script.TouchDown(2, 0, {10, 10}).TouchMove(3, 0, {20, 10}).TouchUp(4, 0).Click(6, {5, 5});
-    script.Run(7, FRAME);
+    script.Run(7, INPUT_FRAME);
     EXPECT_TRUE(script.Empty());
     ASSERT_EQ(reader->frames.size(), 7u);
     EXPECT_EQ(reader->frames[0].touches, 0);
@@ -177,26 +177,26 @@ TEST_F(InputTest, ScriptFeedsActionsJustBeforeTheirFrame) {
 TEST_F(InputTest, KeysLatchAndTheArrowsMakeTheAxes) {
     In().SetKey(Key::Right, true);
     EXPECT_FALSE(Input::GetKey(Key::Right));
-    world.Step(FRAME);
+    world.Step(INPUT_FRAME);
     EXPECT_TRUE(Input::GetKey(Key::Right));
     EXPECT_TRUE(Input::GetKeyDown(Key::Right));
     EXPECT_EQ(Input::GetAxis("Horizontal"), 1);
     EXPECT_EQ(Input::GetAxis("Vertical"), 0);
-    world.Step(FRAME);
+    world.Step(INPUT_FRAME);
     EXPECT_FALSE(Input::GetKeyDown(Key::Right));
     In().SetKey(Key::Left, true);
     In().SetKey(Key::Down, true);
-    world.Step(FRAME);
+    world.Step(INPUT_FRAME);
     EXPECT_EQ(Input::GetAxis("Horizontal"), 0);
     EXPECT_EQ(Input::GetAxis("Vertical"), -1);
     // A tap between two frames: never held, but down once.
     In().SetKey(Key::Enter, true);
     In().SetKey(Key::Enter, false);
-    world.Step(FRAME);
+    world.Step(INPUT_FRAME);
     EXPECT_TRUE(Input::GetKeyDown(Key::Enter));
     EXPECT_FALSE(Input::GetKey(Key::Enter));
     In().ReleaseKeys();
-    world.Step(FRAME);
+    world.Step(INPUT_FRAME);
     EXPECT_FALSE(Input::GetKey(Key::Right));
     EXPECT_FALSE(Input::GetKey(Key::Down));
     EXPECT_EQ(Input::GetAxis("Horizontal"), 0);

@@ -13,7 +13,7 @@ using namespace Engine;
 
 namespace {
 
-constexpr double FRAME = FIXED_TIMESTEP; // one fixed step per frame
+constexpr double STEP = FIXED_TIMESTEP; // one fixed step per frame
 
 class PhysicsTest : public ::testing::Test {
 protected:
@@ -60,16 +60,16 @@ TEST_F(PhysicsTest, TorqueAddedInAFrameActsInTheNextStepOnlyOnce) {
     t->torque = {0, 1, 0};
     t->framesLeft = 1;
 
-    world.Step(FRAME); // physics ran before the update that added the torque
+    world.Step(STEP); // physics ran before the update that added the torque
     EXPECT_EQ(b->AngularVelocity(), Vec3::Zero());
     EXPECT_EQ(b->AccumulatedTorque(), (Vec3{0, 1, 0}));
 
-    world.Step(FRAME); // ω = τ / I · dt = 6 · 0.02, then the drag
+    world.Step(STEP); // ω = τ / I · dt = 6 · 0.02, then the drag
     const float expected = 0.12f / (1 + 0.02f * 0.05f);
     EXPECT_NEAR(b->AngularVelocity().y, expected, 1e-6);
     EXPECT_EQ(b->AccumulatedTorque(), Vec3::Zero());
 
-    world.Step(FRAME); // no torque any more: only the drag acts
+    world.Step(STEP); // no torque any more: only the drag acts
     EXPECT_NEAR(b->AngularVelocity().y, expected / (1 + 0.02f * 0.05f), 1e-6);
 }
 
@@ -80,24 +80,24 @@ TEST_F(PhysicsTest, WorldTorqueUsesTheInertiaOfTheBodysOwnAxes) {
     // Yawed a quarter turn: the world x axis is the body's z axis (inertia 4).
     b->Owner().SetRotation(Quat::Euler(0, 90, 0));
     b->AddTorque({1, 0, 0});
-    world.Step(FRAME);
+    world.Step(STEP);
     EXPECT_TRUE(ApproxEqual(b->AngularVelocity(), Vec3{0.02f / 4, 0, 0}, 1e-6f)) << b->AngularVelocity();
 }
 
 TEST_F(PhysicsTest, AngularDragSlowsACoastingBodyAndTheCapHolds) {
     Rigidbody* b = MakeBody();
     b->AddTorque({0, 0, 1e6f});
-    world.Step(FRAME);
+    world.Step(STEP);
     EXPECT_NEAR(b->AngularVelocity().Magnitude(), 7, 1e-4);
 
     b->SetAngularVelocity({0, 2, 0});
     for (int i = 0; i < 50; ++i)
-        world.Step(FRAME);
+        world.Step(STEP);
     EXPECT_NEAR(b->AngularVelocity().y, 2 / std::pow(1.001, 50), 1e-4);
     EXPECT_LT(b->AngularVelocity().y, 2);
 
     b->m_maxAngularVelocity = 1;
-    world.Step(FRAME);
+    world.Step(STEP);
     EXPECT_NEAR(b->AngularVelocity().Magnitude(), 1, 1e-5);
 }
 
@@ -106,7 +106,7 @@ TEST_F(PhysicsTest, OrientationIntegratesAboutTheAngularVelocityFromTheCurrentOr
     b->m_angularDrag = 0;
     b->SetAngularVelocity({0, 1, 0}); // 1 rad/s about world up
     for (int i = 0; i < 50; ++i)
-        world.Step(FRAME);
+        world.Step(STEP);
     // One radian of positive yaw turns forward towards right.
     const Vec3 f = b->Owner().Forward();
     EXPECT_TRUE(ApproxEqual(f, Vec3{std::sin(1.0f), 0, std::cos(1.0f)}, 1e-4f)) << f;
@@ -114,7 +114,7 @@ TEST_F(PhysicsTest, OrientationIntegratesAboutTheAngularVelocityFromTheCurrentOr
     // Setting the orientation directly keeps the spin, and integration continues from there.
     b->Owner().SetRotation(Quat::Euler(90, 0, 0));
     EXPECT_EQ(b->AngularVelocity(), (Vec3{0, 1, 0}));
-    world.Step(FRAME);
+    world.Step(STEP);
     const Quat expected = Quat::AngleAxis(0.02f * RAD2DEG, Vec3::Up()) * Quat::Euler(90, 0, 0);
     EXPECT_TRUE(ApproxEqual(b->Owner().Rotation(), expected, 1e-5f));
     EXPECT_EQ(b->Owner().Position(), Vec3::Zero()); // no translation
@@ -150,18 +150,18 @@ TEST_F(PhysicsTest, TranslationAndGravityOnlyWhenAsked) {
     Rigidbody* b = MakeBody();
     b->m_useGravity = true; // frozen: still no movement
     b->SetVelocity({1, 0, 0});
-    world.Step(FRAME);
+    world.Step(STEP);
     EXPECT_EQ(b->Owner().Position(), Vec3::Zero());
 
     b->m_freezePosition = false;
     b->m_useGravity = false;
     b->SetVelocity({1, 0, 0});
-    world.Step(FRAME);
+    world.Step(STEP);
     EXPECT_TRUE(ApproxEqual(b->Owner().Position(), Vec3{0.02f, 0, 0}));
 
     b->m_isKinematic = true;
     b->AddTorque({0, 5, 0});
-    world.Step(FRAME);
+    world.Step(STEP);
     EXPECT_TRUE(ApproxEqual(b->Owner().Position(), Vec3{0.02f, 0, 0}));
     EXPECT_EQ(b->AngularVelocity(), Vec3::Zero());
 }
@@ -196,12 +196,12 @@ TEST_F(PhysicsTest, TriggersReportEachEntryOnceOnBothObjects) {
     Rigidbody* body = MakeBody("Ball");
     auto* bodyListener = body->Owner().AddComponent<EnterCounter>();
     body->Owner().SetPosition({5, 0, 0});
-    world.Step(FRAME);
+    world.Step(STEP);
     EXPECT_EQ(zoneListener->enters, 0);
 
     body->Owner().SetPosition({1.2f, 0, 0}); // box half-sizes 1 and 0.5 overlap
-    world.Step(FRAME);
-    world.Step(FRAME); // staying inside is no new entry
+    world.Step(STEP);
+    world.Step(STEP); // staying inside is no new entry
     EXPECT_EQ(zoneListener->enters, 1);
     EXPECT_EQ(zoneListener->last, &body->Owner());
     EXPECT_EQ(bodyListener->enters, 1);
@@ -209,9 +209,9 @@ TEST_F(PhysicsTest, TriggersReportEachEntryOnceOnBothObjects) {
     EXPECT_EQ(raised, 1);
 
     body->Owner().SetPosition({5, 0, 0});
-    world.Step(FRAME);
+    world.Step(STEP);
     body->Owner().SetPosition({0, 0, 0});
-    world.Step(FRAME);
+    world.Step(STEP);
     EXPECT_EQ(zoneListener->enters, 2);
     EXPECT_EQ(zoneListener->enters2D, 0);
 }
@@ -222,13 +222,13 @@ TEST_F(PhysicsTest, TwoDimensionalTriggersIgnoreDepthAndThreeDimensionalBodies) 
     auto* listener = zone->AddComponent<EnterCounter>();
     Rigidbody* body3D = MakeBody("Cube");
     (void)body3D;
-    world.Step(FRAME);
+    world.Step(STEP);
     EXPECT_EQ(listener->enters2D, 0);
 
     GameObject* o = world.CreateObject("Sprite");
     o->SetPosition({0.5f, 0, 40}); // far away in depth: 2-D ignores z
     o->AddComponent<Rigidbody2D>();
-    world.Step(FRAME);
+    world.Step(STEP);
     EXPECT_EQ(listener->enters2D, 1);
     EXPECT_EQ(listener->enters, 0);
 }
@@ -237,15 +237,15 @@ TEST_F(PhysicsTest, DestroyedBodiesAndTriggersLeaveNoDanglingEntries) {
     Rigidbody* body = MakeBody();
     GameObject* zone = world.CreateObject("Zone");
     zone->AddComponent<SphereTrigger>();
-    world.Step(FRAME);
+    world.Step(STEP);
     world.DestroyComponent(body);
     world.Destroy(zone);
-    world.Step(FRAME); // the zone goes at the end of this frame
-    world.Step(FRAME);
-    world.Step(FRAME);
+    world.Step(STEP); // the zone goes at the end of this frame
+    world.Step(STEP);
+    world.Step(STEP);
     Rigidbody* again = MakeBody("Again");
     again->SetAngularVelocity({0, 1, 0});
-    world.Step(FRAME);
+    world.Step(STEP);
     EXPECT_LT(again->AngularVelocity().y, 1);
     EXPECT_EQ(world.Service<PhysicsWorld>().StepCount(), 5);
 }
@@ -264,6 +264,6 @@ TEST_F(PhysicsTest, BodiesLoadFromDataFiles) {
     EXPECT_FLOAT_EQ(b->m_maxAngularVelocity, 3);
     EXPECT_EQ(b->InertiaTensor(), (Vec3{1, 1, 1}));
     b->AddTorque({0, 100, 0});
-    world.Step(FRAME);
+    world.Step(STEP);
     EXPECT_NEAR(b->AngularVelocity().y, 2 / (1 + 0.02f * 0.5f), 1e-5); // 100 · 0.02 = 2, under the cap 3
 }

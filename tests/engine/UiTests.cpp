@@ -16,7 +16,7 @@ using namespace Engine;
 
 namespace {
 
-constexpr double FRAME = 1.0 / 60;
+constexpr double UI_FRAME = 1.0 / 60;
 
 struct ClickTarget : Component {
     int clicked = 0;
@@ -68,12 +68,12 @@ protected:
     void Press(Vec2 at) {
         Input::State().SetPointer(at);
         Input::State().SetButton(true);
-        world.Step(FRAME);
+        world.Step(UI_FRAME);
     }
     void Release(Vec2 at) {
         Input::State().SetPointer(at);
         Input::State().SetButton(false);
-        world.Step(FRAME);
+        world.Step(UI_FRAME);
     }
     GameObject* Selected() { return EventSystem::Current(world).CurrentSelectedGameObject(); }
 
@@ -181,15 +181,15 @@ TEST_F(UiTest, LayoutFollowsScreenChangesAndMovesByOthers) {
     rt->SetAnchorMax({1, 1});
     rt->SetPivot({1, 1});
     auto* listener = canvasObject->AddComponent<SizeListener>();
-    world.Step(FRAME);
+    world.Step(UI_FRAME);
     EXPECT_EQ(corner->LocalPosition().x, 540);
 
     Input::State().SetScreenSize(1920, 1080);
-    world.Step(FRAME);
+    world.Step(UI_FRAME);
     EXPECT_EQ(corner->LocalPosition().x, 960);
     EXPECT_EQ(corner->LocalPosition().y, 540);
     EXPECT_EQ(listener->changes, 1);
-    world.Step(FRAME);
+    world.Step(UI_FRAME);
     EXPECT_EQ(listener->changes, 1);
 
     corner->SetLocalPosition({900, 500, 3}); // someone moves it (an animation, say)
@@ -277,10 +277,10 @@ TEST_F(UiTest, TouchesPressButtonsAndPointerHandlersUpTheHierarchy) {
     auto* recorder = area->AddComponent<PressRecorder>();
     MakeImage("Surface", area, {0, 0}, {400, 400});
     Input::State().BeginTouch(0, {540, 960});
-    world.Step(FRAME);
+    world.Step(UI_FRAME);
     EXPECT_EQ(recorder->events, (std::vector<std::string>{"down:Surface"}));
     Input::State().EndTouch(0);
-    world.Step(FRAME);
+    world.Step(UI_FRAME);
     EXPECT_EQ(recorder->events, (std::vector<std::string>{"down:Surface", "up"}));
 }
 
@@ -290,7 +290,7 @@ TEST_F(UiTest, TheSelectionIsAHandleAndCanBeSet) {
     Tap({540, 960});
     EXPECT_EQ(Selected(), &img->Owner());
     world.Destroy(&img->Owner());
-    world.Step(FRAME);
+    world.Step(UI_FRAME);
     EXPECT_EQ(Selected(), nullptr);
     EventSystem::Current(world).SetSelectedGameObject(canvasObject);
     EXPECT_EQ(Selected(), canvasObject);
@@ -311,7 +311,7 @@ TEST_F(UiTest, AVerticalListStacksItsChildrenFromTheTop) {
         rows.push_back(r);
     }
     rows[1]->Owner().SetAsLastSibling(); // order by sibling order: 50, 30, 40
-    world.Step(FRAME);
+    world.Step(UI_FRAME);
     const float top = 960 + 150, left = 540 - 200;
     const float expectedTops[] = {top - 20, top - 20 - 50 - 5 - 30 - 5, top - 20 - 50 - 5};
     for (size_t i = 0; i < rows.size(); ++i) {
@@ -409,7 +409,7 @@ struct Dialog : GuiBehaviour {
 TEST_F(UiTest, TheImmediatePassDrawsEveryFrameAndReportsButtonClicks) {
     auto* dialog = world.CreateObject("Assert")->AddComponent<Dialog>();
     world.SetTimeScale(0); // the pass runs while the clock is stopped
-    world.Step(FRAME);
+    world.Step(UI_FRAME);
     const auto& commands = world.Service<GuiSystem>().LastCommands();
     ASSERT_EQ(commands.size(), 2u);
     EXPECT_EQ(commands[0].text, "ASSERT");
@@ -441,7 +441,7 @@ TEST_F(UiTest, ChildrenFollowTheirParentTheScreenAndAnimatedAnchorsInTheSameFram
     auto* cornerRect = corner->AddComponent<RectTransform>();
     cornerRect->SetAnchorMin({1, 0}); // the screen's bottom-right corner
     cornerRect->SetAnchorMax({1, 0});
-    world.Step(FRAME);
+    world.Step(UI_FRAME);
     const auto screenOf = [](const RectTransform* rt) { return rt->ScreenRect(); };
     EXPECT_EQ(screenOf(badgeRect), (Rect{730, 1050, 20, 20}));
     EXPECT_EQ((Vec2{corner->LocalPosition().x, corner->LocalPosition().y}), (Vec2{540, -960}));
@@ -455,7 +455,7 @@ TEST_F(UiTest, ChildrenFollowTheirParentTheScreenAndAnimatedAnchorsInTheSameFram
     auto* mover = panel->AddComponent<Mover>();
     mover->target = panelRect;
     mover->to = {100, -50};
-    world.Step(FRAME);
+    world.Step(UI_FRAME);
     // The transforms are read first: reading a rectangle's screen place would lay it out on the way.
     EXPECT_EQ((Vec2{badge->Position().x, badge->Position().y}), (Vec2{840, 1010}));
     EXPECT_EQ(screenOf(badgeRect), (Rect{830, 1000, 20, 20}));
@@ -463,7 +463,7 @@ TEST_F(UiTest, ChildrenFollowTheirParentTheScreenAndAnimatedAnchorsInTheSameFram
 
     // A new screen size: the canvas, the panel and both children are placed again in that frame.
     Input::State().SetScreenSize(1920, 1080);
-    world.Step(FRAME);
+    world.Step(UI_FRAME);
     EXPECT_EQ((Vec2{corner->LocalPosition().x, corner->LocalPosition().y}), (Vec2{960, -540}));
     EXPECT_EQ((Vec2{badge->Position().x, badge->Position().y}), (Vec2{1260, 590}));
     EXPECT_EQ(screenOf(badgeRect), (Rect{1250, 580, 20, 20}));
@@ -481,7 +481,7 @@ TEST_F(UiTest, ChildrenFollowTheirParentTheScreenAndAnimatedAnchorsInTheSameFram
     auto* anim = badge->AddComponent<AnchorAnimation>();
     anim->target = badgeRect;
     for (int frame = 1; frame <= 4; ++frame) {
-        world.Step(FRAME);
+        world.Step(UI_FRAME);
         // The panel spans x 860..1260 on screen; the badge's centre is at its anchor.
         const float x = 860 + 400 * 0.25f * static_cast<float>(frame);
         EXPECT_FLOAT_EQ(badge->Position().x, x);
@@ -491,8 +491,8 @@ TEST_F(UiTest, ChildrenFollowTheirParentTheScreenAndAnimatedAnchorsInTheSameFram
 
     // Nothing changes: nothing moves.
     const Vec3 before = badge->Position();
-    world.Step(FRAME);
-    world.Step(FRAME);
+    world.Step(UI_FRAME);
+    world.Step(UI_FRAME);
     EXPECT_EQ(badge->Position(), before);
     EXPECT_EQ(screenOf(badgeRect).center().x, 1260);
 }

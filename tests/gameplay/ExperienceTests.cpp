@@ -18,7 +18,7 @@ using GVGameplay::ExperienceManager;
 
 namespace {
 
-struct Recorder {
+struct XpRecorder {
     std::vector<float> progress;
     std::vector<int> levels;
     void OnXP(float v) { progress.push_back(v); }
@@ -38,8 +38,8 @@ protected:
         Vantage::RegisterSystemTypes();
         Engine::Prefs::Install(m_store.get());
         Engine::StaticResets::ResetAll();
-        ExperienceManager::XPChanged.Subscribe(&m_rec, &Recorder::OnXP);
-        ExperienceManager::LevelUp.Subscribe(&m_rec, &Recorder::OnLevel);
+        ExperienceManager::XPChanged.Subscribe(&m_rec, &XpRecorder::OnXP);
+        ExperienceManager::LevelUp.Subscribe(&m_rec, &XpRecorder::OnLevel);
     }
     void TearDown() override {
         ExperienceManager::XPChanged.Clear();
@@ -68,7 +68,7 @@ protected:
 
     std::unique_ptr<Engine::PrefsStore> m_store = Engine::PrefsStore::InMemory();
     std::unique_ptr<Engine::World> m_world = std::make_unique<Engine::World>();
-    Recorder m_rec;
+    XpRecorder m_rec;
 };
 
 TEST_F(ExperienceTest, ALevelUpInEachCountingMode) {

@@ -26,7 +26,7 @@ namespace {
 
 using Engine::Vec3;
 
-void ExpectVec(const Vec3& actual, const Vec3& expected, float eps = 1e-3f) {
+void ExpectVecWithin(const Vec3& actual, const Vec3& expected, float eps = 1e-3f) {
     EXPECT_NEAR(actual.x, expected.x, eps);
     EXPECT_NEAR(actual.y, expected.y, eps);
     EXPECT_NEAR(actual.z, expected.z, eps);
@@ -111,10 +111,10 @@ TEST_F(HelpersTest, CanvasPositions) {
     world.Step(1.0 / 60);
     const Engine::Vec2 size = canvas->Size();
     ASSERT_GT(size.x, 0);
-    ExpectVec(CanvasPositioningExtensions::ViewportToCanvasPosition(*canvas, {0.75f, 0.25f, 7}),
-              {0.25f * size.x, -0.25f * size.y, 0});
-    ExpectVec(CanvasPositioningExtensions::ScreenToCanvasPosition(*canvas, {1080, 0, 0}),
-              {0.5f * size.x, -0.5f * size.y, 0});
+    ExpectVecWithin(CanvasPositioningExtensions::ViewportToCanvasPosition(*canvas, {0.75f, 0.25f, 7}),
+                    {0.25f * size.x, -0.25f * size.y, 0});
+    ExpectVecWithin(CanvasPositioningExtensions::ScreenToCanvasPosition(*canvas, {1080, 0, 0}),
+                    {0.5f * size.x, -0.5f * size.y, 0});
 
     EXPECT_THROW(CanvasPositioningExtensions::WorldToCanvasPosition(*canvas, {0, 0, 10}), std::logic_error);
     EXPECT_THROW(CanvasPositioningExtensions::GetRandomVisableWorldPoint(3), std::logic_error);
@@ -125,12 +125,12 @@ TEST_F(HelpersTest, CanvasPositions) {
     cam->SetOrthographic(true);
     cam->SetOrthographicSize(5);
     // Straight ahead of the main camera is the canvas centre; a given camera is used instead of it.
-    ExpectVec(CanvasPositioningExtensions::WorldToCanvasPosition(*canvas, {0, 0, 10}), {0, 0, 0});
+    ExpectVecWithin(CanvasPositioningExtensions::WorldToCanvasPosition(*canvas, {0, 0, 10}), {0, 0, 0});
     auto* side = world.CreateObject("Side")->AddComponent<Engine::Camera>();
     side->SetOrthographic(true);
     side->Owner().SetPosition({0, -5, 0});
-    ExpectVec(CanvasPositioningExtensions::WorldToCanvasPosition(*canvas, {0, 0, 10}, side),
-              {0, 0.5f * size.y, 0});
+    ExpectVecWithin(CanvasPositioningExtensions::WorldToCanvasPosition(*canvas, {0, 0, 10}, side),
+                    {0, 0.5f * size.y, 0});
 
     Engine::Random::InitState(7);
     const float halfWidth = 5.0f * 1080.0f / 1920.0f;

@@ -4,6 +4,7 @@
 #include "engine/scene/World.h"
 #include "game/SystemTypes.h"
 #include "gameplay/motion/Pattern.h"
+#include "tests/support/Vectors.h"
 
 #include <gtest/gtest.h>
 
@@ -17,11 +18,7 @@ using GVGameplay::DirectionVector;
 using GVGameplay::PatternMovement;
 using GVGameplay::TYPE;
 
-void ExpectVec(const Vec3& actual, const Vec3& expected, float eps = 1e-4f) {
-    EXPECT_NEAR(actual.x, expected.x, eps);
-    EXPECT_NEAR(actual.y, expected.y, eps);
-    EXPECT_NEAR(actual.z, expected.z, eps);
-}
+using TestSupport::ExpectVec;
 
 class PatternMovementTest : public ::testing::Test {
 protected:

@@ -14,7 +14,7 @@ using GVGameplay::ScoreManager;
 
 namespace {
 
-struct Recorder {
+struct ScoreRecorder {
     std::vector<int> scores;
     int placementChanges = 0;
     void OnScore(int v) { scores.push_back(v); }
@@ -27,8 +27,8 @@ protected:
         Vantage::RegisterSystemTypes();
         Engine::Prefs::Install(m_store.get());
         Engine::StaticResets::ResetAll();
-        ScoreManager::ScoreChanged.Subscribe(&m_rec, &Recorder::OnScore);
-        ScoreManager::PlacementChanged.Subscribe(&m_rec, &Recorder::OnPlacement);
+        ScoreManager::ScoreChanged.Subscribe(&m_rec, &ScoreRecorder::OnScore);
+        ScoreManager::PlacementChanged.Subscribe(&m_rec, &ScoreRecorder::OnPlacement);
     }
     void TearDown() override {
         ScoreManager::ScoreChanged.Clear();
@@ -48,7 +48,7 @@ protected:
 
     std::unique_ptr<Engine::PrefsStore> m_store = Engine::PrefsStore::InMemory();
     Engine::World m_world;
-    Recorder m_rec;
+    ScoreRecorder m_rec;
 };
 
 TEST_F(ScoreManagerTest, AFreshInstallationHasNoRecords) {

@@ -7,6 +7,7 @@
 #include "engine/render/LineRenderer.h"
 #include "engine/scene/World.h"
 #include "game/SystemTypes.h"
+#include "tests/support/Vectors.h"
 
 #include <gtest/gtest.h>
 
@@ -23,11 +24,7 @@ using GVGameplay::Spline;
 using GVGameplay::SplineDrawer;
 using GVGameplay::SplinePlacer;
 
-void ExpectVec(const Vec3& actual, const Vec3& expected, float eps = 1e-4f) {
-    EXPECT_NEAR(actual.x, expected.x, eps);
-    EXPECT_NEAR(actual.y, expected.y, eps);
-    EXPECT_NEAR(actual.z, expected.z, eps);
-}
+using TestSupport::ExpectVec;
 
 class SplineDrawingTest : public ::testing::Test {
 protected:

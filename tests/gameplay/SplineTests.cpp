@@ -5,6 +5,7 @@
 #include "engine/platform/Log.h"
 #include "engine/scene/World.h"
 #include "game/SystemTypes.h"
+#include "tests/support/Vectors.h"
 
 #include <gtest/gtest.h>
 
@@ -20,11 +21,7 @@ using GVGameplay::BezierControlPointMode;
 using GVGameplay::Spline;
 using Mode = BezierControlPointMode;
 
-void ExpectVec(const Vec3& actual, const Vec3& expected, float eps = 1e-4f) {
-    EXPECT_NEAR(actual.x, expected.x, eps);
-    EXPECT_NEAR(actual.y, expected.y, eps);
-    EXPECT_NEAR(actual.z, expected.z, eps);
-}
+using TestSupport::ExpectVec;
 
 // Two straight curves along x: the first from 0 to 1, the second from 1 to 4, handles a third of the
 // way along, so the curve parameter runs linearly and the shares are exactly 0.25 and 0.75.

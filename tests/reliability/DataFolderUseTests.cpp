@@ -121,17 +121,22 @@ TEST_F(DataFolderTest, AFailedLastSaveIsSaidAndAHealthyDatabaseIsNotSetAside) {
     const TempDir scratch("scratch");
     const fs::path err = scratch.Path() / "stderr.txt";
     {
-        GameProcess run({"--headless", "--autoplay", "--events", "--quiet", "--levels", "1000", "--data-dir",
-                         m_dir.string()},
-                        err.string());
+        // Not --quiet: the store's own "saving failed" line on stderr says when a save has failed.
+        GameProcess run(
+            {"--headless", "--autoplay", "--events", "--levels", "1000", "--data-dir", m_dir.string()},
+            err.string());
         run.ReadUntil(Clock::now() + PATIENCE, [&] { return run.levelsCompleted >= 1; });
         const auto deadline = Clock::now() + PATIENCE;
         // The journal file exists while a level's save is being written: wait for it to go.
         std::error_code busy;
         while (!fs::create_directory(fs::path(Db()) += "-journal", busy) && Clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        // The next level's save fails, and so does the last one.
-        run.ReadUntil(Clock::now() + PATIENCE, [&] { return run.levelsCompleted >= 2; });
+        // The next level's save fails, and so does the last one. The events read may lag behind the
+        // game by a level or more (one already saved before the folder appeared), so the signal waits
+        // for the failure itself.
+        run.ReadUntil(Clock::now() + PATIENCE,
+                      [&] { return ReadBytes(err).find("saving failed") != std::string::npos; });
+        ASSERT_NE(ReadBytes(err).find("saving failed"), std::string::npos) << ReadBytes(err);
         run.Signal(SIGTERM);
         run.ReadUntil(Clock::now() + PATIENCE, [] { return false; });
         const int status = run.Wait();

@@ -13,7 +13,7 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-const auto PATIENCE = std::chrono::seconds(60);
+const auto WAIT = std::chrono::seconds(60);
 
 int SavedLevel(const fs::path& dir) {
     return Engine::PrefsStore::Open(dir / "prefs.sqlite3", true)->GetInt("CurrentLevel", 0);
@@ -25,11 +25,11 @@ int SavedLevel(const fs::path& dir) {
 // played.
 TEST_F(DataFolderTest, AKilledRunKeepsEveryCompletedLevel) {
     GameProcess run(m_dir, 1000);
-    run.ReadUntil(Clock::now() + PATIENCE, [&] { return run.levelsCompleted >= 3; });
+    run.ReadUntil(Clock::now() + WAIT, [&] { return run.levelsCompleted >= 3; });
     ASSERT_GE(run.levelsCompleted, 3);
     // The save is written off the frame: wait for it to reach the file (it never does when nothing
     // is saved before the quit).
-    const auto deadline = Clock::now() + PATIENCE;
+    const auto deadline = Clock::now() + WAIT;
     while (SavedLevel(m_dir) < 3 && Clock::now() < deadline)
         run.ReadUntil(Clock::now() + std::chrono::milliseconds(20), [] { return false; });
     run.Kill();
@@ -41,7 +41,7 @@ TEST_F(DataFolderTest, AKilledRunKeepsEveryCompletedLevel) {
 // status of a closed pipe, rather than being killed by SIGPIPE.
 TEST_F(DataFolderTest, AClosedEventPipeEndsTheRunSaved) {
     GameProcess run(m_dir, 1000);
-    run.ReadUntil(Clock::now() + PATIENCE, [&] { return run.levelsCompleted >= 2; });
+    run.ReadUntil(Clock::now() + WAIT, [&] { return run.levelsCompleted >= 2; });
     ASSERT_GE(run.levelsCompleted, 2);
     const int completed = run.levelsCompleted;
     run.CloseOutput();
@@ -59,17 +59,17 @@ TEST_F(DataFolderTest, ACopyWhoseLockFileWasRemovedSavesNothingOverTheNextOne) {
     GameProcess first(
         {"--headless", "--autoplay", "--events", "--quiet", "--levels", "1000", "--data-dir", m_dir.string()},
         err.string());
-    first.ReadUntil(Clock::now() + PATIENCE, [&] { return first.levelsCompleted >= 1; });
+    first.ReadUntil(Clock::now() + WAIT, [&] { return first.levelsCompleted >= 1; });
     ASSERT_GE(first.levelsCompleted, 1);
     fs::remove(m_dir / "vantage.lock");
     {
         GameProcess second(m_dir, 4);
-        second.ReadUntil(Clock::now() + PATIENCE, [] { return false; });
+        second.ReadUntil(Clock::now() + WAIT, [] { return false; });
         const int status = second.Wait();
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     }
     const int secondsLevel = SavedLevel(m_dir);
-    first.ReadUntil(Clock::now() + PATIENCE, [&] { return first.levelsCompleted >= 3; });
+    first.ReadUntil(Clock::now() + WAIT, [&] { return first.levelsCompleted >= 3; });
     first.Signal(SIGTERM);
     const int status = first.Wait();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == Vantage::EXIT_NOT_SAVED) << status;
@@ -91,7 +91,7 @@ TEST_F(DataFolderTest, NoFileIsWrittenThroughALink) {
     fs::create_symlink(outside.Path() / "previous", m_dir / "previous_waffle_log.txt");
     for (int run = 0; run < 2; ++run) {
         GameProcess game({"--headless", "--frames", "5", "--quiet", "--data-dir", m_dir.string()});
-        game.ReadUntil(Clock::now() + PATIENCE, [] { return false; });
+        game.ReadUntil(Clock::now() + WAIT, [] { return false; });
         const int status = game.Wait();
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     }

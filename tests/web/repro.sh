@@ -18,7 +18,8 @@ mkdir -p "$again/deps"
 # The same libraries (compiled once per machine), by copy: the second build owns its folder.
 cp -r "$WEB/deps/lib" "$WEB/deps/include" "$again/deps/"
 [ -z "${VANTAGE_WEB_CCACHE:-}" ] || CCACHE_DIR="$VANTAGE_WEB_CCACHE" CCACHE_CONFIGPATH="$VANTAGE_WEB_CCACHE/ccache.conf" ccache -z >/dev/null
-VANTAGE_WEB_BUILD_DIR="$again" bash scripts/web.sh >"$again.log" 2>&1 ||
+# Only the page's game: the node runner is not part of the site.
+VANTAGE_WEB_TARGETS=vantage-web VANTAGE_WEB_BUILD_DIR="$again" bash scripts/web.sh >"$again.log" 2>&1 ||
   { tail -n 30 "$again.log" >&2; rm -f "$again.log"; echo "FAIL: the second build failed" >&2; exit 1; }
 if [ -n "${VANTAGE_WEB_CCACHE:-}" ]; then
   echo "the second build's compiler calls (ccache in $VANTAGE_WEB_CCACHE):"

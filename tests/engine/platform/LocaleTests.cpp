@@ -13,9 +13,9 @@ using Engine::Locale;
 namespace {
 
 // Sets an environment variable for the life of the object and puts the old value back.
-class ScopedEnv {
+class ScopedLocaleEnv {
 public:
-    ScopedEnv(const char* name, const char* value) : m_name(name) {
+    ScopedLocaleEnv(const char* name, const char* value) : m_name(name) {
         if (const char* old = std::getenv(name))
             m_old = old;
         if (value)
@@ -23,7 +23,7 @@ public:
         else
             unsetenv(name);
     }
-    ~ScopedEnv() {
+    ~ScopedLocaleEnv() {
         if (m_old)
             setenv(m_name, m_old->c_str(), 1);
         else
@@ -41,23 +41,23 @@ protected:
 };
 
 TEST_F(LocaleTest, EnvironmentChoosesTheLocaleAndUnchosenOnesReadAsEnglish) {
-    ScopedEnv all("LC_ALL", nullptr);
-    ScopedEnv collate("LC_COLLATE", nullptr);
-    ScopedEnv numeric("LC_NUMERIC", nullptr);
-    ScopedEnv lang("LANG", nullptr);
+    ScopedLocaleEnv all("LC_ALL", nullptr);
+    ScopedLocaleEnv collate("LC_COLLATE", nullptr);
+    ScopedLocaleEnv numeric("LC_NUMERIC", nullptr);
+    ScopedLocaleEnv lang("LANG", nullptr);
     EXPECT_EQ(Locale::Current(), "en_US");
     {
-        ScopedEnv l("LANG", "de_DE.UTF-8");
+        ScopedLocaleEnv l("LANG", "de_DE.UTF-8");
         EXPECT_EQ(Locale::Current(), "de_DE.UTF-8");
-        ScopedEnv c("LC_COLLATE", "fr_FR.UTF-8");
+        ScopedLocaleEnv c("LC_COLLATE", "fr_FR.UTF-8");
         EXPECT_EQ(Locale::Current(), "fr_FR.UTF-8");
         EXPECT_EQ(Locale::CurrentNumeric(), "de_DE.UTF-8");
-        ScopedEnv a("LC_ALL", "sv_SE");
+        ScopedLocaleEnv a("LC_ALL", "sv_SE");
         EXPECT_EQ(Locale::Current(), "sv_SE");
         EXPECT_EQ(Locale::CurrentNumeric(), "sv_SE");
     }
     for (const char* unchosen : {"C", "POSIX", "C.UTF-8", ""}) {
-        ScopedEnv l("LANG", unchosen);
+        ScopedLocaleEnv l("LANG", unchosen);
         EXPECT_EQ(Locale::Current(), "en_US") << unchosen;
     }
     Locale::SetCurrent("ja_JP.UTF-8");

@@ -14,7 +14,7 @@ namespace {
 
 // Bytes the program has allocated and not freed (malloc's own count; the sanitizer replaces it, and
 // the figure is then not malloc's: the test is for the plain build).
-size_t HeapInUse() {
+size_t MallocInUse() {
     const struct mallinfo2 m = mallinfo2();
     return m.uordblks + m.hblkhd;
 }
@@ -33,14 +33,14 @@ TEST_F(GeneratorSoak, AHundredThousandLevelsKeepTheHeapFlat) {
     size_t first = 0;
     for (int level = 0; level < LEVELS; ++level) {
         if (level == FIRST)
-            first = HeapInUse();
+            first = MallocInUse();
         generator.GenerateScenario(level, nullptr, false);
         Step(); // the level's chunks arrive
         ASSERT_EQ(generator.GetChunksForLevel(level).size(), 1u) << "level " << level;
         generator.CleanScenario(level, nullptr);
         Step(); // and go
     }
-    const size_t last = HeapInUse();
+    const size_t last = MallocInUse();
     std::cout << "[ generator soak ] heap in use at level " << FIRST << ": " << first << " bytes, at level "
               << LEVELS << ": " << last << " bytes\n";
     EXPECT_LE(last, first + HEAP_BOUND);
