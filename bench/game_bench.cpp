@@ -338,6 +338,8 @@ BENCHMARK(BM_LevelCompletingFrame)->UseManualTime()->Unit(benchmark::kMicrosecon
 // does it (changed buckets written, one SQLite transaction synced to disk; argument 0), and as a
 // completed level does it (the same handed to the store's thread; argument 1: the time is what the
 // frame waits, the write itself goes on beside it and is waited for outside the timing).
+// A fixed count of saves, not a minimum time: with argument 1 the timed part is a small share of each
+// save, so a minimum time of timed work meant tens of thousands of synced writes (minutes of the disk).
 void BM_SaveOfACompletedLevel(benchmark::State& state) {
     BenchGame game;
     game.Frame();
@@ -357,6 +359,6 @@ void BM_SaveOfACompletedLevel(benchmark::State& state) {
     }
     state.SetLabel(state.range(0) == 0 ? "waiting for the disk" : "in the background");
 }
-BENCHMARK(BM_SaveOfACompletedLevel)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+BENCHMARK(BM_SaveOfACompletedLevel)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Iterations(300);
 
 } // namespace

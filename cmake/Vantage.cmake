@@ -24,11 +24,15 @@ if(NOT VANTAGE_FULL_DEBUG_INFO AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
 endif()
 # vantage_lighter_build(TARGET [TESTS]): TARGET's own files get the lighter debug information, and with
 # TESTS the tests' optimisation level, in the release build too: a test's own code only calls the
-# libraries it checks, which keep the build type's level.
+# libraries it checks, which keep the build type's level. Under the sanitizers that level is -O0: clang
+# compiles the tests' instrumented files about three times quicker than at -O1, which halves the
+# sanitizer build, and the tests run about a fifth longer (the instrumented libraries keep -O1).
 function(vantage_lighter_build target)
   if(NOT VANTAGE_FULL_DEBUG_INFO)
     target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-g1>)
-    if("${ARGN}" STREQUAL "TESTS")
+    if("${ARGN}" STREQUAL "TESTS" AND VANTAGE_SANITIZE)
+      target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O0>)
+    elseif("${ARGN}" STREQUAL "TESTS")
       target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
     endif()
   endif()
