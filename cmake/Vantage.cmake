@@ -26,7 +26,7 @@ endif()
 # TESTS the tests' optimisation level, in the release build too: a test's own code only calls the
 # libraries it checks, which keep the build type's level. Under the sanitizers that level is -O0: clang
 # compiles the tests' instrumented files about three times quicker than at -O1, which halves the
-# sanitizer build, and the tests run about a fifth longer (the instrumented libraries keep -O1).
+# sanitizer build, and the tests take about a third more (the instrumented libraries keep -O1).
 function(vantage_lighter_build target)
   if(NOT VANTAGE_FULL_DEBUG_INFO)
     target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-g1>)
