@@ -218,7 +218,6 @@ GlDevice::~GlDevice() {
 void GlDevice::DrawMesh(const MeshBuffers& mesh, const Engine::Mat4& model,
                         const Engine::Mat4& viewProjection, const Engine::Rgba& color,
                         const Engine::Rgba& emission) {
-    FinishSetUp();
     glUseProgram(m_litProgram);
     glUniformMatrix4fv(m_lit.model, 1, GL_FALSE, model.m.data());
     glUniformMatrix4fv(m_lit.viewProjection, 1, GL_FALSE, viewProjection.m.data());
@@ -277,7 +276,6 @@ void GlDevice::BindBatchVertices() {
 }
 
 void GlDevice::FlushQuads() {
-    FinishSetUp();
     if (m_runs.empty())
         return;
     glUseProgram(m_batchProgram);
@@ -300,7 +298,6 @@ void GlDevice::FlushQuads() {
 
 void GlDevice::DrawSolid(const Engine::Vec3 (&corners)[4], const Engine::Mat4& viewProjection,
                          const Engine::Rgba& color) {
-    FinishSetUp();
     const float data[] = {corners[0].x, corners[0].y, corners[0].z, corners[1].x, corners[1].y, corners[1].z,
                           corners[2].x, corners[2].y, corners[2].z, corners[0].x, corners[0].y, corners[0].z,
                           corners[2].x, corners[2].y, corners[2].z, corners[3].x, corners[3].y, corners[3].z};
@@ -324,7 +321,6 @@ void GlDevice::DrawSolid(const Engine::Vec3 (&corners)[4], const Engine::Mat4& v
 
 void GlDevice::DrawLines(const std::vector<Engine::Vec3>& points, const Engine::Mat4& viewProjection,
                          float width, const Engine::Rgba& color) {
-    FinishSetUp();
     if (points.size() < 2)
         return;
     std::vector<float>& data = m_lineData;

@@ -31,8 +31,9 @@ GLuint FinishProgram(const PendingProgram& program);
 class GlDevice {
 public:
     // Everything made at once; with finishLater the programs are compiled and linked without waiting for
-    // the driver's answers, which FinishSetUp takes (every draw calls it first): a front end that must
-    // not stop for long lets the driver compile between two of its frames.
+    // the driver's answers, which FinishSetUp takes, and must have taken before the first draw
+    // (WorldRenderer::Draw makes sure of it): a front end that must not stop for long lets the driver
+    // compile between two of its frames.
     explicit GlDevice(bool finishLater = false);
     ~GlDevice();
     // The programs' results (their errors thrown as the one-call constructor's) and uniforms; once.

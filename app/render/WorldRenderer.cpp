@@ -139,6 +139,7 @@ bool WorldRenderer::TextsDeferred() const {
 }
 
 void WorldRenderer::Draw(Engine::World& world, int width, int height) {
+    m_device.FinishSetUp(); // once a frame, for a device whose set-up was left to finish later
     if (width <= 0 || height <= 0)
         return;
     const int rescans = m_stats.rescans;
